@@ -1,0 +1,414 @@
+// quillarc on a GTK 3 desktop: the main window, its canvas widget, the
+// platform services and the translation of GDK input into the program's
+// key and mouse messages.
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/gtkicon.h"
+#include "app/gbk.h"
+#include "app/keyboard.h"
+#include "app/platform.h"
+#include "app/quillarcdlg.h"
+
+namespace {
+
+const char* windowtitle = "字符飞行程序";
+const char* aboutentry = "关于 quillarc(_A)...";
+
+GtkWidget* mainwindow = nullptr;
+GtkWidget* canvaswidget = nullptr;
+CquillarcDlg* dialog = nullptr;
+bool traceallocations = false;
+
+// Queues one redraw of the canvas widget from any thread; requests that
+// arrive before the last one ran fold into it.
+std::atomic<bool> redrawqueued{false};
+
+gboolean redrawnow(gpointer) {
+    redrawqueued = false;
+    if (canvaswidget) gtk_widget_queue_draw(canvaswidget);
+    return G_SOURCE_REMOVE;
+}
+
+void queueredraw() {
+    if (!redrawqueued.exchange(true)) g_idle_add(redrawnow, nullptr);
+}
+
+// File dialog filters: text files and all files.
+void addfilters(GtkFileChooser* chooser) {
+    GtkFileFilter* text = gtk_file_filter_new();
+    gtk_file_filter_set_name(text, "文本文件(*.txt)");
+    gtk_file_filter_add_pattern(text, "*.txt");
+    gtk_file_chooser_add_filter(chooser, text);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "所有文件(*.*)");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+}
+
+bool filedialog(bool saving, std::string& path) {
+    GtkWidget* d = gtk_file_chooser_dialog_new(
+        saving ? "另存为" : "打开", GTK_WINDOW(mainwindow),
+        saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "取消",
+        GTK_RESPONSE_CANCEL, saving ? "保存" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    addfilters(chooser);
+    if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    bool ok = false;
+    if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+        char* name = gtk_file_chooser_get_filename(chooser);
+        if (name) {
+            path = name;
+            g_free(name);
+            ok = true;
+            // The default extension goes on a name without one while the
+            // text filter is chosen.
+            GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+            const char* fname = chosen ? gtk_file_filter_get_name(chosen) : nullptr;
+            if (saving && fname && strcmp(fname, "文本文件(*.txt)") == 0) {
+                size_t slash = path.rfind('/');
+                std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+                if (base.find('.') == std::string::npos) path += ".txt";
+            }
+        }
+    }
+    gtk_widget_destroy(d);
+    return ok;
+}
+
+struct gtkplatform : platform {
+    void present(const uint32_t*, int32_t, int32_t) override { queueredraw(); }
+    void requestrepaint() override { queueredraw(); }
+    bool sleep(int ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+        return true;
+    }
+    void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
+    bool askyesno(const std::string& question) override {
+        GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(mainwindow), GTK_DIALOG_MODAL,
+                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
+                                              gbktoutf8(question).c_str());
+        gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+        bool yes = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_YES;
+        gtk_widget_destroy(d);
+        return yes;
+    }
+    bool opendialog(std::string& path) override { return filedialog(false, path); }
+    bool savedialog(std::string& path) override { return filedialog(true, path); }
+    bool clipput(const std::string& text) override {
+        GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        std::string u = gbktoutf8(text);
+        gtk_clipboard_set_text(c, u.data(), gint(u.size()));
+        gtk_clipboard_store(c);
+        return true;
+    }
+    bool clipget(std::string& text) override {
+        GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        gchar* u = gtk_clipboard_wait_for_text(c);
+        if (!u) return false;
+        text = utf8togbk(u);
+        g_free(u);
+        return true;
+    }
+};
+
+gtkplatform desktop;
+
+// --- input -------------------------------------------------------------
+
+// The program's key name for a GDK key value, or nullptr.
+const char* keyname(guint keyval) {
+    guint lower = gdk_keyval_to_lower(keyval);
+    static char letter[2];
+    if (lower >= GDK_KEY_a && lower <= GDK_KEY_z) {
+        letter[0] = char('A' + (lower - GDK_KEY_a));
+        return letter;
+    }
+    static char digit[2];
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) {
+        digit[0] = char('0' + (keyval - GDK_KEY_0));
+        return digit;
+    }
+    static const struct {
+        guint keyval;
+        const char* name;
+    } table[] = {
+        {GDK_KEY_exclam, "1"}, {GDK_KEY_at, "2"}, {GDK_KEY_numbersign, "3"},
+        {GDK_KEY_dollar, "4"}, {GDK_KEY_percent, "5"}, {GDK_KEY_asciicircum, "6"},
+        {GDK_KEY_ampersand, "7"}, {GDK_KEY_asterisk, "8"}, {GDK_KEY_parenleft, "9"},
+        {GDK_KEY_parenright, "0"}, {GDK_KEY_minus, "Minus"}, {GDK_KEY_underscore, "Minus"},
+        {GDK_KEY_equal, "Equal"}, {GDK_KEY_plus, "Equal"}, {GDK_KEY_bracketleft, "BracketLeft"},
+        {GDK_KEY_braceleft, "BracketLeft"}, {GDK_KEY_bracketright, "BracketRight"},
+        {GDK_KEY_braceright, "BracketRight"}, {GDK_KEY_semicolon, "Semicolon"},
+        {GDK_KEY_colon, "Semicolon"}, {GDK_KEY_apostrophe, "Apostrophe"},
+        {GDK_KEY_quotedbl, "Apostrophe"}, {GDK_KEY_grave, "Grave"},
+        {GDK_KEY_asciitilde, "Grave"}, {GDK_KEY_backslash, "Backslash"},
+        {GDK_KEY_bar, "Backslash"}, {GDK_KEY_comma, "Comma"}, {GDK_KEY_less, "Comma"},
+        {GDK_KEY_period, "Period"}, {GDK_KEY_greater, "Period"}, {GDK_KEY_slash, "Slash"},
+        {GDK_KEY_question, "Slash"}, {GDK_KEY_space, "Space"}, {GDK_KEY_Return, "Enter"},
+        {GDK_KEY_KP_Enter, "KeypadEnter"}, {GDK_KEY_Escape, "Escape"},
+        {GDK_KEY_BackSpace, "Backspace"}, {GDK_KEY_Tab, "Tab"}, {GDK_KEY_ISO_Left_Tab, "Tab"},
+        {GDK_KEY_Shift_L, "ShiftL"}, {GDK_KEY_Shift_R, "ShiftR"}, {GDK_KEY_Control_L, "CtrlL"},
+        {GDK_KEY_Control_R, "CtrlR"}, {GDK_KEY_Alt_L, "AltL"}, {GDK_KEY_Alt_R, "AltR"},
+        {GDK_KEY_Caps_Lock, "CapsLock"}, {GDK_KEY_Home, "Home"}, {GDK_KEY_Up, "Up"},
+        {GDK_KEY_Page_Up, "PageUp"}, {GDK_KEY_Left, "Left"}, {GDK_KEY_Right, "Right"},
+        {GDK_KEY_End, "End"}, {GDK_KEY_Down, "Down"}, {GDK_KEY_Page_Down, "PageDown"},
+        {GDK_KEY_Insert, "Insert"}, {GDK_KEY_Delete, "Delete"}, {GDK_KEY_F1, "F1"},
+        {GDK_KEY_F2, "F2"}, {GDK_KEY_F3, "F3"}, {GDK_KEY_F4, "F4"}, {GDK_KEY_F5, "F5"},
+        {GDK_KEY_F6, "F6"}, {GDK_KEY_F7, "F7"}, {GDK_KEY_F8, "F8"}, {GDK_KEY_F9, "F9"},
+        {GDK_KEY_F10, "F10"}, {GDK_KEY_F11, "F11"}, {GDK_KEY_F12, "F12"},
+    };
+    for (const auto& k : table)
+        if (k.keyval == keyval) return k.name;
+    return nullptr;
+}
+
+int32_t mouseflags(guint state, bool held) {
+    return (held ? 1 : 0) | ((state & GDK_SHIFT_MASK) ? 4 : 0) |
+           ((state & GDK_CONTROL_MASK) ? 8 : 0);
+}
+
+gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer) {
+    if (!dialog || !dialog->ready) return TRUE;
+    const char* name = keyname(e->keyval);
+    const keydef* k = name ? findkey(name) : nullptr;
+    uint32_t typed = gdk_keyval_to_unicode(e->keyval);
+    int32_t scan = int32_t(e->hardware_keycode) - 8;
+    // The event's modifier state is the truth for Ctrl; the left Shift key
+    // is told apart from the right one by tracking.
+    bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
+    bool left = programkeyboard.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
+    programkeyboard.setmodifiers(ctrl, left);
+    if (k)
+        programkeyboard.press(dialog->window, k, scan, typed);
+    else if (typed)
+        programkeyboard.typeonly(dialog->window, typed, scan);
+    return TRUE;
+}
+
+gboolean onkeyrelease(GtkWidget*, GdkEventKey* e, gpointer) {
+    const char* name = keyname(e->keyval);
+    if (const keydef* k = name ? findkey(name) : nullptr)
+        programkeyboard.release(k, int32_t(e->hardware_keycode) - 8);
+    return TRUE;
+}
+
+gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer) {
+    programkeyboard.releaseall();
+    return FALSE;
+}
+
+gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer) {
+    gtk_widget_grab_focus(w);
+    if (!dialog || !dialog->ready || e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;
+    dialog->window.onlbuttondown(mouseflags(e->state, true), int32_t(floor(e->x)),
+                                 int32_t(floor(e->y)));
+    return TRUE;
+}
+
+gboolean onmotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+    if (!dialog || !dialog->ready) return TRUE;
+    dialog->window.onmousemove(mouseflags(e->state, (e->state & GDK_BUTTON1_MASK) != 0),
+                               int32_t(floor(e->x)), int32_t(floor(e->y)));
+    return TRUE;
+}
+
+gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+    if (!dialog || !dialog->ready) return TRUE;
+    // Smooth deltas are summed to whole notches; y grows downwards.
+    static double pending = 0;
+    int notches = 0;
+    if (e->direction == GDK_SCROLL_UP) notches = 1;
+    if (e->direction == GDK_SCROLL_DOWN) notches = -1;
+    if (e->direction == GDK_SCROLL_SMOOTH) {
+        pending -= e->delta_y;
+        notches = int(pending);
+        pending -= notches;
+    }
+    for (int i = 0; i < std::abs(notches); i++)
+        dialog->window.onmousewheel(mouseflags(e->state, false), notches > 0 ? 120 : -120,
+                                    int32_t(floor(e->x_root)), int32_t(floor(e->y_root)));
+    return TRUE;
+}
+
+// --- painting and layout ---------------------------------------------------
+
+gboolean ondraw(GtkWidget*, cairo_t* cr, gpointer) {
+    if (!dialog || !dialog->ready) return FALSE;
+    dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
+        // The canvas's pixels are already cairo's RGB24 words.
+        cairo_surface_t* s = cairo_image_surface_create_for_data(
+            (unsigned char*)screen, CAIRO_FORMAT_RGB24, w, h, w * 4);
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_surface_destroy(s);
+    });
+    return TRUE;
+}
+
+// Start-up waits for the maximised size, so that it lays the screen out
+// once at the size the user sees; without a window manager that maximises,
+// it starts at whatever size the window has after a short wait.
+constexpr guint maximisewaitms = 300;
+guint startuptimer = 0;
+
+void startup() {
+    if (startuptimer) g_source_remove(startuptimer);
+    startuptimer = 0;
+    GtkAllocation a;
+    gtk_widget_get_allocation(canvaswidget, &a);
+    dialog->oninitdialog(a.width, a.height);
+    gtk_widget_queue_draw(canvaswidget);
+}
+
+gboolean startuptimeout(gpointer) {
+    startuptimer = 0;
+    if (!dialog->ready) startup();
+    return G_SOURCE_REMOVE;
+}
+
+bool maximised() {
+    GdkWindow* gw = gtk_widget_get_window(mainwindow);
+    return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED);
+}
+
+void onsizeallocate(GtkWidget* w, GdkRectangle* r, gpointer) {
+    if (!dialog) return;
+    if (traceallocations) {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(w, mainwindow, 0, 0, &x, &y);
+        gint ox = 0, oy = 0;
+        GdkWindow* top = gtk_widget_get_window(mainwindow);
+        if (top) gdk_window_get_origin(top, &ox, &oy);
+        fprintf(stderr, "quillarc: canvas %dx%d at %d,%d%s\n", r->width, r->height, ox + x, oy + y,
+                maximised() ? " maximised" : "");
+    }
+    if (!dialog->ready) {
+        if (maximised())
+            startup();
+        else if (!startuptimer)
+            startuptimer = g_timeout_add(maximisewaitms, startuptimeout, nullptr);
+        return;
+    }
+    if (r->width == dialog->window.winwidth && r->height == dialog->window.winheight) return;
+    dialog->onsize(r->width, r->height);
+}
+
+gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer) {
+    // Minimised: the client area is empty until the window comes back.
+    if (!dialog || !dialog->ready) return FALSE;
+    if ((e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
+        (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
+        dialog->onsize(0, 0);
+    else if ((e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && canvaswidget) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(canvaswidget, &a);
+        dialog->onsize(a.width, a.height);
+    }
+    return FALSE;
+}
+
+// --- About box -------------------------------------------------------------
+
+void showabout(GtkWidget*, gpointer) {
+    GtkWidget* d = gtk_dialog_new_with_buttons("关于 quillarc", GTK_WINDOW(mainwindow),
+                                               GTK_DIALOG_MODAL, "确定", GTK_RESPONSE_OK,
+                                               nullptr);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 16);
+    GtkWidget* frame = gtk_frame_new(nullptr);
+    gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+    GdkPixbuf* icon = makeappicon(48);
+    GtkWidget* image = icon ? gtk_image_new_from_pixbuf(icon) : gtk_image_new();
+    if (icon) g_object_unref(icon);
+    gtk_container_add(GTK_CONTAINER(frame), image);
+    gtk_widget_set_halign(frame, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(box), frame, FALSE, FALSE, 0);
+    for (const char* t : {"quillarc，版本 4.0", "矢量汉字笔划游走程序", "2024年11月4日"}) {
+        GtkWidget* l = gtk_label_new(t);
+        gtk_widget_set_halign(l, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(box), l, FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), box, TRUE, TRUE, 0);
+    gtk_widget_show_all(d);
+    gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+}
+
+gboolean ondelete(GtkWidget*, GdkEvent*, gpointer) {
+    // True keeps the window open (the user cancelled saving a changed text).
+    return dialog && !dialog->mayclose();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    traceallocations = getenv("QUILLARC_TRACE") != nullptr;
+
+    static CquillarcDlg dlg(&desktop);
+    dialog = &dlg;
+
+    mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(mainwindow), windowtitle);
+    GdkPixbuf* icon = makeappicon(64);
+    if (icon) {
+        gtk_window_set_icon(GTK_WINDOW(mainwindow), icon);
+        g_object_unref(icon);
+    }
+
+    // Header bar with the window menu and its About entry.
+    GtkWidget* header = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(header), windowtitle);
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
+    GtkWidget* menubutton = gtk_menu_button_new();
+    gtk_button_set_image(GTK_BUTTON(menubutton),
+                         gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_widget_set_can_focus(menubutton, FALSE);
+    GtkWidget* menu = gtk_menu_new();
+    GtkWidget* about = gtk_menu_item_new_with_mnemonic(aboutentry);
+    g_signal_connect(about, "activate", G_CALLBACK(showabout), nullptr);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
+    gtk_widget_show_all(menu);
+    gtk_menu_button_set_popup(GTK_MENU_BUTTON(menubutton), menu);
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menubutton);
+    gtk_window_set_titlebar(GTK_WINDOW(mainwindow), header);
+
+    // The canvas widget: takes the keyboard focus, no input method attached.
+    canvaswidget = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(canvaswidget, TRUE);
+    gtk_widget_add_events(canvaswidget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK |
+                                            GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                            GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                            GDK_FOCUS_CHANGE_MASK);
+    g_signal_connect(canvaswidget, "draw", G_CALLBACK(ondraw), nullptr);
+    g_signal_connect(canvaswidget, "size-allocate", G_CALLBACK(onsizeallocate), nullptr);
+    g_signal_connect(canvaswidget, "key-press-event", G_CALLBACK(onkeypress), nullptr);
+    g_signal_connect(canvaswidget, "key-release-event", G_CALLBACK(onkeyrelease), nullptr);
+    g_signal_connect(canvaswidget, "focus-out-event", G_CALLBACK(onfocusout), nullptr);
+    g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), nullptr);
+    g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), nullptr);
+    g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), nullptr);
+    gtk_container_add(GTK_CONTAINER(mainwindow), canvaswidget);
+
+    g_signal_connect(mainwindow, "window-state-event", G_CALLBACK(onwindowstate), nullptr);
+    g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), nullptr);
+    g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    gtk_window_maximize(GTK_WINDOW(mainwindow));
+    gtk_widget_show_all(mainwindow);
+    gtk_widget_grab_focus(canvaswidget);
+    gtk_main();
+    // The program's objects and threads are not torn down.
+    fflush(stdout);
+    _exit(0);
+}

@@ -1,0 +1,112 @@
+#include "app/headless.h"
+
+#include <thread>
+
+#include "app/gbk.h"
+
+headlessplatform::~headlessplatform() { shutdown(); }
+
+void headlessplatform::present(const uint32_t* screen, int32_t w, int32_t h) {
+    presents++;
+    if (onpresent) onpresent(screen, w, h);
+}
+
+void headlessplatform::requestrepaint() {
+    std::lock_guard<std::mutex> hold(m);
+    repaints++;
+}
+
+bool headlessplatform::sleep(int ms) {
+    std::unique_lock<std::mutex> hold(m);
+    if (stopping) return false;
+    auto me = sleepers.insert(sleepers.end(), sleeper{clock + (ms > 0 ? ms : 0), sleeps++});
+    running--;
+    cv.notify_all();
+    cv.wait(hold, [&] { return me->go || stopping; });
+    if (!me->go) running++;
+    sleepers.erase(me);
+    return !stopping;
+}
+
+void headlessplatform::startthread(std::function<void()> body) {
+    {
+        std::lock_guard<std::mutex> hold(m);
+        running++;
+        live++;
+    }
+    std::thread([this, body = std::move(body)] {
+        body();
+        std::lock_guard<std::mutex> hold(m);
+        running--;
+        live--;
+        cv.notify_all();
+    }).detach();
+}
+
+int64_t headlessplatform::now() {
+    std::lock_guard<std::mutex> hold(m);
+    return clock;
+}
+
+void headlessplatform::advance(int64_t ms) {
+    std::unique_lock<std::mutex> hold(m);
+    int64_t target = clock + ms;
+    for (;;) {
+        cv.wait(hold, [&] { return running == 0; });
+        sleeper* next = nullptr;
+        for (sleeper& s : sleepers)
+            if (!s.go && s.wake <= target &&
+                (!next || s.wake < next->wake || (s.wake == next->wake && s.order < next->order)))
+                next = &s;
+        if (!next || stopping) break;
+        if (next->wake > clock) clock = next->wake;
+        next->go = true;
+        running++;
+        cv.notify_all();
+    }
+    if (target > clock) clock = target;
+}
+
+void headlessplatform::settle() {
+    std::unique_lock<std::mutex> hold(m);
+    cv.wait(hold, [&] { return running == 0; });
+}
+
+void headlessplatform::shutdown() {
+    std::unique_lock<std::mutex> hold(m);
+    stopping = true;
+    cv.notify_all();
+    cv.wait(hold, [&] { return live == 0; });
+}
+
+bool headlessplatform::askyesno(const std::string& question) {
+    questions.push_back(question);
+    if (answers.empty()) return false;
+    answer a = answers.front();
+    answers.pop_front();
+    return a.what == answer::yes;
+}
+
+bool headlessplatform::takefile(std::string& path) {
+    if (answers.empty()) return false;
+    answer a = answers.front();
+    answers.pop_front();
+    if (a.what != answer::path) return false;
+    path = a.file;
+    return true;
+}
+
+bool headlessplatform::opendialog(std::string& path) { return takefile(path); }
+bool headlessplatform::savedialog(std::string& path) { return takefile(path); }
+
+bool headlessplatform::clipput(const std::string& text) {
+    clipboard = gbktoutf8(text);
+    cliphastext = true;
+    return true;
+}
+
+bool headlessplatform::clipget(std::string& text) {
+    if (!cliphastext) return false;
+    text = utf8togbk(clipboard);
+    return true;
+}

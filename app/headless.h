@@ -1,0 +1,76 @@
+// The headless platform: runs the program without a desktop, for the tests
+// and the command-line tools. It records what is shown, answers questions
+// and file dialogs from a script, keeps the clipboard in memory, and runs
+// sleeps in program time: a sleeping thread wakes only when `advance` lets
+// that much program time pass, so a 45-second flight replays in a fraction
+// of a second with exactly the frames it shows in real time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "app/platform.h"
+
+class headlessplatform : public platform {
+public:
+    // A scripted answer to the next question or file dialog.
+    struct answer {
+        enum kind { yes, no, path, cancel } what;
+        std::string file;  // for path
+    };
+
+    ~headlessplatform();
+
+    void present(const uint32_t* screen, int32_t w, int32_t h) override;
+    void requestrepaint() override;
+    bool sleep(int ms) override;
+    void startthread(std::function<void()> body) override;
+    bool askyesno(const std::string& question) override;
+    bool opendialog(std::string& path) override;
+    bool savedialog(std::string& path) override;
+    bool clipput(const std::string& text) override;
+    bool clipget(std::string& text) override;
+
+    // Program time in milliseconds.
+    int64_t now();
+    // Lets ms milliseconds of program time pass: wakes the sleeping threads
+    // in the order of their wake times and lets each run to its next sleep.
+    void advance(int64_t ms);
+    // Waits until every started thread sleeps or has ended.
+    void settle();
+    // Ends program time: every sleep returns at once (and false) from now
+    // on; waits until every started thread has ended.
+    void shutdown();
+
+    // Script and records (touch them from the driving thread only, while
+    // the program's threads are settled).
+    std::deque<answer> answers;
+    std::deque<std::string> questions;  // the questions asked, GBK
+    std::string clipboard;              // UTF-8, as another program sees it
+    bool cliphastext = false;
+    int64_t presents = 0;
+    int64_t repaints = 0;
+    // Called with every presented frame (with the canvas lock held).
+    std::function<void(const uint32_t*, int32_t, int32_t)> onpresent;
+
+private:
+    struct sleeper {
+        int64_t wake;
+        uint64_t order;
+        bool go = false;
+    };
+    bool takefile(std::string& path);
+    std::mutex m;
+    std::condition_variable cv;
+    std::list<sleeper> sleepers;
+    int64_t clock = 0;
+    uint64_t sleeps = 0;
+    int running = 0;  // threads started and not asleep
+    int live = 0;     // threads started and not ended
+    bool stopping = false;
+};

@@ -1,0 +1,155 @@
+#include "app/keyboard.h"
+
+#include <cstring>
+
+#include "app/gbk.h"
+#include "app/mybitmapwin.h"
+
+keyboard programkeyboard;
+
+namespace {
+
+constexpr int32_t extendedflag = 0x100;
+constexpr int32_t repeatflag = 0x4000;
+constexpr int32_t vkshift = 0x10;
+constexpr int32_t vkcontrol = 0x11;
+
+const keydef keys[] = {
+    {"A", 'A', 0x1E, false, 'a', 'A'}, {"B", 'B', 0x30, false, 'b', 'B'},
+    {"C", 'C', 0x2E, false, 'c', 'C'}, {"D", 'D', 0x20, false, 'd', 'D'},
+    {"E", 'E', 0x12, false, 'e', 'E'}, {"F", 'F', 0x21, false, 'f', 'F'},
+    {"G", 'G', 0x22, false, 'g', 'G'}, {"H", 'H', 0x23, false, 'h', 'H'},
+    {"I", 'I', 0x17, false, 'i', 'I'}, {"J", 'J', 0x24, false, 'j', 'J'},
+    {"K", 'K', 0x25, false, 'k', 'K'}, {"L", 'L', 0x26, false, 'l', 'L'},
+    {"M", 'M', 0x32, false, 'm', 'M'}, {"N", 'N', 0x31, false, 'n', 'N'},
+    {"O", 'O', 0x18, false, 'o', 'O'}, {"P", 'P', 0x19, false, 'p', 'P'},
+    {"Q", 'Q', 0x10, false, 'q', 'Q'}, {"R", 'R', 0x13, false, 'r', 'R'},
+    {"S", 'S', 0x1F, false, 's', 'S'}, {"T", 'T', 0x14, false, 't', 'T'},
+    {"U", 'U', 0x16, false, 'u', 'U'}, {"V", 'V', 0x2F, false, 'v', 'V'},
+    {"W", 'W', 0x11, false, 'w', 'W'}, {"X", 'X', 0x2D, false, 'x', 'X'},
+    {"Y", 'Y', 0x15, false, 'y', 'Y'}, {"Z", 'Z', 0x2C, false, 'z', 'Z'},
+    {"1", '1', 0x02, false, '1', '!'}, {"2", '2', 0x03, false, '2', '@'},
+    {"3", '3', 0x04, false, '3', '#'}, {"4", '4', 0x05, false, '4', '$'},
+    {"5", '5', 0x06, false, '5', '%'}, {"6", '6', 0x07, false, '6', '^'},
+    {"7", '7', 0x08, false, '7', '&'}, {"8", '8', 0x09, false, '8', '*'},
+    {"9", '9', 0x0A, false, '9', '('}, {"0", '0', 0x0B, false, '0', ')'},
+    {"Minus", 0xBD, 0x0C, false, '-', '_'}, {"Equal", 0xBB, 0x0D, false, '=', '+'},
+    {"BracketLeft", 0xDB, 0x1A, false, '[', '{'}, {"BracketRight", 0xDD, 0x1B, false, ']', '}'},
+    {"Semicolon", 0xBA, 0x27, false, ';', ':'}, {"Apostrophe", 0xDE, 0x28, false, '\'', '"'},
+    {"Grave", 0xC0, 0x29, false, '`', '~'}, {"Backslash", 0xDC, 0x2B, false, '\\', '|'},
+    {"Comma", 0xBC, 0x33, false, ',', '<'}, {"Period", 0xBE, 0x34, false, '.', '>'},
+    {"Slash", 0xBF, 0x35, false, '/', '?'}, {"Space", 0x20, 0x39, false, ' ', ' '},
+    {"Enter", 0x0D, 0x1C, false, 0, 0}, {"Escape", 0x1B, 0x01, false, 0, 0},
+    {"Backspace", 0x08, 0x0E, false, 0, 0}, {"Tab", 0x09, 0x0F, false, 0, 0},
+    {"ShiftL", vkshift, 0x2A, false, 0, 0}, {"ShiftR", vkshift, 0x36, false, 0, 0},
+    {"CtrlL", vkcontrol, 0x1D, false, 0, 0}, {"CtrlR", vkcontrol, 0x1D, true, 0, 0},
+    {"AltL", 0x12, 0x38, false, 0, 0}, {"AltR", 0x12, 0x38, true, 0, 0},
+    {"CapsLock", 0x14, 0x3A, false, 0, 0},
+    {"Home", 0x24, 0x47, true, 0, 0}, {"Up", 0x26, 0x48, true, 0, 0},
+    {"PageUp", 0x21, 0x49, true, 0, 0}, {"Left", 0x25, 0x4B, true, 0, 0},
+    {"Right", 0x27, 0x4D, true, 0, 0}, {"End", 0x23, 0x4F, true, 0, 0},
+    {"Down", 0x28, 0x50, true, 0, 0}, {"PageDown", 0x22, 0x51, true, 0, 0},
+    {"Insert", 0x2D, 0x52, true, 0, 0}, {"Delete", 0x2E, 0x53, true, 0, 0},
+    {"KeypadEnter", 0x0D, 0x1C, true, 0, 0},
+    {"F1", 0x70, 0x3B, false, 0, 0}, {"F2", 0x71, 0x3C, false, 0, 0},
+    {"F3", 0x72, 0x3D, false, 0, 0}, {"F4", 0x73, 0x3E, false, 0, 0},
+    {"F5", 0x74, 0x3F, false, 0, 0}, {"F6", 0x75, 0x40, false, 0, 0},
+    {"F7", 0x76, 0x41, false, 0, 0}, {"F8", 0x77, 0x42, false, 0, 0},
+    {"F9", 0x78, 0x43, false, 0, 0}, {"F10", 0x79, 0x44, false, 0, 0},
+    {"F11", 0x7A, 0x57, false, 0, 0}, {"F12", 0x7B, 0x58, false, 0, 0},
+};
+
+}  // namespace
+
+const keydef* findkey(const std::string& name) {
+    for (const keydef& k : keys)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+const keydef* keyfortyping(char c, bool& needshift) {
+    for (const keydef& k : keys) {
+        if (k.plain == c && c != 0) {
+            needshift = false;
+            return &k;
+        }
+        if (k.shifted == c && c != 0) {
+            needshift = true;
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+void keyboard::setmodifiers(bool ctrl, bool leftshift) {
+    ctrlheld = ctrl;
+    leftshiftheld = leftshift;
+}
+
+void keyboard::releaseall() {
+    down.clear();
+    ctrlheld = leftshiftheld = false;
+}
+
+void keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed) {
+    if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
+    int32_t flags = scan | (key->extended ? extendedflag : 0);
+    bool again = !down.insert(flags).second;
+    if (key->vk == vkcontrol) ctrlheld = true;
+    if (key->vk == vkshift && scan == 0x2A) leftshiftheld = true;
+    int32_t f = flags | (again ? repeatflag : 0);
+    win.onkeydown(key->vk, 1, f, ctrlstate());
+    sendchars(win, key, typed, f);
+}
+
+void keyboard::typeonly(amybitmapwin& win, uint32_t typed, int32_t scan) {
+    sendchars(win, nullptr, typed, scan & 0xFF);
+}
+
+void keyboard::release(const keydef* key, int32_t scan) {
+    if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
+    down.erase(scan | (key->extended ? extendedflag : 0));
+    if (key->vk == vkcontrol) ctrlheld = false;
+    if (key->vk == vkshift && scan == 0x2A) leftshiftheld = false;
+}
+
+// The characters of a key press, as the Windows message loop translates it:
+// control characters for Backspace, Tab, Enter and Escape, Ctrl+letter as
+// letter - 64, printable ASCII as itself, other characters as their GBK
+// bytes (dropped when GBK lacks them).
+void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags) {
+    if (key) {
+        switch (key->vk) {
+            case 0x08: win.onchar(8, 1, flags); return;
+            case 0x09: win.onchar(9, 1, flags); return;
+            case 0x0D: win.onchar(13, 1, flags); return;
+            case 0x1B: win.onchar(27, 1, flags); return;
+        }
+        if (ctrlheld) {
+            if (key->vk >= 'A' && key->vk <= 'Z') win.onchar(key->vk - 64, 1, flags);
+            return;
+        }
+    }
+    if (typed == 0) return;
+    if (typed >= 0x20 && typed <= 0x7E) {
+        win.onchar(int32_t(typed), 1, flags);
+        return;
+    }
+    if (typed < 0x80) return;
+    // Encode the character as UTF-8, then as GBK.
+    char u[5] = {};
+    if (typed < 0x800) {
+        u[0] = char(0xC0 | (typed >> 6));
+        u[1] = char(0x80 | (typed & 0x3F));
+    } else if (typed < 0x10000) {
+        u[0] = char(0xE0 | (typed >> 12));
+        u[1] = char(0x80 | ((typed >> 6) & 0x3F));
+        u[2] = char(0x80 | (typed & 0x3F));
+    } else {
+        u[0] = char(0xF0 | (typed >> 18));
+        u[1] = char(0x80 | ((typed >> 12) & 0x3F));
+        u[2] = char(0x80 | ((typed >> 6) & 0x3F));
+        u[3] = char(0x80 | (typed & 0x3F));
+    }
+    for (unsigned char b : utf8togbk(u)) win.onchar(b, 1, flags);
+}

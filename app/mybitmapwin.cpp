@@ -1,0 +1,111 @@
+#include "app/mybitmapwin.h"
+
+#include <cstring>
+
+#include "views/myview.h"
+
+amybitmapwin* canvaswindow = nullptr;
+mybitmap* programcanvas = nullptr;
+
+void mybitmapwin::create() {
+    holdcanvas hold(lock);
+    if (winwidth > 0 && winheight > 0)
+        screen.reset(new uint32_t[size_t(winwidth) * size_t(winheight)]());
+    else
+        screen.reset();
+}
+
+void mybitmapwin::resizecanvas(int32_t w, int32_t h) {
+    holdcanvas hold(lock);
+    resizing = true;
+    canvas.resize(w, h);
+    winwidth = canvas.width;
+    winheight = canvas.height;
+    if (winwidth > 0 && winheight > 0)
+        screen.reset(new uint32_t[size_t(winwidth) * size_t(winheight)]());
+    else
+        screen.reset();
+    resizing = false;
+}
+
+void mybitmapwin::copytoscreen() {
+    // The canvas always has the screen's size: both change together.
+    if (canvas.width == winwidth && canvas.height == winheight && !canvas.empty())
+        memcpy(screen.get(), canvas.pixels.get(), size_t(winwidth) * size_t(winheight) * 4);
+}
+
+void mybitmapwin::refresh() {
+    holdcanvas hold(lock);
+    if (resizing || !screen) return;
+    copytoscreen();
+    if (plat) plat->present(screen.get(), winwidth, winheight);
+}
+
+bool mybitmapwin::askyesno(const std::string& question) {
+    releasecanvas let(lock);
+    return plat && plat->askyesno(question);
+}
+
+bool mybitmapwin::opendialog(std::string& path) {
+    releasecanvas let(lock);
+    return plat && plat->opendialog(path);
+}
+
+bool mybitmapwin::savedialog(std::string& path) {
+    releasecanvas let(lock);
+    return plat && plat->savedialog(path);
+}
+
+amybitmapwin::amybitmapwin(platform* p) : mybitmapwin(p) {}
+
+void amybitmapwin::registerview(amyview* v) {
+    if (v && viewcount < maxviews) views[viewcount++] = v;
+}
+
+void amybitmapwin::drawviews() {
+    for (int32_t i = 0; i < viewcount; i++) views[i]->draw();
+}
+
+bool amybitmapwin::offerviews(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
+                              int32_t e) {
+    for (int32_t i = 0; i < viewcount; i++)
+        if (views[i]->onevent(type, a, b, c, d, e)) return true;
+    return false;
+}
+
+void amybitmapwin::onlbuttondown(int32_t flags, int32_t x, int32_t y) {
+    holdcanvas hold(lock);
+    // Without an input method the window takes the click itself.
+    if (input)
+        input->onevent(evclick, x, y, flags, 0, 0);
+    else
+        onevent(evclick, x, y, flags, 0, 0);
+}
+
+void amybitmapwin::onmousemove(int32_t flags, int32_t x, int32_t y) {
+    holdcanvas hold(lock);
+    onevent(evmove, x, y, flags, 0, 0);
+}
+
+void amybitmapwin::onmousewheel(int32_t flags, int32_t delta, int32_t x, int32_t y) {
+    holdcanvas hold(lock);
+    onevent(evwheel, x, y, flags, int32_t(int16_t(delta)), 0);
+}
+
+void amybitmapwin::onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t ctrlstate) {
+    holdcanvas hold(lock);
+    // The right Shift key's first press belongs to the input method.
+    if (vk == 16 && flags == 0x36) {
+        if (input) input->onevent(evkey, vk, flags, repeat, ctrlstate, 0);
+        return;
+    }
+    onevent(evkey, vk, flags, repeat, ctrlstate, 0);
+}
+
+void amybitmapwin::onchar(int32_t ch, int32_t repeat, int32_t flags) {
+    holdcanvas hold(lock);
+    if (input)
+        input->onevent(evchar, ch, flags, repeat, 0, 0);
+    else
+        onevent(evchar, ch, flags, repeat, 0, 0);
+}

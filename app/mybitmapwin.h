@@ -1,0 +1,99 @@
+// The canvas window: owns the canvas, shows it on the screen surface, and
+// turns the desktop's mouse and keyboard input into the program's events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/canvaslock.h"
+#include "app/platform.h"
+#include "canvas/mybitmap.h"
+
+struct amyview;
+struct viewport;
+struct buttongroup;
+struct editview;
+
+// Capacity of the view registry.
+constexpr int32_t maxviews = 100;
+
+struct mybitmapwin {
+    mybitmap canvas{200, 200};
+    std::atomic<bool> resizing{false};
+    int32_t winwidth = 10;
+    int32_t winheight = 10;
+    // The screen surface: winwidth x winheight pixels as last copied from the
+    // canvas; what the desktop shows.
+    std::unique_ptr<uint32_t[]> screen;
+    platform* plat = nullptr;
+    canvaslock lock;
+
+    explicit mybitmapwin(platform* p) : plat(p) {}
+    mybitmapwin(const mybitmapwin&) = delete;
+    mybitmapwin& operator=(const mybitmapwin&) = delete;
+
+    // Builds the screen surface for winwidth x winheight (window creation).
+    void create();
+    // Replaces the canvas and the screen surface by ones of w x h pixels
+    // (w or h <= 0 gives an empty canvas and no surface), under the lock and
+    // with `resizing` set meanwhile.
+    void resizecanvas(int32_t w, int32_t h);
+    // Shows the canvas now: copies it to the screen surface and hands the
+    // surface to the desktop. Any thread; a no-op while resizing.
+    virtual void refresh();
+    // A paint of the window: copies the canvas to the screen surface. Calls
+    // show(surface, w, h) with the lock held, unless resizing.
+    template <class fn>
+    void paint(fn show) {
+        holdcanvas hold(lock);
+        if (resizing || !screen) return;
+        copytoscreen();
+        show(screen.get(), winwidth, winheight);
+    }
+
+    // Modal platform services, with the canvas lock let go meanwhile.
+    bool askyesno(const std::string& question);
+    bool opendialog(std::string& path);
+    bool savedialog(std::string& path);
+
+protected:
+    ~mybitmapwin() = default;
+    void copytoscreen();
+};
+
+struct amybitmapwin : mybitmapwin {
+    amyview* views[maxviews] = {};
+    int32_t viewcount = 0;
+    viewport* statusport = nullptr;
+    buttongroup* buttonbar = nullptr;
+    amyview* input = nullptr;  // the input method (sees clicks and characters first)
+    editview* editor = nullptr;
+
+    explicit amybitmapwin(platform* p);
+    ~amybitmapwin() = default;
+
+    // The command controller: reports the event, runs the window's own
+    // commands and offers the event to the registered views. True when a
+    // view claimed it.
+    virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+
+    // Registry.
+    void registerview(amyview* v);
+    void drawviews();
+    bool offerviews(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+
+    // Input from the desktop, already in the program's terms (canvas
+    // coordinates, virtual-key codes, key-data flags, GBK bytes). Each runs
+    // with the canvas lock held.
+    void onlbuttondown(int32_t flags, int32_t x, int32_t y);
+    void onmousemove(int32_t flags, int32_t x, int32_t y);
+    void onmousewheel(int32_t flags, int32_t delta, int32_t x, int32_t y);
+    void onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t ctrlstate);
+    void onchar(int32_t ch, int32_t repeat, int32_t flags);
+};
+
+// The one canvas window of the running program, and its canvas; set when
+// the program starts.
+extern amybitmapwin* canvaswindow;
+extern mybitmap* programcanvas;

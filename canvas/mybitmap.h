@@ -1,0 +1,106 @@
+// The pixel canvas: a buffer of 32-bit pixels 0xAARRGGBB (blue in the low
+// byte), row 0 at the top, x growing to the right, with a backup buffer of
+// the same size, a table of row starts, the pen colour and the stroke
+// thickness. Every drawing operation of the program ends in `plot`.
+//
+// Colour rule: in a colour the top byte is the opacity (255 opaque). In a
+// stored pixel the top byte 0xFE (`blendmarker`) marks a pixel written by a
+// blend or by `fill`; a translucent pen never blends into such a pixel twice.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// Canvas colours and markers.
+constexpr uint32_t blendmarker = 0xFE;        // top byte of a blended pixel
+constexpr uint32_t colourwhite = 0xFFFFFFFF;
+constexpr uint32_t colourblack = 0xFF000000;
+constexpr uint32_t colouryellow = 0xFFFFFF00;  // the background
+constexpr uint32_t colourred = 0xFFFF0000;
+constexpr uint32_t colourgreen = 0xFF00FF00;
+constexpr uint32_t colourblue = 0xFF0000FF;
+
+// Largest canvas accepted by construct and resize, in pixels per side.
+// Bigger requests give an empty canvas instead of an allocation failure.
+constexpr int32_t maxcanvasside = 32768;
+
+struct mybitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::unique_ptr<uint32_t[]> pixels;  // width * height, row-major
+    std::unique_ptr<uint32_t[]> backup;  // same size; undefined until savebackup
+    std::unique_ptr<uint32_t*[]> rows;   // rows[y] == pixels.get() + y * width
+    int32_t thickness = 1;               // 0 and 1 mean thin
+    uint32_t pencolour = colourblack;
+
+    mybitmap() = default;
+    // A canvas of width x height white pixels; empty when either is <= 0.
+    // A canvas of positive size also installs the built-in font.
+    mybitmap(int32_t w, int32_t h);
+    mybitmap(const mybitmap&) = delete;
+    mybitmap& operator=(const mybitmap&) = delete;
+
+    void destroy();
+    // Replaces the buffers by white ones of the new size and resets pen and
+    // thickness; width or height <= 0 (or above maxcanvasside) leaves the
+    // canvas empty with width = height = 0.
+    void resize(int32_t w, int32_t h);
+    bool empty() const { return !pixels; }
+
+    // One pixel by the colour rule; points outside the canvas are ignored.
+    void plot(int32_t x, int32_t y, uint32_t colour) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        uint32_t& p = rows[y][x];
+        uint32_t a = colour >> 24;
+        if (a == 255) {
+            p = colour;
+            return;
+        }
+        if ((p >> 24) == blendmarker) return;
+        p = blend(p, colour, a);
+    }
+    // Washes every non-zero pixel with the colour and marks it blended.
+    void fill(uint32_t colour);
+    // Sets every byte of the picture to 0xFF (opaque white).
+    void clearwhite();
+    void savebackup();
+    void restorebackup();
+
+    // Line primitives (lines.cpp). All plot with `pencolour`.
+    // One-pixel Bresenham line, both end points included, plotted from the
+    // first point to the second. Any int32 end points: only the part of the
+    // line that lands on the canvas is walked.
+    void drawline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Filled disk of rows cy - r + 1 .. cy + r.
+    void disk(int32_t cx, int32_t cy, int32_t r);
+    // The points of drawline, each stamped with the brush of radius
+    // thickness / 2 (at least 1).
+    void drawthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+    static uint32_t blend(uint32_t pixel, uint32_t colour, uint32_t a) {
+        uint32_t r = (((colour >> 16) & 0xFF) * a + ((pixel >> 16) & 0xFF) * (255 - a)) / 255;
+        uint32_t g = (((colour >> 8) & 0xFF) * a + ((pixel >> 8) & 0xFF) * (255 - a)) / 255;
+        uint32_t b = ((colour & 0xFF) * a + (pixel & 0xFF) * (255 - a)) / 255;
+        return (blendmarker << 24) | (r << 16) | (g << 8) | b;
+    }
+};
+
+// A brush stamp: offsets (dx, dy) inside the box 0 .. 2r, listed column by
+// column, ended by an entry whose dx is -1. Offset (r, r) is the centre.
+struct brushoffset {
+    int32_t dx;
+    int32_t dy;
+};
+using brush = std::shared_ptr<const brushoffset[]>;
+
+// The stamp of radius r, cached for the last radius asked for. Throws
+// std::runtime_error("半径过小") for r < 1 and ("半径过大") for r > 20000.
+// Safe to call from several threads: a caller keeps its stamp alive while
+// another thread replaces the cache.
+brush brushstamp(int32_t r);
+// Number of stamps built so far (the cache's misses); for tests.
+int64_t brushbuilds();
+
+// Hook run by every construction of a canvas of positive size; the font
+// module sets it to install the built-in font.
+extern void (*canvasconstructhook)();

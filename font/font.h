@@ -1,0 +1,101 @@
+// The stroke font.
+//
+// Glossary:
+//   code     a character's 16-bit code: the byte of a one-byte character,
+//            or the two GBK bytes read little-endian (lead byte low), so
+//            一 (D2 BB) is 0xBBD2.
+//   glyph    the strokes of one character; glyph i is the i-th code of the
+//            code table and the i-th run of entries in the stroke stream.
+//   entry    two bytes of the stroke stream: x << 1 | stroke end, then
+//            y << 1 | glyph end; x and y on a 128-unit grid, y down.
+//   stroke   a polyline: the points from the one after the previous stroke's
+//            end up to the next entry with the stroke-end (or glyph-end) bit.
+//            A stroke of one point draws nothing.
+#pragma once
+
+#include <cstdint>
+
+// The current font. glyphcount 0 means no font is installed.
+struct currentfont {
+    uint16_t glyphcount = 0;
+    const uint16_t* codes = nullptr;    // glyphcount codes
+    int32_t streamlength = 0;           // entries
+    const uint8_t* stream = nullptr;    // 2 * streamlength bytes
+};
+extern currentfont font;
+
+// Installs the built-in font (harmless to repeat: it writes nothing when the
+// built-in font is already the current one). Every construction of a canvas
+// of positive size calls it, so a test that installs a font of its own
+// constructs its canvases first.
+void installfont();
+// Installs another font, for tests and tools; the tables must outlive it.
+// installfont() puts the built-in one back. A null code table counts as no
+// codes, a null stream or a negative length as no entries. Installing a font
+// other than the built-in one while another thread looks glyphs up is not
+// supported.
+void installfont(const uint16_t* codes, uint16_t count, const uint8_t* stream, int32_t length);
+
+// The code of the character that starts at text (two bytes when the first
+// has the high bit set). A null text gives 0.
+uint16_t charcode(const char* text);
+
+// No glyph for a code.
+constexpr int32_t noglyph = -1;
+// Entry index of the glyph's first entry, or noglyph. Throws
+// std::runtime_error("error to get font") when no font is installed.
+// Answers from an index built on the first lookup after a font is
+// installed; safe to call from several threads at once.
+int32_t findglyph(uint16_t code);
+// The same answer by walking the tables from the start (the reference for
+// the indexed lookup): the first code-table entry equal to code gives the
+// glyph number i; glyph i starts at the entry after the i-th glyph end, and
+// is noglyph when the stream ends before that entry.
+int32_t findglyphlinear(uint16_t code);
+
+// Longest stroke cut: decoding treats the 100000th point joined as a stroke end.
+constexpr int32_t maxstrokesegments = 100000;
+
+// A font point after the shift: x and y in 0 .. 127, y down.
+struct fontpoint {
+    int32_t x;
+    int32_t y;
+};
+
+// Decodes the glyph that starts at entry `glyph` of the current font:
+// one-point strokes are skipped, and every segment of every other stroke is
+// handed to segment(earlier, later, k), k = 0 for a stroke's first segment,
+// in stroke order. A stroke ends at an entry with the stroke-end or
+// glyph-end bit, or after maxstrokesegments segments; the glyph ends at the
+// first glyph-end bit. Never reads past the stream: a glyph the stream cuts
+// short ends there. Returns the entry just past the glyph's last entry
+// (streamlength when cut short); a position outside [0, streamlength) draws
+// nothing and comes back unchanged.
+template <class segmentfn>
+int32_t walkglyph(int32_t glyph, segmentfn segment) {
+    const uint8_t* s = font.stream;
+    int32_t n = font.streamlength;
+    if (glyph < 0 || glyph >= n || !s) return glyph;
+    int32_t e = glyph;
+    while (e < n) {
+        uint8_t bx = s[2 * e], by = s[2 * e + 1];
+        if (by & 1) return e + 1;
+        if (bx & 1) {  // one-point stroke
+            e++;
+            continue;
+        }
+        fontpoint prev{bx >> 1, by >> 1};
+        for (int32_t k = 0;; k++) {
+            if (++e >= n) return n;
+            bx = s[2 * e];
+            by = s[2 * e + 1];
+            fontpoint next{bx >> 1, by >> 1};
+            segment(prev, next, k);
+            prev = next;
+            if (by & 1) return e + 1;
+            if ((bx & 1) || k + 1 == maxstrokesegments) break;
+        }
+        e++;
+    }
+    return n;
+}

@@ -1,0 +1,97 @@
+#include "canvas/mybitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(mybitmap, constructsWhiteWithDefaultPen) {
+    mybitmap c(200, 200);
+    ASSERT_EQ(c.width, 200);
+    ASSERT_EQ(c.height, 200);
+    EXPECT_EQ(c.thickness, 1);
+    EXPECT_EQ(c.pencolour, 0xFF000000u);
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 200; x++) ASSERT_EQ(c.rows[y][x], 0xFFFFFFFFu);
+    for (int y = 0; y < 200; y++) EXPECT_EQ(c.rows[y], c.pixels.get() + y * 200);
+}
+
+TEST(mybitmap, plotIgnoresPointsOutsideTheCanvas) {
+    mybitmap c(4, 3);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{
+             {4, 0}, {0, -1}, {-1, 5}, {0, 3}, {INT32_MIN, 0}, {INT32_MAX, INT32_MAX}})
+        c.plot(x, y, 0xFF000000);
+    for (int i = 0; i < 12; i++) EXPECT_EQ(c.pixels[i], 0xFFFFFFFFu);
+}
+
+TEST(mybitmap, plotFollowsTheColourRule) {
+    struct step {
+        uint32_t before, colour, after;
+    } cases[] = {
+        {0xFFFFFFFF, 0xFF00FF00, 0xFF00FF00},  // opaque: stored exactly
+        {0xFFFFFFFF, 0x6400FF00, 0xFE9BFF9B},  // translucent green on white
+        {0xFE9BFF9B, 0x80123456, 0xFE9BFF9B},  // a blended pixel takes no second blend
+        {0xFE9BFF9B, 0xFF0000FF, 0xFF0000FF},  // an opaque write replaces it
+        {0xFF000000, 0xC8FF0000, 0xFEC80000},  // translucent red on black
+    };
+    for (const step& s : cases) {
+        mybitmap c(1, 1);
+        c.pixels[0] = s.before;
+        c.plot(0, 0, s.colour);
+        EXPECT_EQ(c.pixels[0], s.after) << std::hex << s.before << " + " << s.colour;
+    }
+}
+
+TEST(mybitmap, fillWashesAndMarksEveryNonZeroPixel) {
+    mybitmap c(3, 2);
+    c.pixels[4] = 0;
+    c.fill(0xFFFFFF00);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(c.pixels[i], i == 4 ? 0u : 0xFEFFFF00u);
+    c.plot(2, 1, 0x6400FF00);  // a translucent pen leaves the fresh fill alone
+    EXPECT_EQ(c.rows[1][2], 0xFEFFFF00u);
+
+    mybitmap d(1, 1);
+    d.fill(0x80FF0000);
+    EXPECT_EQ(d.pixels[0], 0xFEFF7F7Fu);
+}
+
+TEST(mybitmap, resizeToNothingGivesAnEmptyCanvasThatIgnoresEverything) {
+    mybitmap c(10, 10);
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 10}, {10, 0}, {-5, 5}, {100000, 2}}) {
+        c.resize(w, h);
+        EXPECT_TRUE(c.empty());
+        EXPECT_EQ(c.width, 0);
+        EXPECT_EQ(c.height, 0);
+        c.plot(0, 0, 0xFF000000);
+        c.fill(0xFFFFFF00);
+        c.drawline(-5, -5, 5, 5);
+        c.drawthickline(-5, -5, 5, 5);
+        c.disk(0, 0, 3);
+        c.savebackup();
+        c.restorebackup();
+    }
+    mybitmap e(0, 0);
+    EXPECT_TRUE(e.empty());
+}
+
+TEST(mybitmap, resizeResetsPictureAndPen) {
+    mybitmap c(10, 10);
+    c.fill(0xFF123456);
+    c.thickness = 7;
+    c.pencolour = 0xFF00FF00;
+    c.resize(640, 480);
+    EXPECT_EQ(c.thickness, 1);
+    EXPECT_EQ(c.pencolour, 0xFF000000u);
+    for (int i = 0; i < 640 * 480; i++) ASSERT_EQ(c.pixels[i], 0xFFFFFFFFu);
+    EXPECT_EQ(c.rows[479], c.pixels.get() + 479 * 640);
+}
+
+TEST(mybitmap, backupRestoresThePictureExactly) {
+    mybitmap c(5, 4);
+    for (int i = 0; i < 20; i++) c.pixels[i] = 0xFF000000u + uint32_t(i) * 0x010203;
+    std::vector<uint32_t> saved(c.pixels.get(), c.pixels.get() + 20);
+    c.savebackup();
+    c.fill(0xFF00FF00);
+    c.drawline(0, 0, 4, 3);
+    c.restorebackup();
+    EXPECT_EQ(std::vector<uint32_t>(c.pixels.get(), c.pixels.get() + 20), saved);
+}

@@ -1,0 +1,132 @@
+#include "app/quillarcdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "testprogram.h"
+
+namespace {
+
+bool allpixels(mybitmap& c, uint32_t v) {
+    for (int64_t i = 0; i < int64_t(c.width) * c.height; i++)
+        if (c.pixels[i] != v) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(startup, fillsTheCanvasYellowAtTheClientSize) {
+    testprogram p(640, 400);
+    EXPECT_TRUE(p.dialog.ready);
+    EXPECT_EQ(p.window().winwidth, 640);
+    EXPECT_EQ(p.window().winheight, 400);
+    EXPECT_EQ(programcanvas, &p.canvas());
+    EXPECT_EQ(canvaswindow, &p.window());
+    EXPECT_TRUE(allpixels(p.canvas(), 0xFEFFFF00));
+}
+
+TEST(startup, everySizeChangeGivesAYellowCanvasOfTheNewSize) {
+    testprogram p(640, 400);
+    p.canvas().drawline(0, 0, 639, 399);
+    p.dialog.onsize(1000, 300);
+    EXPECT_EQ(p.canvas().width, 1000);
+    EXPECT_EQ(p.canvas().height, 300);
+    EXPECT_EQ(p.window().winwidth, 1000);
+    EXPECT_TRUE(allpixels(p.canvas(), 0xFEFFFF00));
+    // Minimised: an empty canvas; restoring lays everything out again.
+    p.dialog.onsize(0, 0);
+    EXPECT_TRUE(p.canvas().empty());
+    p.window().refresh();
+    p.dialog.onsize(320, 200);
+    EXPECT_TRUE(allpixels(p.canvas(), 0xFEFFFF00));
+}
+
+TEST(startup, sizeChangesBeforeStartUpAreIgnored) {
+    headlessplatform plat;
+    CquillarcDlg d(&plat);
+    d.onsize(300, 300);
+    EXPECT_EQ(d.window.canvas.width, 200);  // as constructed
+    EXPECT_EQ(d.window.winwidth, 10);
+    plat.shutdown();
+}
+
+TEST(canvaswindow, refreshCopiesTheCanvasToTheScreenUnlessResizing) {
+    testprogram p(8, 6);
+    int64_t shown = 0;
+    uint32_t first = 0;
+    p.plat.onpresent = [&](const uint32_t* s, int32_t w, int32_t h) {
+        shown++;
+        first = s[0];
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 6);
+    };
+    p.canvas().plot(0, 0, 0xFF123456);
+    p.window().refresh();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(first, 0xFF123456u);
+    EXPECT_EQ(p.window().screen[0], 0xFF123456u);
+    p.window().resizing = true;
+    p.canvas().plot(0, 0, 0xFF654321);
+    p.window().refresh();
+    bool painted = false;
+    p.window().paint([&](const uint32_t*, int32_t, int32_t) { painted = true; });
+    p.window().resizing = false;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(painted);
+    EXPECT_EQ(p.window().screen[0], 0xFF123456u);
+}
+
+TEST(canvaswindow, repaintThreadAsksForAPaintEvery100Milliseconds) {
+    testprogram p(8, 6);
+    int64_t before = p.plat.repaints;
+    p.plat.advance(1000);
+    EXPECT_EQ(p.plat.repaints - before, 10);
+    p.plat.advance(99);
+    EXPECT_EQ(p.plat.repaints - before, 10);
+    p.plat.advance(1);
+    EXPECT_EQ(p.plat.repaints - before, 11);
+}
+
+TEST(canvaswindow, resizeWaitsForDrawingOnAnotherThread) {
+    // A thread drawing under the lock and resizes on this thread never
+    // overlap: the drawing thread always sees a whole canvas.
+    testprogram p(300, 200);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread painter([&] {
+        while (!stop) {
+            holdcanvas hold(p.window().lock);
+            mybitmap& c = p.canvas();
+            c.drawthickline(0, 0, c.width - 1, c.height - 1);
+            if (!c.empty() && c.rows[c.height - 1] != c.pixels.get() + int64_t(c.height - 1) * c.width)
+                torn++;
+            p.window().refresh();
+        }
+    });
+    for (int i = 0; i < 200; i++) p.dialog.onsize(100 + i * 3, 50 + (i % 7) * 40);
+    stop = true;
+    painter.join();
+    EXPECT_EQ(torn, 0);
+}
+
+TEST(canvaslock, letsGoAroundModalDialogsAndTakesEveryLevelBack) {
+    canvaslock l;
+    l.lock();
+    l.lock();
+    std::atomic<bool> got{false};
+    {
+        releasecanvas let(l);
+        std::thread([&] {
+            holdcanvas hold(l);
+            got = true;
+        }).join();
+    }
+    EXPECT_TRUE(got);
+    EXPECT_TRUE(l.heldhere());
+    l.unlock();
+    EXPECT_TRUE(l.heldhere());
+    l.unlock();
+    EXPECT_FALSE(l.heldhere());
+}

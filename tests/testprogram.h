@@ -1,0 +1,42 @@
+// A whole program on the headless platform, for tests: started at a given
+// client size, its threads ended and its objects thrown away at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/headless.h"
+#include "app/quillarcdlg.h"
+
+struct testprogram {
+    headlessplatform plat;
+    CquillarcDlg dialog{&plat};
+
+    testprogram(int32_t w = 1280, int32_t h = 800) {
+        dialog.oninitdialog(w, h);
+        plat.settle();
+    }
+    ~testprogram() { plat.shutdown(); }
+
+    amybitmapwin& window() { return dialog.window; }
+    mybitmap& canvas() { return dialog.window.canvas; }
+    uint32_t pixel(int x, int y) { return canvas().rows[y][x]; }
+};
+
+// A fresh directory for one test's files, removed afterwards.
+struct tempdir {
+    std::filesystem::path path;
+    tempdir() {
+        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = std::filesystem::temp_directory_path() /
+               ("quillarc-" + std::string(t->test_suite_name()) + "-" + t->name() + "-" +
+                std::to_string(getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~tempdir() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
