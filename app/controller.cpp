@@ -1,7 +1,191 @@
+// The command controller: the canvas window's onevent. Reports each event on
+// the right half of the status line, runs the window's own commands (the
+// buttons "飞字", "显示", "字体", "大小" and "粗细") and offers the event to
+// the registered views.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/controller.h"
+#include "app/gbk.h"
 #include "app/mybitmapwin.h"
+#include "app/settings.h"
 #include "views/myview.h"
+#include "views/statusline.h"
+
+namespace {
+
+// Button events the controller acts on.
+constexpr int32_t evfly = 307;
+constexpr int32_t evreplay = 308;
+constexpr int32_t evfont = 309;
+constexpr int32_t evsize = 310;
+constexpr int32_t evwidth = 311;
+
+// Replay of the stroke dump: where its strokes land, and how often the
+// screen is updated while it draws (each segment would cost a whole copy of
+// the canvas; a dump of a long line holds some hundred thousand segments).
+constexpr int32_t replayx = 200;
+constexpr int32_t replayy = 500;
+constexpr int32_t replayreadbytes = 300;  // one read takes at most 299 bytes
+constexpr auto replayrefreshevery = std::chrono::milliseconds(15);
+
+// Controller state.
+int32_t sizestep = 0;
+int32_t widthstep = 0;
+
+// A status message format, converted once from the source's UTF-8 to GBK.
+struct gbkformat {
+    std::string text;
+    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8)) {}
+    const char* operator()() const { return text.c_str(); }
+};
+
+// The double as an int32: truncated toward zero, NaN as 0, saturated.
+int64_t truncate64(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.0e18) return INT64_MAX / 4;
+    if (v <= -9.0e18) return INT64_MIN / 4;
+    return int64_t(v);
+}
+
+int32_t clampint32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+// Reads an int the way scanf's %d does (white space, sign, digits),
+// saturated to int32. Advances p; false when no digit follows.
+bool scanint(const char*& p, int64_t& v) {
+    const char* s = p;
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    const char* d = s;
+    if (*d == '+' || *d == '-') d++;
+    if (*d < '0' || *d > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    long long r = strtoll(s, &end, 10);
+    v = clampint32(r);
+    p = end;
+    return true;
+}
+
+// Reads a double the way scanf's %lf does. Advances p.
+bool scandouble(const char*& p, double& v) {
+    char* end = nullptr;
+    v = strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    return true;
+}
+
+}  // namespace
+
+void resetcontroller() {
+    sizestep = 0;
+    widthstep = 0;
+}
+
+bool parsemove(const char* line, int32_t& x, int32_t& y) {
+    const char* p = line;
+    int64_t a, b;
+    if (!scanint(p, a) || *p != ',') return false;
+    p++;
+    if (!scanint(p, b)) return false;
+    x = int32_t(a);
+    y = int32_t(b);
+    return true;
+}
+
+bool parsepoint(const char* line, double& x, double& y) {
+    const char* p = line;
+    if (!scandouble(p, x) || *p != ',') return false;
+    p++;
+    return scandouble(p, y);
+}
+
+void replaystrokes(amybitmapwin& win, const char* path) {
+    FILE* f = fopen(path, "r");
+    if (!f) return;
+    double px = 0.0, py = 0.0;
+    char line[replayreadbytes];
+    auto last = std::chrono::steady_clock::now();
+    bool pending = false;
+    while (fgets(line, sizeof line, f)) {
+        int32_t ix, iy;
+        double x, y;
+        if (parsemove(line, ix, iy)) {
+            px = ix;
+            py = iy;
+            continue;
+        }
+        if (!parsepoint(line, x, y)) break;
+        win.canvas.drawline(clampint32(truncate64(px) + replayx), clampint32(truncate64(py) + replayy),
+                            clampint32(truncate64(x) + replayx), clampint32(truncate64(y) + replayy));
+        px = x;
+        py = y;
+        pending = true;
+        auto now = std::chrono::steady_clock::now();
+        if (now - last >= replayrefreshevery) {
+            win.refresh();
+            last = now;
+            pending = false;
+        }
+    }
+    fclose(f);
+    if (pending) win.refresh();
+}
 
 bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    static const gbkformat clickformat("|左键单击，x=%d,y=%d");
+    static const gbkformat moveformat("|鼠标移动，x=%d,y=%d");
+    static const gbkformat keyformat("|键按下键值为%d, 标志为%x");
+    static const gbkformat charformat("|字符信息为%d, 标志为%x");
+    static const gbkformat buttonformat("|按钮%d按下");
+    static const gbkformat fontformat("|字体%d");
+    static const gbkformat sizeformat("|字号%d");
+    static const gbkformat widthformat("|笔划粗细%f");
+
     if (type < 0 || (type >= 3 && type <= 99) || (type >= 102 && type <= 299)) return false;
+    switch (type) {
+        case evclick: showstatusf(clickformat(), a, b); break;
+        case evmove: showstatusf(moveformat(), a, b); break;
+        case evkey: showstatusf(keyformat(), a, b); break;
+        case evchar: showstatusf(charformat(), a, b); break;
+        case evfly: startflightfromeditor(*this); break;
+        case evreplay:
+            showstatusf(buttonformat(), type);
+            replaystrokes(*this, "temp.txt");
+            break;
+        case evfont: {
+            int32_t f = fontnumber + 1;
+            fontnumber = f > 4 ? 0 : f;
+            redraweditor(*this);
+            showstatusf(fontformat(), int32_t(fontnumber));
+            break;
+        }
+        case evsize: {
+            static const int32_t sizes[] = {400, 200, 100, 50};
+            sizestep++;
+            if (sizestep > 3) sizestep = 0;
+            charsize = sizes[sizestep];
+            strokewidth = charsize * 0.06;
+            relayouteditor(*this);
+            redraweditor(*this);
+            showstatusf(sizeformat(), int32_t(charsize));
+            break;
+        }
+        case evwidth: {
+            static const double factors[] = {0.06, 0.03, 0.015, 0.01};
+            widthstep++;
+            if (widthstep > 3) widthstep = 0;
+            strokewidth = charsize * factors[widthstep];
+            redraweditor(*this);
+            showstatusf(widthformat(), double(strokewidth));
+            break;
+        }
+    }
     return offerviews(type, a, b, c, d, e);
 }

@@ -190,7 +190,7 @@ gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer) {
     if (k)
         programkeyboard.press(dialog->window, k, scan, typed);
     else if (typed)
-        programkeyboard.typeonly(dialog->window, typed, scan);
+        programkeyboard.typeonly(dialog->window, typed);
     return TRUE;
 }
 
@@ -261,6 +261,18 @@ gboolean ondraw(GtkWidget*, cairo_t* cr, gpointer) {
 constexpr guint maximisewaitms = 300;
 guint startuptimer = 0;
 
+// With QUILLARC_TRACE set, tells where the canvas is on the screen after
+// every layout, for the end-to-end tests.
+void tracecanvas() {
+    if (!traceallocations || !dialog->ready) return;
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(canvaswidget, mainwindow, 0, 0, &x, &y);
+    gint ox = 0, oy = 0;
+    if (GdkWindow* top = gtk_widget_get_window(mainwindow)) gdk_window_get_origin(top, &ox, &oy);
+    fprintf(stderr, "quillarc: canvas %dx%d at %d,%d\n", dialog->window.winwidth,
+            dialog->window.winheight, ox + x, oy + y);
+}
+
 void startup() {
     if (startuptimer) g_source_remove(startuptimer);
     startuptimer = 0;
@@ -268,6 +280,7 @@ void startup() {
     gtk_widget_get_allocation(canvaswidget, &a);
     dialog->oninitdialog(a.width, a.height);
     gtk_widget_queue_draw(canvaswidget);
+    tracecanvas();
 }
 
 gboolean startuptimeout(gpointer) {
@@ -281,17 +294,8 @@ bool maximised() {
     return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED);
 }
 
-void onsizeallocate(GtkWidget* w, GdkRectangle* r, gpointer) {
+void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer) {
     if (!dialog) return;
-    if (traceallocations) {
-        int x = 0, y = 0;
-        gtk_widget_translate_coordinates(w, mainwindow, 0, 0, &x, &y);
-        gint ox = 0, oy = 0;
-        GdkWindow* top = gtk_widget_get_window(mainwindow);
-        if (top) gdk_window_get_origin(top, &ox, &oy);
-        fprintf(stderr, "quillarc: canvas %dx%d at %d,%d%s\n", r->width, r->height, ox + x, oy + y,
-                maximised() ? " maximised" : "");
-    }
     if (!dialog->ready) {
         if (maximised())
             startup();
@@ -301,6 +305,7 @@ void onsizeallocate(GtkWidget* w, GdkRectangle* r, gpointer) {
     }
     if (r->width == dialog->window.winwidth && r->height == dialog->window.winheight) return;
     dialog->onsize(r->width, r->height);
+    tracecanvas();
 }
 
 gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer) {

@@ -102,8 +102,10 @@ void keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_
     sendchars(win, key, typed, f);
 }
 
-void keyboard::typeonly(amybitmapwin& win, uint32_t typed, int32_t scan) {
-    sendchars(win, nullptr, typed, scan & 0xFF);
+void keyboard::typeonly(amybitmapwin& win, uint32_t typed) {
+    // Such keys (characters of the layout without a key of their own, or
+    // keys remapped by a test driver) carry no meaningful scan code.
+    sendchars(win, nullptr, typed, 0);
 }
 
 void keyboard::release(const keydef* key, int32_t scan) {

@@ -32,8 +32,9 @@ public:
     // Unicode character the desktop says the press types (0 for none).
     // Sends the key message and then the character messages to win.
     void press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed);
-    // A key press the table does not know: only its characters are sent.
-    void typeonly(amybitmapwin& win, uint32_t typed, int32_t scan);
+    // A key press the table does not know: only its characters are sent,
+    // with flags 0.
+    void typeonly(amybitmapwin& win, uint32_t typed);
     void release(const keydef* key, int32_t scan);
     // Sets the modifier state from the desktop's own record of it (for keys
     // pressed while the window had no focus).

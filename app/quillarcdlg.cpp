@@ -1,16 +1,45 @@
 #include "app/quillarcdlg.h"
 
+#include "app/controller.h"
+#include "app/gbk.h"
 #include "app/keyboard.h"
 #include "app/settings.h"
+#include "editor/editview.h"
+#include "ime/pyinput.h"
+#include "views/buttongroup.h"
 #include "views/myview.h"
+#include "views/statusline.h"
+
+namespace {
+
+// Screen bands, rows.
+constexpr int32_t statusbottom = 62;
+constexpr int32_t inputtop = 125;
+constexpr int32_t inputbottom = 187;
+constexpr int32_t inputstarttop = 129;  // until the first size change
+constexpr int32_t inputstartbottom = 183;
 
 // Colour of the background under every view.
 constexpr uint32_t backgroundcolour = colouryellow;
 
-struct CquillarcDlg::parts {};
+// The buttons, in the order of their event numbers 300, 301, ...
+const char* const buttonlabels[] = {"读入", "保存", "另存", "清空", "复制", "粘贴",
+                                    "剪切", "飞字", "显示", "字体", "大小", "粗细"};
+
+}  // namespace
+
+// The views the dialog creates, owned for its life.
+struct CquillarcDlg::parts {
+    viewport statusport;
+    buttongroup bar;
+    editview editor;
+    std::unique_ptr<pyinput> input;
+};
 
 CquillarcDlg::CquillarcDlg(platform* p) : window(p), owned(new parts) {
     resetsettings();
+    resetstatus();
+    resetcontroller();
     programkeyboard = keyboard();
     canvaswindow = &window;
 }
@@ -24,11 +53,34 @@ CquillarcDlg::~CquillarcDlg() {
 
 void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     holdcanvas hold(window.lock);
+    // The canvas and the screen surface.
     window.resizecanvas(width, height);
     window.create();
     programcanvas = &window.canvas;
+    // Status line.
+    owned->statusport = viewport(0, 0, width, statusbottom);
+    window.statusport = &owned->statusport;
+    // Button bar.
+    buttonbar = &owned->bar;
+    window.buttonbar = buttonbar;
+    for (const char* label : buttonlabels) buttonbar->addbutton(utf8togbk(label).c_str());
+    buttonbar->setwidth(width);
+    window.registerview(buttonbar);
+    // Editor: created, laid out and registered after the bar.
+    editor = &owned->editor;
+    editor->port.redhorizontals = true;
+    editor->relayout();
+    window.editor = editor;
+    window.registerview(editor);
+    // The picture.
     window.canvas.fill(backgroundcolour);
     window.drawviews();
+    // Input method: not registered; the window calls it first.
+    owned->input.reset(new pyinput(viewport(0, inputtop, window.winwidth, inputbottom)));
+    window.input = owned->input.get();
+    owned->input->port = viewport(0, inputstarttop, width, inputstartbottom);
+    owned->input->port.clear();
+    owned->input->draw();
     window.plat->startthread([this] { repaintloop(); });
     ready = true;
 }
@@ -37,8 +89,17 @@ void CquillarcDlg::onsize(int32_t width, int32_t height) {
     if (!ready) return;
     holdcanvas hold(window.lock);
     window.resizecanvas(width, height);
+    owned->statusport.right = width;
+    buttonbar->setwidth(width);
+    // Input line: right edge and layout.
+    owned->input->port.right = width;
+    owned->input->inputlayout(inputtop, inputbottom);
+    // Editor: relayout.
+    editor->relayout();
     window.canvas.fill(backgroundcolour);
     window.drawviews();
+    // Input method: drawn after the registered views.
+    owned->input->draw();
     window.plat->requestrepaint();
 }
 
@@ -47,4 +108,7 @@ void CquillarcDlg::repaintloop() {
     while (p->sleep(100)) p->requestrepaint();
 }
 
-bool CquillarcDlg::mayclose() { return true; }
+bool CquillarcDlg::mayclose() {
+    holdcanvas hold(window.lock);
+    return !editor || editor->mayclose();
+}

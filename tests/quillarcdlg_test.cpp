@@ -9,8 +9,10 @@
 
 namespace {
 
+// Every pixel below the bands of the status line, the bar and the input
+// line (rows 0 .. 187) holds v.
 bool allpixels(mybitmap& c, uint32_t v) {
-    for (int64_t i = 0; i < int64_t(c.width) * c.height; i++)
+    for (int64_t i = int64_t(c.width) * 188; i < int64_t(c.width) * c.height; i++)
         if (c.pixels[i] != v) return false;
     return true;
 }

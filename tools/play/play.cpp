@@ -14,6 +14,7 @@
 #include "app/keyboard.h"
 #include "app/png.h"
 #include "app/quillarcdlg.h"
+#include "views/statusline.h"
 
 namespace {
 
@@ -46,9 +47,6 @@ bool parseint(const std::string& s, long lo, long hi, long& v) {
     v = strtol(s.c_str(), &end, 10);
     return errno == 0 && *end == 0 && v >= lo && v <= hi;
 }
-
-// The status line's text, once the status line exists.
-std::string statustext() { return ""; }
 
 std::string unescape(const std::string& s) {
     std::string out;
@@ -148,7 +146,7 @@ private:
                 if (!k) throw scripterror{"no key types this character"};
                 chord(k, shift, false);
             } else {
-                programkeyboard.typeonly(dialog.window, c, 0);
+                programkeyboard.typeonly(dialog.window, c);
             }
         }
     }
@@ -270,7 +268,7 @@ private:
                 throw scripterror{"cannot write " + args[0]};
         } else if (word == "status") {
             need(0, 0);
-            printf("%s\n", gbktoutf8(statustext()).c_str());  // STATUS
+            printf("%s\n", gbktoutf8(statustext()).c_str());
             fflush(stdout);
         } else {
             throw scripterror{"unknown command '" + word + "'"};

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/controller.h"
+#include "app/gbk.h"
+#include "app/settings.h"
+#include "testprogram.h"
+#include "views/buttongroup.h"
+#include "views/statusline.h"
+
+namespace {
+
+std::string right() { return gbktoutf8(statusright()); }
+
+// A view that records the events offered to it.
+struct recorder final : amyview {
+    std::vector<int32_t> types;
+    bool claim = false;
+    bool onevent(int32_t type, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        types.push_back(type);
+        return claim;
+    }
+    void draw() override {}
+};
+
+// Runs the test inside its own directory (for "temp.txt").
+struct inside {
+    tempdir dir;
+    std::string old;
+    inside() {
+        char buf[4096];
+        old = getcwd(buf, sizeof buf) ? buf : "/";
+        EXPECT_EQ(chdir(dir.path.c_str()), 0);
+    }
+    ~inside() { EXPECT_EQ(chdir(old.c_str()), 0); }
+};
+
+}  // namespace
+
+TEST(controller, reportsEventsInTheExactFormats) {
+    testprogram p(1280, 800);
+    struct expect {
+        int32_t type, a, b;
+        const char* message;
+    } cases[] = {
+        {evclick, 10, 20, "|左键单击，x=10,y=20"},
+        {evmove, -3, 7, "|鼠标移动，x=-3,y=7"},
+        {evkey, 65, 0x1e, "|键按下键值为65, 标志为1e"},
+        {evchar, -80, 0, "|字符信息为-80, 标志为0"},
+        {evchar, 97, -1, "|字符信息为97, 标志为ffffffff"},
+        {308, 0, 0, "|按钮308按下"},
+    };
+    for (const expect& e : cases) {
+        p.window().onevent(e.type, e.a, e.b, 0, 0, 0);
+        EXPECT_EQ(right(), e.message);
+    }
+}
+
+TEST(controller, dropsReservedTypesWithoutAWord) {
+    testprogram p(1280, 800);
+    recorder r;
+    p.window().registerview(&r);
+    showstatus("|before");
+    for (int32_t t : {-1, 3, 50, 99, 102, 200, 299}) EXPECT_FALSE(p.window().onevent(t, 1, 2, 3, 4, 0));
+    EXPECT_EQ(statusright(), "|before");
+    EXPECT_TRUE(r.types.empty());
+    // Unknown buttons go round every view and come back unclaimed.
+    EXPECT_FALSE(p.window().onevent(312, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(p.window().onevent(999, 0, 0, 0, 0, 0));
+    EXPECT_EQ(r.types, (std::vector<int32_t>{312, 999}));
+    EXPECT_EQ(statusright(), "|before");
+}
+
+TEST(controller, cyclesFontSizeAndWidth) {
+    testprogram p(1280, 800);
+    std::vector<std::string> fonts;
+    for (int i = 0; i < 6; i++) {
+        p.window().onevent(309, 0, 0, 0, 0, 0);
+        fonts.push_back(right());
+    }
+    EXPECT_EQ(fonts, (std::vector<std::string>{"|字体2", "|字体3", "|字体4", "|字体0", "|字体1",
+                                               "|字体2"}));
+    // Width at the starting size 300.
+    std::vector<std::string> widths;
+    for (int i = 0; i < 5; i++) {
+        p.window().onevent(311, 0, 0, 0, 0, 0);
+        widths.push_back(right());
+    }
+    EXPECT_EQ(widths, (std::vector<std::string>{"|笔划粗细9.000000", "|笔划粗细4.500000",
+                                                "|笔划粗细3.000000", "|笔划粗细18.000000",
+                                                "|笔划粗细9.000000"}));
+    std::vector<std::string> sizes;
+    for (int i = 0; i < 5; i++) {
+        p.window().onevent(310, 0, 0, 0, 0, 0);
+        sizes.push_back(right());
+    }
+    EXPECT_EQ(sizes, (std::vector<std::string>{"|字号200", "|字号100", "|字号50", "|字号400",
+                                               "|字号200"}));
+    EXPECT_EQ(charsize, 200);
+    EXPECT_DOUBLE_EQ(strokewidth, 12.0);  // the size resets the width to 6 %
+}
+
+TEST(controller, aNewProgramStartsTheCyclesAfresh) {
+    {
+        testprogram p(640, 480);
+        p.window().onevent(310, 0, 0, 0, 0, 0);
+        p.window().onevent(309, 0, 0, 0, 0, 0);
+    }
+    testprogram p(640, 480);
+    EXPECT_EQ(charsize, 300);
+    EXPECT_EQ(fontnumber, 1);
+    p.window().onevent(310, 0, 0, 0, 0, 0);
+    EXPECT_EQ(right(), "|字号200");
+}
+
+TEST(replay, readsMovesAndPointsAsScanfWould) {
+    int32_t x, y;
+    double fx, fy;
+    EXPECT_TRUE(parsemove("12,96\n", x, y));
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 96);
+    EXPECT_TRUE(parsemove(" -5, +7 junk", x, y));
+    EXPECT_EQ(x, -5);
+    EXPECT_EQ(y, 7);
+    EXPECT_FALSE(parsemove("185.937500,96.875000\n", x, y));
+    EXPECT_FALSE(parsemove("12 ,3", x, y));
+    EXPECT_FALSE(parsemove("12,", x, y));
+    EXPECT_TRUE(parsemove("99999999999999999999,-99999999999999999999", x, y));
+    EXPECT_EQ(x, INT32_MAX);
+    EXPECT_EQ(y, INT32_MIN);
+    EXPECT_TRUE(parsepoint("185.937500,96.875000\n", fx, fy));
+    EXPECT_DOUBLE_EQ(fx, 185.9375);
+    EXPECT_TRUE(parsepoint("nan,inf", fx, fy));
+    EXPECT_FALSE(parsepoint("abc,1", fx, fy));
+    EXPECT_FALSE(parsepoint("1.5;2", fx, fy));
+}
+
+TEST(replay, drawsTheDumpShiftedAndStopsAtTheFirstBadLine) {
+    testprogram p(600, 700);
+    inside here;
+    std::ofstream("temp.txt") << "1.000000,2.000000\n"   // from (200, 500)
+                              << "10,20\n"
+                              << "30.900000,20.000000\n"
+                              << "oops\n"
+                              << "0.000000,0.000000\n";
+    p.window().onevent(308, 0, 0, 0, 0, 0);
+    mybitmap& c = p.canvas();
+    EXPECT_EQ(c.rows[500][200], 0xFF000000u);  // first segment from (200, 500)
+    EXPECT_EQ(c.rows[502][201], 0xFF000000u);
+    EXPECT_EQ(c.rows[520][210], 0xFF000000u);  // move to (10, 20), then a line to x 30
+    EXPECT_EQ(c.rows[520][230], 0xFF000000u);
+    EXPECT_NE(c.rows[520][231], 0xFF000000u);
+    EXPECT_EQ(right(), "|按钮308按下");
+}
+
+TEST(replay, survivesBadFiles) {
+    testprogram p(300, 200);
+    inside here;
+    auto run = [&](const std::string& content) {
+        std::ofstream("temp.txt", std::ios::binary) << content;
+        p.window().onevent(308, 0, 0, 0, 0, 0);
+    };
+    run("");  // empty
+    run("2147483647,2147483647\n-1e308,1e308\nnan,nan\ninf,-inf\n");  // huge numbers
+    run(std::string(100000, '7') + ",1\n5.5,5.5\n");                 // an overlong line
+    run("1,\n");                                                      // missing fields
+    std::string binary;
+    for (int i = 0; i < 4096; i++) binary += char(i * 37);
+    run(binary);
+    std::string many;
+    for (int i = 0; i < 1000000; i++) many += i % 2 ? "5.000000,7.000000\n" : "1,1\n";
+    run(many);  // a million lines: draws them all, quickly
+    std::remove("temp.txt");
+    p.window().onevent(308, 0, 0, 0, 0, 0);  // missing: nothing drawn
+    EXPECT_EQ(right(), "|按钮308按下");
+}
+
+TEST(buttonbar, laysOutTheButtonsAcrossTheWidth) {
+    struct layout {
+        int32_t width, left5, right5;
+    } cases[] = {
+        {1920, 156 * 5, 156 * 5 + 130},  // a = 26
+        {3600, 1500, 1750},              // a = 50, proportional
+        {4000, 1500, 1750},              // fixed 250 wide at a pitch of 300
+        {72, 30, 35},                    // a = 1
+    };
+    for (const layout& l : cases) {
+        testprogram p(l.width, 400);
+        buttongroup* bar = p.dialog.buttonbar;
+        ASSERT_EQ(bar->buttoncount, 12);
+        EXPECT_EQ(bar->buttons[5]->port.left, l.left5) << l.width;
+        EXPECT_EQ(bar->buttons[5]->port.right, l.right5) << l.width;
+        EXPECT_EQ(bar->buttons[5]->port.top, 66);
+        EXPECT_EQ(bar->buttons[5]->port.bottom, 125);
+    }
+}
+
+TEST(buttonbar, hitsInsideTheEdgesAndTopRowOnly) {
+    testprogram p(1920, 800);
+    // Button 9 "字体": columns 1404 .. 1534.
+    struct click {
+        int32_t x, y;
+        bool hit;
+    } cases[] = {{1404, 90, false}, {1534, 90, false}, {1405, 66, true}, {1533, 124, true},
+                 {1450, 125, false}, {1450, 65, false}};
+    for (const click& c : cases) {
+        showstatus("|none");
+        p.window().onevent(evclick, c.x, c.y, 1, 0, 0);
+        bool pressed = right() == "|字体2" || right() == "|字体3" || right() == "|字体4" ||
+                       right() == "|字体0" || right() == "|字体1";
+        EXPECT_EQ(pressed, c.hit) << c.x << "," << c.y << " " << right();
+    }
+}
+
+TEST(buttonbar, pressFlashesThenRunsTheCommandInsideTheClick) {
+    testprogram p(1920, 800);
+    recorder editor;
+    p.window().registerview(&editor);
+    std::vector<uint32_t> faces;
+    p.plat.onpresent = [&](const uint32_t* s, int32_t w, int32_t) {
+        faces.push_back(s[80 * w + 1404 + 3]);  // inside button 9's face
+    };
+    EXPECT_TRUE(p.window().onevent(evclick, 1450, 90, 1, 0, 0));
+    EXPECT_EQ(faces, (std::vector<uint32_t>{0xFF00FF00, 0xFFFFFFFF}));  // green, then white
+    EXPECT_EQ(editor.types, (std::vector<int32_t>{309}));  // the press, never the click
+    EXPECT_EQ(right(), "|字体2");
+}
+
+TEST(buttonbar, labelsFitTheirButtons) {
+    testprogram p(1920, 800);
+    buttongroup& bar = *p.dialog.buttonbar;
+    // "读入" in a 130-pixel button: w = h = 50 from x 15, y 4 of the button.
+    mybitmap& c = p.canvas();
+    int left = bar.buttons[0]->port.left, top = bar.buttons[0]->port.top;
+    bool ink = false;
+    for (int y = top + 4; y < top + 54; y++)
+        for (int x = left + 15; x < left + 115; x++) ink |= c.rows[y][x] == 0xFF000000u;
+    EXPECT_TRUE(ink);
+    for (int y = top + 1; y < top + 59; y++)
+        for (int x = left + 1; x < left + 14; x++) EXPECT_NE(c.rows[y][x], 0xFF000000u);
+    // Long labels keep 49 bytes; a full bar takes no more buttons.
+    buttongroup extra;
+    extra.addbutton(std::string(80, 'x').c_str());
+    EXPECT_EQ(strlen(extra.buttons[0]->label), 49u);
+    for (int i = 0; i < 120; i++) extra.addbutton("b");
+    EXPECT_EQ(extra.buttoncount, 100);
+}
+
+TEST(registry, takesAHundredViewsAndNoMore) {
+    testprogram p(640, 480);
+    std::vector<recorder> views(110);
+    for (recorder& v : views) p.window().registerview(&v);
+    EXPECT_EQ(p.window().viewcount, 100);
+    p.window().onevent(312, 0, 0, 0, 0, 0);
+    EXPECT_EQ(views[97].types.size(), 1u);  // the bar holds slot 0
+    EXPECT_TRUE(views[99].types.empty());
+    // The pass ends at the first view that claims the event.
+    views[1].claim = true;
+    EXPECT_TRUE(p.window().onevent(313, 0, 0, 0, 0, 0));
+    EXPECT_EQ(views[2].types.size(), 1u);
+}
+
+TEST(statusline, keepsBothHalvesAndRedrawsTheWholeLine) {
+    testprogram p(1280, 800);
+    showstatus(utf8togbk("当前1行"));
+    p.window().onevent(evmove, 10, 20, 0, 0, 0);
+    EXPECT_EQ(gbktoutf8(statustext()), "当前1行|鼠标移动，x=10,y=20");
+    showstatus("abc");
+    EXPECT_EQ(gbktoutf8(statustext()), "abc|鼠标移动，x=10,y=20");
+    showstatus("|");
+    EXPECT_EQ(statustext(), "abc|");
+    showstatus("");
+    EXPECT_EQ(statustext(), "|");
+    // Drawn: the frame's corner is yellow and the face white.
+    EXPECT_EQ(p.pixel(0, 0) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(p.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(statusline, remembersMessagesGivenBeforeItExists) {
+    headlessplatform plat;
+    CquillarcDlg d(&plat);
+    showstatus("early");
+    d.oninitdialog(640, 480);
+    showstatus("|late");
+    EXPECT_EQ(statustext(), "early|late");
+    plat.shutdown();
+}

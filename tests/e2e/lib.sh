@@ -1,0 +1,179 @@
+# Helpers for end-to-end tests of the real window: Xvfb, openbox, quillarc,
+# xdotool for input, ImageMagick for captures, and quillarc-play as the
+# oracle. A test sources this file with the build directory as $1:
+#
+#   . "$(dirname "$0")/lib.sh" "$1"
+#   e2e_start                       # display, window manager, program
+#   e2e_click 300 90                # input at canvas coordinates; each input
+#   e2e_key A                       # is also recorded in $E2E_SESSION for
+#   e2e_type 'hello'                # the player
+#   e2e_capture "$E2E_DIR/real.png"
+#   e2e_play "$E2E_DIR/play.png"    # the recorded session, same size
+#   e2e_same "$E2E_DIR/real.png" "$E2E_DIR/play.png"
+#   e2e_pass
+#
+# Key names are the player's (A, 7, Left, Enter, ShiftR, ...).
+set -euo pipefail
+
+E2E_BUILD=$(cd "${1:?usage: script BUILD_DIR}" && pwd)
+E2E_DIR=$(mktemp -d /tmp/quillarc-e2e.XXXXXX)
+E2E_SESSION=$E2E_DIR/session.txt
+E2E_WORK=$E2E_DIR/work   # the program's working directory
+E2E_PLAYWORK=$E2E_DIR/play
+mkdir -p "$E2E_WORK" "$E2E_PLAYWORK"
+: > "$E2E_SESSION"
+E2E_PIDS=()
+E2E_POINTER=""
+
+e2e_cleanup() {
+    local p
+    for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    if [ "${E2E_KEEP:-}" = "" ]; then rm -rf "$E2E_DIR"; fi
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$E2E_DIR/app.err" ] && sed 's/^/  app: /' "$E2E_DIR/app.err" >&2
+    E2E_KEEP=1
+    echo "  files kept in $E2E_DIR" >&2
+    exit 1
+}
+
+e2e_pass() { echo "PASS: $(basename "$0")"; }
+
+# Waits up to $1 tenths of a second for the command to succeed.
+e2e_until() {
+    local n=$1
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        n=$((n - 1))
+        [ "$n" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc.
+e2e_start() {
+    local w=${1:-1280} h=${2:-800} n
+    for n in $(seq 91 199); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    export DISPLAY=:$n
+    Xvfb "$DISPLAY" -screen 0 "${w}x${h}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_until 100 xdpyinfo || e2e_fail "Xvfb did not start"
+    openbox >"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_until 100 xprop -root _NET_SUPPORTING_WM_CHECK || e2e_fail "openbox did not start"
+    # The pointer rests off the canvas, on the title bar.
+    xdotool mousemove 1 1
+    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc") \
+        >"$E2E_DIR/app.out" 2>"$E2E_DIR/app.err" &
+    E2E_APP=$!
+    E2E_PIDS+=($E2E_APP)
+    e2e_until 100 grep -q "quillarc: canvas" "$E2E_DIR/app.err" || e2e_fail "no window"
+    e2e_where
+    sleep 0.5
+}
+
+# Reads the canvas's place on the screen from the program's last trace.
+e2e_where() {
+    local line
+    line=$(grep "quillarc: canvas" "$E2E_DIR/app.err" | tail -n 1)
+    [[ $line =~ canvas\ ([0-9]+)x([0-9]+)\ at\ (-?[0-9]+),(-?[0-9]+) ]] || e2e_fail "bad trace: $line"
+    CANVAS_W=${BASH_REMATCH[1]}
+    CANVAS_H=${BASH_REMATCH[2]}
+    CANVAS_X=${BASH_REMATCH[3]}
+    CANVAS_Y=${BASH_REMATCH[4]}
+}
+
+e2e_window() { xdotool search --name '字符飞行程序' | head -n 1; }
+
+# Lets the program take in the input and the repaint thread show it.
+e2e_settle() { sleep "${1:-0.4}"; }
+
+e2e_record() { printf '%s\n' "$*" >>"$E2E_SESSION"; }
+
+# The pointer to canvas point X Y (a move event when it moves).
+e2e_move() {
+    local held=${3:-}
+    if [ "$E2E_POINTER" != "$1 $2" ]; then
+        xdotool mousemove $((CANVAS_X + $1)) $((CANVAS_Y + $2))
+        E2E_POINTER="$1 $2"
+        e2e_record "move $1 $2 $held"
+    fi
+}
+
+e2e_click() {
+    e2e_move "$1" "$2"
+    xdotool click 1
+    e2e_record "click $1 $2"
+    e2e_settle 0.15
+}
+
+# X key names of the player's key names.
+e2e_xkey() {
+    case $1 in
+        [A-Z]) echo "${1,,}" ;;
+        [0-9]) echo "$1" ;;
+        Left | Right | Up | Down | Home | End | Delete | Escape | Tab | Insert) echo "$1" ;;
+        PageUp) echo Prior ;;
+        PageDown) echo Next ;;
+        Enter) echo Return ;;
+        Backspace) echo BackSpace ;;
+        Space) echo space ;;
+        ShiftL) echo Shift_L ;;
+        ShiftR) echo 62 ;;   # by keycode: the right Shift alone
+        F[0-9] | F1[0-2]) echo "$1" ;;
+        *) e2e_fail "no X key for $1" ;;
+    esac
+}
+
+# e2e_key NAME [shift] [ctrl]
+e2e_key() {
+    local k mods=""
+    k=$(e2e_xkey "$1")
+    case " ${*:2} " in *" ctrl "*) mods="ctrl+" ;; esac
+    case " ${*:2} " in *" shift "*) mods="${mods}shift+" ;; esac
+    xdotool key --delay 40 "$mods$k"
+    e2e_record "key $*"
+    e2e_settle 0.1
+}
+
+# Text typed on the keyboard (ASCII letters, digits, punctuation, \n).
+e2e_type() {
+    xdotool type --delay 40 -- "$1"
+    e2e_record "type ${1//$'\n'/\\n}"
+    e2e_settle 0.2
+}
+
+# Writes the canvas area of the screen.
+e2e_capture() {
+    e2e_settle
+    import -window root -crop "${CANVAS_W}x${CANVAS_H}+${CANVAS_X}+${CANVAS_Y}" +repage \
+        -type TrueColor "png24:$1" || e2e_fail "capture failed"
+}
+
+# Runs the recorded session (plus any extra script lines on standard input)
+# in quillarc-play at the same size and writes its picture.
+e2e_play() {
+    local out=$1
+    { echo "size $CANVAS_W $CANVAS_H"; cat "$E2E_SESSION"; echo "wait 200"; echo "shot $out"; } \
+        >"$E2E_DIR/play-script.txt"
+    (cd "$E2E_PLAYWORK" && "$E2E_BUILD/quillarc-play" "$E2E_DIR/play-script.txt") ||
+        e2e_fail "quillarc-play failed on $E2E_DIR/play-script.txt"
+}
+
+# Fails unless the two pictures are identical pixel for pixel.
+e2e_same() {
+    local ae
+    ae=$(compare -metric AE "$1" "$2" "$E2E_DIR/diff.png" 2>&1 || true)
+    [ "$ae" = "0" ] || e2e_fail "$1 and $2 differ in $ae pixels (diff: $E2E_DIR/diff.png)"
+}
+
+# The colour of canvas pixel X Y in a picture, as #RRGGBB.
+e2e_pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
+}

@@ -1,0 +1,297 @@
+#!/usr/bin/python3
+"""Builds font/fontdata.cpp, the built-in stroke font, from pinned sources.
+
+usage: fontgen.py [--check] [--out PATH]
+  --check   also print coverage and size figures and fail if a defined code
+            point has no drawable stroke.
+
+Grid: 128 x 128 units, x right, y down.  Glyph order: ASCII 0x20-0x7E, then the
+GB2312 rows A3 (trail A0..FF), A1, B0..F7, A2, A4..A9, then F8A0..F8A2.
+A two-byte code is stored lead byte low: GBK D2 BB -> 0xBBD2.
+Stream entry: byte0 = x<<1 | strokeend, byte1 = y<<1 | glyphend.
+"""
+import json
+import math
+import os
+import subprocess
+import sys
+
+import hershey
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+HANZIDIR = os.path.join(HERE, "node_modules", "hanzi-writer-data")
+HANZIVERSION = "2.0.1"
+HANZITOLERANCE = 1.0   # grid units; medians are simplified this far
+
+
+def rnd(v):
+    """Round half up, the same on every platform."""
+    return int(math.floor(v + 0.5))
+
+
+def debversion(pkg):
+    try:
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", pkg],
+                             capture_output=True, text=True, check=True)
+        return out.stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+
+
+# ---------------------------------------------------------------- code order
+
+def gbchar(lead, trail):
+    """The Unicode character of a GB2312 code, or None where undefined."""
+    try:
+        return bytes([lead, trail]).decode("gb2312")
+    except UnicodeDecodeError:
+        return None
+
+
+def gbkchar(lead, trail):
+    return bytes([lead, trail]).decode("gbk")
+
+
+def codeorder():
+    """[(code16, lead, trail)] in glyph order; lead 0 for one-byte codes."""
+    order = [(c, 0, c) for c in range(0x20, 0x7F)]
+    order += [(0xA3 | t << 8, 0xA3, t) for t in range(0xA0, 0x100)]
+    leads = [0xA1] + list(range(0xB0, 0xF8)) + [0xA2] + list(range(0xA4, 0xAA))
+    for lead in leads:
+        for t in range(0xA1, 0xFF):
+            if gbchar(lead, t) is not None:
+                order.append((lead | t << 8, lead, t))
+    order += [(0xF8 | t << 8, 0xF8, t) for t in (0xA0, 0xA1, 0xA2)]
+    return order
+
+
+# ------------------------------------------------------------------ sources
+
+def loadjson(name):
+    with open(os.path.join(HERE, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+FIXES = loadjson("fixes.json")
+
+
+def hersheystrokes(font, slot):
+    """Strokes of a Hershey glyph in Hershey units, with fixes.json applied."""
+    g = hershey.glyph(font, slot)
+    fix = FIXES["hershey"].get(f"{font}:{slot}")
+    strokes = [list(s) for s in g.strokes]
+    if fix:
+        if "strokes" in fix:
+            strokes = [[tuple(p) for p in s] for s in fix["strokes"]]
+        if "drop" in fix:
+            strokes = [s for i, s in enumerate(strokes) if i not in fix["drop"]]
+    return strokes
+
+
+def scaled(strokes, ox, sx, oy, sy, y0=9):
+    """Hershey units -> grid: gx = ox + sx*x, gy = oy + sy*(y - y0)."""
+    return [[(ox + sx * x, oy + sy * (y - y0)) for x, y in s] for s in strokes]
+
+
+def asciistrokes(ch):
+    """Half-width rowmans glyph of a printable ASCII character (x 2..62)."""
+    return scaled(hersheystrokes("rowmans", ord(ch) - 32), 32, 2.75, 100, 3.4)
+
+
+def fullstrokes(font, slot):
+    """Full-width Hershey glyph: centre x 64, baseline y 100."""
+    return scaled(hersheystrokes(font, slot), 64, 3.6, 100, 3.6)
+
+
+def hanzistrokes(ch):
+    """Stroke centre lines of a hanzi from hanzi-writer-data (medians)."""
+    with open(os.path.join(HANZIDIR, ch + ".json"), encoding="utf-8") as f:
+        d = json.load(f)
+    return [simplify([(x / 8.0, (900 - y) / 8.0) for x, y in m], HANZITOLERANCE)
+            for m in d["medians"]]
+
+
+# ----------------------------------------------------------------- encoding
+
+def simplify(points, tol):
+    """Ramer-Douglas-Peucker: drop points within tol of the chord; keeps the
+    first and last points."""
+    if len(points) < 3:
+        return list(points)
+    (ax, ay), (bx, by) = points[0], points[-1]
+    dx, dy = bx - ax, by - ay
+    norm = math.hypot(dx, dy)
+    best, bi = -1.0, 0
+    for i in range(1, len(points) - 1):
+        px, py = points[i]
+        if norm == 0:
+            d = math.hypot(px - ax, py - ay)
+        else:
+            d = abs(dx * (py - ay) - dy * (px - ax)) / norm
+        if d > best:
+            best, bi = d, i
+    if best <= tol:
+        return [points[0], points[-1]]
+    return simplify(points[:bi + 1], tol)[:-1] + simplify(points[bi:], tol)
+
+
+def quantize(strokes):
+    """Round to the grid, clamp into 0..127, drop repeated points and strokes
+    of fewer than two points.  Returns (strokes, number of clamped points)."""
+    out, clamped = [], 0
+    for s in strokes:
+        q = []
+        for x, y in s:
+            ix, iy = rnd(x), rnd(y)
+            cx, cy = min(127, max(0, ix)), min(127, max(0, iy))
+            if (cx, cy) != (ix, iy):
+                clamped += 1
+            if not q or q[-1] != (cx, cy):
+                q.append((cx, cy))
+        if len(q) >= 2:
+            out.append(q)
+    return out, clamped
+
+
+def encode(strokes):
+    """Stream entries of a glyph; the empty glyph is the single entry 01 01."""
+    if not strokes:
+        return [(0x01, 0x01)]
+    entries = []
+    for si, s in enumerate(strokes):
+        for pi, (x, y) in enumerate(s):
+            send = 1 if pi == len(s) - 1 else 0
+            gend = 1 if (send and si == len(strokes) - 1) else 0
+            entries.append((x << 1 | send, y << 1 | gend))
+    return entries
+
+
+def decode(entries):
+    """Drawable strokes (>= 2 points) of one glyph's entries."""
+    strokes, cur = [], []
+    for b0, b1 in entries:
+        cur.append((b0 >> 1, b1 >> 1))
+        if b0 & 1 or b1 & 1:
+            if len(cur) >= 2:
+                strokes.append(cur)
+            cur = []
+    return strokes
+
+
+# -------------------------------------------------------------------- build
+
+def buildglyphs(verbose=False):
+    """[(code16, source, entries)] in glyph order."""
+    import symbols
+    given = {int(k, 16): [tuple(int(b, 16) for b in e.split()) for e in v]
+             for k, v in loadjson("given.json").items() if k != "comment"}
+    syms = symbols.buildsymbols()
+    glyphs = []
+    problems = []
+    for code, lead, trail in codeorder():
+        if code in given:
+            glyphs.append((code, "given", given[code]))
+            continue
+        if lead == 0:
+            src, raw = "rowmans", asciistrokes(chr(code))
+        elif 0xB0 <= lead <= 0xF7:
+            src, raw = "hanzi-writer-data", hanzistrokes(gbchar(lead, trail))
+        elif lead == 0xF8 or (lead == 0xA3 and trail in (0xA0, 0xFF)):
+            src, raw = "empty", []
+        else:
+            src, raw = syms.get((lead, trail), ("missing", []))
+        strokes, clamped = quantize(raw)
+        if clamped:
+            problems.append(f"{code:04X}: {clamped} points clamped into the cell")
+        glyphs.append((code, src, encode(strokes)))
+    if verbose:
+        for p in problems:
+            print("note:", p)
+    return glyphs
+
+
+def header():
+    return ("// generated by tools/fontgen/fontgen.py from hanzi-writer-data "
+            f"{HANZIVERSION}, hershey-fonts-data {debversion('hershey-fonts-data')}, "
+            f"fonts-noto-cjk {debversion('fonts-noto-cjk')} (traced with "
+            f"python3-skimage {debversion('python3-skimage')}, python3-pil "
+            f"{debversion('python3-pil')}); do not edit\n")
+
+
+def writecpp(glyphs, path):
+    stream = [b for _, _, entries in glyphs for e in entries for b in e]
+    lines = [header(),
+             "// The built-in stroke font: glyph codes in glyph order and the stroke\n",
+             "// stream (2 bytes an entry: x<<1 | stroke end, y<<1 | glyph end; 128 grid,\n",
+             "// y down). Arphic-derived hanzi data: see THIRD_PARTY.md.\n",
+             '#include "fontdata.h"\n\n',
+             f"extern const uint16_t storedglyphcount = {len(glyphs)};\n",
+             f"extern const int32_t storedstreamlength = {len(stream) // 2};\n\n",
+             "extern const uint16_t glyphcodes[] = {\n"]
+    codes = [g[0] for g in glyphs]
+    for i in range(0, len(codes), 16):
+        lines.append(",".join(f"0x{c:04x}" for c in codes[i:i + 16]) + ",\n")
+    lines.append("};\n\nextern const uint8_t strokestream[] = {\n")
+    for i in range(0, len(stream), 32):
+        lines.append(",".join(f"0x{b:02x}" for b in stream[i:i + 32]) + ",\n")
+    lines.append("};\n")
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.writelines(lines)
+
+
+def check(glyphs):
+    """Print coverage and size figures; return False if a code point that
+    should be drawable has no stroke of two points or more."""
+    emptyok = {0x0020, 0xA1A1, 0xA0A3, 0xFFA3, 0xA0F8, 0xA1F8, 0xA2F8}
+    ok = True
+    counts = {"ascii": [0, 0], "symbols": [0, 0], "hanzi": [0, 0]}
+    bysource = {}
+    longest, largest = (0, None), (0, None)
+    for code, src, entries in glyphs:
+        lead = code & 0xFF if code > 0xFF else 0
+        trail = code >> 8
+        strokes = decode(entries)
+        kind = ("ascii" if lead == 0 else
+                "hanzi" if 0xB0 <= lead <= 0xF7 else
+                "symbols" if 0xA1 <= lead <= 0xA9 and gbchar(lead, trail) else None)
+        bysource[src] = bysource.get(src, 0) + 1
+        if len(entries) > largest[0]:
+            largest = (len(entries), code)
+        for s in strokes:
+            if len(s) > longest[0]:
+                longest = (len(s), code)
+        if kind == "ascii" and any(x >= 64 for s in strokes for x, _ in s):
+            ok = False
+            print(f"one-byte glyph reaches the right half: {code:04X}")
+        if kind:
+            counts[kind][1] += 1
+            if strokes or code in emptyok:
+                counts[kind][0] += 1
+        if not strokes and code not in emptyok:
+            ok = False
+            print(f"no drawable stroke: {code:04X} ({src})")
+    print(f"ascii {counts['ascii'][0]}/95, symbols {counts['symbols'][0]}/682, "
+          f"hanzi {counts['hanzi'][0]}/6763")
+    print(f"glyphs {len(glyphs)}, entries {sum(len(e) for _, _, e in glyphs)}")
+    print(f"longest stroke {longest[0]} points (code {longest[1]:04X}), "
+          f"largest glyph {largest[0]} entries (code {largest[1]:04X})")
+    print("glyphs by source: " + ", ".join(f"{k} {v}" for k, v in sorted(bysource.items())))
+    return ok
+
+
+def main(argv):
+    out = os.path.join(ROOT, "font", "fontdata.cpp")
+    if "--out" in argv:
+        out = argv[argv.index("--out") + 1]
+    if not os.path.isdir(HANZIDIR):
+        sys.exit("hanzi-writer-data is not installed: run scripts/regen-font.sh")
+    glyphs = buildglyphs(verbose="--check" in argv)
+    writecpp(glyphs, out)
+    print(f"wrote {out}")
+    if "--check" in argv and not check(glyphs):
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
