@@ -252,6 +252,9 @@ gboolean ondraw(GtkWidget*, cairo_t* cr, gpointer) {
         cairo_paint(cr);
         cairo_surface_destroy(s);
     });
+    static bool first = true;
+    if (first && traceallocations) fprintf(stderr, "quillarc: first frame shown\n");
+    first = false;
     return TRUE;
 }
 

@@ -44,14 +44,20 @@ void mybitmap::fill(uint32_t colour) {
     if (empty()) return;
     // new channel = truncate(old * (1 - f) + colour * f) in double precision,
     // tabulated per channel since it depends on the old value alone.
+    uint32_t* p = pixels.get();
+    size_t n = size_t(width) * size_t(height);
+    if ((colour >> 24) == 255) {
+        // Opaque: every non-zero pixel becomes the colour, marked.
+        uint32_t v = (blendmarker << 24) | (colour & 0xFFFFFF);
+        for (size_t i = 0; i < n; i++) p[i] = p[i] ? v : 0;
+        return;
+    }
     double f = (colour >> 24) / 255.0;
     uint8_t table[3][256];
     for (int c = 0; c < 3; c++) {
         double cc = (colour >> (8 * c)) & 0xFF;
         for (int v = 0; v < 256; v++) table[c][v] = uint8_t(v * (1 - f) + cc * f);
     }
-    uint32_t* p = pixels.get();
-    size_t n = size_t(width) * size_t(height);
     for (size_t i = 0; i < n; i++) {
         uint32_t v = p[i];
         if (v == 0) continue;

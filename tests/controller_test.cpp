@@ -282,9 +282,10 @@ TEST(statusline, keepsBothHalvesAndRedrawsTheWholeLine) {
 TEST(statusline, remembersMessagesGivenBeforeItExists) {
     headlessplatform plat;
     CquillarcDlg d(&plat);
-    showstatus("early");
+    showstatus("|early");
     d.oninitdialog(640, 480);
-    showstatus("|late");
-    EXPECT_EQ(statustext(), "early|late");
+    EXPECT_EQ(statusright(), "|early");  // shown with the editor's first message
+    showstatus("left");
+    EXPECT_EQ(statustext(), "left|early");
     plat.shutdown();
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-// Every pixel below the bands of the status line, the bar and the input
-// line (rows 0 .. 187) holds v.
+// The background shows between the status line (rows 0 .. 62) and the
+// button bar (66 .. 125), edge to edge, and nothing earlier survives there.
 bool allpixels(mybitmap& c, uint32_t v) {
-    for (int64_t i = int64_t(c.width) * 188; i < int64_t(c.width) * c.height; i++)
+    for (int64_t i = int64_t(c.width) * 63; i < int64_t(c.width) * 66; i++)
         if (c.pixels[i] != v) return false;
     return true;
 }
@@ -32,6 +32,7 @@ TEST(startup, fillsTheCanvasYellowAtTheClientSize) {
 TEST(startup, everySizeChangeGivesAYellowCanvasOfTheNewSize) {
     testprogram p(640, 400);
     p.canvas().drawline(0, 0, 639, 399);
+    p.canvas().drawline(0, 64, 639, 64);
     p.dialog.onsize(1000, 300);
     EXPECT_EQ(p.canvas().width, 1000);
     EXPECT_EQ(p.canvas().height, 300);

@@ -177,3 +177,18 @@ e2e_same() {
 e2e_pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
 }
+
+# Prints the status line after the recorded session, as quillarc-play sees it.
+e2e_status() {
+    { echo "size $CANVAS_W $CANVAS_H"; cat "$E2E_SESSION"; echo "status"; } >"$E2E_DIR/status-script.txt"
+    (cd "$E2E_PLAYWORK" && "$E2E_BUILD/quillarc-play" "$E2E_DIR/status-script.txt") ||
+        e2e_fail "quillarc-play failed on $E2E_DIR/status-script.txt"
+}
+
+# Fails unless the real window shows what quillarc-play draws for the
+# session so far; $1 names the pictures.
+e2e_check() {
+    e2e_capture "$E2E_DIR/$1-real.png"
+    e2e_play "$E2E_DIR/$1-play.png"
+    e2e_same "$E2E_DIR/$1-real.png" "$E2E_DIR/$1-play.png"
+}

@@ -1,0 +1,73 @@
+// The canvas: fill, the copy to the screen surface (against memcpy of the
+// same bytes, its limit), and lines with far end points.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/headless.h"
+#include "app/mybitmapwin.h"
+#include "canvas/mybitmap.h"
+
+namespace {
+
+constexpr int32_t benchwidth = 1920;
+constexpr int32_t benchheight = 1080;
+
+void fill(benchmark::State& state) {
+    mybitmap c(benchwidth, benchheight);
+    for (auto _ : state) {
+        c.fill(0xFFFFFF00);
+        benchmark::DoNotOptimize(c.pixels[0]);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
+}
+BENCHMARK(fill)->Unit(benchmark::kMillisecond);
+
+// A canvas window on the headless platform; refresh copies the canvas into
+// the screen surface under the canvas lock and hands it on.
+struct benchwindow : mybitmapwin {
+    explicit benchwindow(platform* p) : mybitmapwin(p) {}
+};
+
+void copytoscreen(benchmark::State& state) {
+    headlessplatform plat;
+    benchwindow w(&plat);
+    w.resizecanvas(benchwidth, benchheight);
+    for (auto _ : state) {
+        w.refresh();
+        benchmark::DoNotOptimize(w.screen[0]);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
+    plat.shutdown();
+}
+BENCHMARK(copytoscreen)->Unit(benchmark::kMillisecond);
+
+void memcpypeer(benchmark::State& state) {
+    size_t n = size_t(benchwidth) * benchheight;
+    std::unique_ptr<uint32_t[]> a(new uint32_t[n]), b(new uint32_t[n]);
+    memset(a.get(), 0xFF, n * 4);
+    memset(b.get(), 0, n * 4);
+    for (auto _ : state) {
+        memcpy(b.get(), a.get(), n * 4);
+        benchmark::DoNotOptimize(b[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
+}
+BENCHMARK(memcpypeer)->Unit(benchmark::kMillisecond);
+
+void farline(benchmark::State& state) {
+    mybitmap c(benchwidth, benchheight);
+    for (auto _ : state) c.drawline(-2000000000, -1999999000, 2000000000, 2000000000);
+}
+BENCHMARK(farline)->Unit(benchmark::kMicrosecond);
+
+void farthickline(benchmark::State& state) {
+    mybitmap c(benchwidth, benchheight);
+    c.thickness = 3;
+    for (auto _ : state) c.drawthickline(2000000000, 7, -2000000000, 1000);
+}
+BENCHMARK(farthickline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Start of the program to its first shown frame, under Xvfb with openbox:
+// from the fork of quillarc to the moment its first paint of the laid-out
+// canvas has been handed to the window (its trace line).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+pid_t spawn(const char* const argv[], int errfd) {
+    pid_t p = fork();
+    if (p == 0) {
+        if (errfd >= 0) dup2(errfd, 2);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    return p;
+}
+
+struct display {
+    pid_t xvfb = -1, wm = -1;
+    std::string name;
+    display() {
+        for (int n = 150; n < 250; n++) {
+            if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+            name = ":" + std::to_string(n);
+            break;
+        }
+        const char* x[] = {"Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                           "tcp", nullptr};
+        xvfb = spawn(x, -1);
+        setenv("DISPLAY", name.c_str(), 1);
+        for (int i = 0; i < 100 && system("xdpyinfo >/dev/null 2>&1") != 0; i++) usleep(100000);
+        const char* w[] = {"openbox", nullptr};
+        wm = spawn(w, -1);
+        usleep(500000);
+    }
+    ~display() {
+        if (wm > 0) kill(wm, SIGTERM);
+        if (xvfb > 0) kill(xvfb, SIGTERM);
+        while (wait(nullptr) > 0) {
+        }
+    }
+};
+
+std::string program() {
+    const char* dir = getenv("QUILLARC_BIN");
+    std::string d = dir ? dir : ".";
+    return d + "/quillarc";
+}
+
+void startup(benchmark::State& state) {
+    static display d;
+    std::string prog = program();
+    if (access(prog.c_str(), X_OK) != 0) {
+        state.SkipWithError("quillarc not found (set QUILLARC_BIN to the build directory)");
+        return;
+    }
+    setenv("QUILLARC_TRACE", "1", 1);
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) break;
+        auto start = std::chrono::steady_clock::now();
+        const char* argv[] = {prog.c_str(), nullptr};
+        pid_t p = spawn(argv, fds[1]);
+        close(fds[1]);
+        std::string seen;
+        char buf[512];
+        ssize_t n;
+        double ms = -1;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+            seen.append(buf, size_t(n));
+            if (seen.find("first frame shown") != std::string::npos) {
+                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               start)
+                         .count();
+                break;
+            }
+        }
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+        close(fds[0]);
+        if (ms < 0) {
+            state.SkipWithError("no frame shown");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        usleep(200000);
+    }
+}
+BENCHMARK(startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages quillarc needs (what is missing only) and
+# builds it. Usage: scripts/setup.sh [run|test|bench] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+what=${1:-run}
+build=${2:-build}
+
+packages=(build-essential cmake pkg-config libgtk-3-dev libpng-dev)
+case $what in
+    test) packages+=(libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
+                     xclip imagemagick fonts-wqy-microhei) ;;
+    bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev
+                      fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf) ;;
+    run) packages+=(xvfb xauth openbox x11-utils imagemagick fonts-wqy-microhei) ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+type=RelWithDebInfo
+bench=OFF
+case $what in
+    run) type=Release ;;
+    bench) type=Release bench=ON ;;
+    test) bench=ON ;;
+esac
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=$type -DQUILLARC_BENCH=$bench >/dev/null
+cmake --build "$build" -j"$(nproc)"
