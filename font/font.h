@@ -18,9 +18,9 @@
 // The current font. glyphcount 0 means no font is installed.
 struct currentfont {
     uint16_t glyphcount = 0;
-    const uint16_t* codes = nullptr;    // glyphcount codes
-    int32_t streamlength = 0;           // entries
-    const uint8_t* stream = nullptr;    // 2 * streamlength bytes
+    const uint16_t* codes = nullptr;  // glyphcount codes
+    int32_t streamlength = 0;         // entries
+    const uint8_t* stream = nullptr;  // 2 * streamlength bytes
 };
 extern currentfont font;
 

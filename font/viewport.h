@@ -1,10 +1,14 @@
 // A rectangle of the canvas with drawing operations relative to its
 // top-left corner: a point (x, y) lands on canvas pixel (left + x, top + y).
-// Drawing goes to the program's canvas (`programcanvas`) with its pen colour
-// and thickness, and is clipped to the canvas only, not to the rectangle.
+// Drawing goes to the program's canvas (`programcanvas`; nothing is drawn
+// while it is null) with its pen colour and thickness, and is clipped to the
+// canvas only, not to the rectangle. Lines that reach far beyond the canvas
+// cost only the points that land near it.
 #pragma once
 
 #include <cstdint>
+
+#include "font/outline.h"
 
 struct viewport {
     int32_t left = 0;
@@ -17,14 +21,58 @@ struct viewport {
     // Stored normalised: left <= right, top <= bottom.
     viewport(int32_t l, int32_t t, int32_t r, int32_t b);
 
+    // One-pixel Bresenham line, both end points, first to second.
     void portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Rows y - c + 1 .. y + c - 1 of a disk of radius c = thickness / 2
+    // (at least 1): a three-pixel dash for thickness 0 .. 3.
     void portdot(int32_t x, int32_t y);
+    // A portdot at every point of portline's walk.
     void portthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Text is GBK; width and height are the character cell in pixels, a
     // height of 0 meaning the width (portsmoothchar takes it as it is).
+    // Both throw std::runtime_error("error to get font") without a font.
     void portchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     void portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
+    // Every character up to the terminating zero, a two-byte one advancing x
+    // by width, a one-byte one by width / 2. Draws nothing unless the width
+    // and the height (0: the width) are within 2 .. 5000. A lead byte just
+    // before the terminating zero is the last character.
     void portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
-    // White face, yellow frame; leaves the pen black.
+    // White face, yellow frame; leaves the pen black. Works from the edges
+    // as they are: right < left or bottom < top clears from the negative
+    // extent to 0.
     void clear();
+
+    // The glyph drawers behind portchar, for the glyph at stream position
+    // glyph; H = height, or width when height is 0.
+    //   portglyph       thin, points at truncate(v + 0.5)
+    //   portglyphred    thin, points at truncate(v); a stroke whose first
+    //                   segment is mostly horizontal in red, the others in
+    //                   the pen colour found on entry (the pen is left at
+    //                   the last stroke's colour)
+    //   portglyphthick  portthickline, points at truncate(v)
+    // with v = xc * width / 128 + x and yc * H / 128 + y.
+    void portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
+    void portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
+    void portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
+
+    // Builds the outline of the stroke that starts at stream position cursor
+    // for a pen w pixels wide (font points at xc * width / 128 + x and
+    // yc * height / 128 + y) and draws it as one open polyline of
+    // portthicklines, each end at truncate(v + 0.5). A stroke of more than
+    // maxoutlinestrokepoints points is outlined over its first
+    // maxoutlinestrokepoints points only; n, endsglyph and next still
+    // describe the whole stroke. Lines with a coordinate that is not a
+    // number are skipped.
+    strokeoutlineresult strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
+                                      int32_t height, double w);
+
+    // portline and portthickline for points far outside the int32 range
+    // (ends beyond +-2^60 are clamped there).
+    void portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void portdotfar(int64_t x, int64_t y);
+
+  private:
+    void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
 };

@@ -1,0 +1,155 @@
+#include "font/glyphdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "canvas/mybitmap.h"
+#include "font/font.h"
+
+// From fontfixture_test.cpp.
+void installfixturefont();
+std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+namespace {
+
+bool samepicture(const mybitmap& a, const mybitmap& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int32_t y = 0; y < a.height; y++)
+        for (int32_t x = 0; x < a.width; x++)
+            if (a.rows[y][x] != b.rows[y][x]) return false;
+    return true;
+}
+
+bool blank(const mybitmap& c) {
+    for (int32_t y = 0; y < c.height; y++)
+        for (int32_t x = 0; x < c.width; x++)
+            if (c.rows[y][x] != colourwhite) return false;
+    return true;
+}
+
+// Canvases are made before the fixture font goes in: making one installs
+// the built-in font.
+struct glyphdraw : ::testing::Test {
+    mybitmap canvas{140, 260};
+    mybitmap expected{140, 260};
+    void SetUp() override { installfixturefont(); }
+    void TearDown() override { installfont(); }
+};
+
+}  // namespace
+
+TEST_F(glyphdraw, drawcodeScalesAndTruncates) {
+    struct line {
+        int32_t x0, y0, x1, y1;
+    };
+    struct scase {
+        int32_t x;
+        uint16_t code;
+        int32_t width, height;
+        std::vector<line> lines;  // as drawn: later point first
+    } cases[] = {
+        {10, 0xBBD2, 128, 0, {{129, 62, 18, 62}}},
+        {10, 0xBBD2, 64, 0, {{69, 31, 14, 31}}},  // 119 * 64 / 128 + 10 = 69.5
+        {0, 0xAECA, 128, 256, {{120, 112, 5, 112}, {63, 12, 63, 246}}},
+    };
+    for (const scase& t : cases) {
+        canvas.clearwhite();
+        expected.clearwhite();
+        drawcode(canvas, t.x, t.code, t.width, t.height);
+        for (const line& l : t.lines) expected.drawline(l.x0, l.y0, l.x1, l.y1);
+        EXPECT_TRUE(samepicture(canvas, expected))
+            << std::hex << t.code << std::dec << " " << t.width;
+    }
+}
+
+TEST_F(glyphdraw, drawcharstringDrawsTheStrokesOfA) {
+    // (40,107)-(61,107); (8,107)-(30,22)-(52,107); (17,74)-(43,74);
+    // (1,107)-(19,107); the leading one-point stroke is skipped.
+    drawcharstring(canvas, 0, "A", 128, 0);
+    expected.drawline(61, 107, 40, 107);
+    expected.drawline(30, 22, 8, 107);
+    expected.drawline(52, 107, 30, 22);
+    expected.drawline(43, 74, 17, 74);
+    expected.drawline(19, 107, 1, 107);
+    EXPECT_TRUE(samepicture(canvas, expected));
+}
+
+TEST_F(glyphdraw, segmentsRunFromTheLaterPointBack) {
+    // "/" at 13 pixels is (1,1)-(3,0). Drawn from (3,0) back to (1,1) the
+    // middle pixel stays on row 0; drawn forwards it would fall on row 1.
+    drawcode(canvas, 0, 0x002F, 13, 0);
+    EXPECT_EQ(canvasart(canvas, 0, 0, 5, 3),
+              "..##.\n"
+              ".#...\n"
+              ".....\n");
+}
+
+TEST_F(glyphdraw, truncatesTowardZeroLeftOfTheCanvas) {
+    // "/" is (10,10)-(30,0). At x = -5, width 32, height 128 its points map
+    // to (-2.5, 10) and (7.5, 0): columns -2 and 2. Flooring -2.5 to -3 would
+    // drop the pixel at (0,6).
+    drawcode(canvas, -5, 0x002F, 32, 128);
+    EXPECT_EQ(canvasart(canvas, 0, 0, 4, 8),
+              "..#.\n"
+              "..#.\n"
+              ".#..\n"
+              ".#..\n"
+              "#...\n"
+              "#...\n"
+              "#...\n"
+              "....\n");
+}
+
+TEST_F(glyphdraw, emptyTextsAndGlyphsDrawNothing) {
+    drawcode(canvas, 0, 0x0020, 100, 100);
+    drawcode(canvas, 0, 0xA0A3, 100, 100);
+    drawcode(canvas, 0, 0x0080, 100, 100);  // no glyph
+    drawcharstring(canvas, 0, "", 100, 100);
+    drawcharstring(canvas, 0, nullptr, 100, 100);
+    drawcharstring(canvas, 0, "AB", 100, 100);  // two bytes read as one code: none
+    EXPECT_TRUE(blank(canvas));
+}
+
+TEST_F(glyphdraw, thicknessChoosesTheBrushForTextOnly) {
+    canvas.thickness = 4;
+    expected.thickness = 4;
+    drawcharstring(canvas, 0, "\xD2\xBB", 128, 0);
+    expected.drawthickline(119, 62, 8, 62);  // radius 2
+    EXPECT_TRUE(samepicture(canvas, expected));
+    canvas.clearwhite();
+    expected.clearwhite();
+    drawcode(canvas, 0, 0xBBD2, 128, 0);
+    expected.drawline(119, 62, 8, 62);
+    EXPECT_TRUE(samepicture(canvas, expected));
+}
+
+TEST_F(glyphdraw, drawersReturnThePositionPastTheGlyph) {
+    EXPECT_EQ(drawglyph(canvas, 0, 12, 128, 0), 22);
+    EXPECT_EQ(drawglyphthick(canvas, 0, 22, 128, 0), 24);
+    EXPECT_EQ(drawglyph(canvas, 0, 0, 128, 0), 1);
+    EXPECT_EQ(drawglyph(canvas, 0, 62, 128, 0), 62);  // outside the stream
+}
+
+TEST_F(glyphdraw, farCellsCostOnlyWhatShows) {
+    // 一 in a cell two billion pixels wide: row 62 is inked across the whole
+    // canvas; then the same cell far to the right draws nothing.
+    drawcode(canvas, -(int32_t)(8.0 * INT32_MAX / 128) - 5, 0xBBD2, INT32_MAX, 128);
+    for (int32_t x = 0; x < canvas.width; x++) EXPECT_EQ(canvas.rows[62][x], colourblack) << x;
+    canvas.clearwhite();
+    canvas.thickness = 6;
+    drawcharstring(canvas, INT32_MAX - 10, "\xD2\xBB", INT32_MAX, 0);
+    drawcode(canvas, INT32_MIN, 0xAECA, INT32_MIN, INT32_MIN);
+    EXPECT_TRUE(blank(canvas));
+}
+
+TEST(glyphdrawnofont, raisesErrorToGetFont) {
+    mybitmap canvas(10, 10);
+    installfont(nullptr, 0, nullptr, 0);
+    EXPECT_THROW(drawcode(canvas, 0, 0x0041, 10, 10), std::runtime_error);
+    EXPECT_THROW(drawcharstring(canvas, 0, "A", 10, 10), std::runtime_error);
+    installfont();
+}

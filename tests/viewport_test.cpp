@@ -1,0 +1,430 @@
+#include "font/viewport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/mybitmapwin.h"
+#include "canvas/linewalk.h"
+#include "canvas/mybitmap.h"
+#include "font/font.h"
+
+// From fontfixture_test.cpp.
+void installfixturefont();
+std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+namespace {
+
+bool samepicture(const mybitmap& a, const mybitmap& b) {
+    for (int32_t y = 0; y < a.height; y++)
+        for (int32_t x = 0; x < a.width; x++)
+            if (a.rows[y][x] != b.rows[y][x]) return false;
+    return true;
+}
+
+bool blank(const mybitmap& c) {
+    for (int32_t y = 0; y < c.height; y++)
+        for (int32_t x = 0; x < c.width; x++)
+            if (c.rows[y][x] != colourwhite) return false;
+    return true;
+}
+
+// The inked box of a canvas: [x0, x1) x [y0, y1), empty when nothing is inked.
+struct box {
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+};
+box inked(const mybitmap& c) {
+    box b;
+    for (int32_t y = 0; y < c.height; y++)
+        for (int32_t x = 0; x < c.width; x++)
+            if (c.rows[y][x] != colourwhite) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x + 1);
+                b.y1 = std::max(b.y1, y + 1);
+            }
+    return b;
+}
+
+// The program canvas for one test; canvases are made before the fixture
+// font goes in, since making one installs the built-in font.
+struct viewports : ::testing::Test {
+    mybitmap canvas{200, 140};
+    mybitmap other{200, 140};
+    void SetUp() override {
+        programcanvas = &canvas;
+        installfixturefont();
+    }
+    void TearDown() override {
+        programcanvas = nullptr;
+        installfont();
+    }
+};
+
+}  // namespace
+
+TEST_F(viewports, linesAreRelativeToTheTopLeftCorner) {
+    viewport port(100, 50, 150, 80);
+    port.portline(0, 0, 10, 0);
+    port.portline(-5, 3, 0, 3);  // left of the rectangle: drawn all the same
+    EXPECT_EQ(canvasart(canvas, 93, 49, 113, 54),
+              "....................\n"
+              ".......###########..\n"
+              "....................\n"
+              "....................\n"
+              "..######............\n");
+}
+
+TEST_F(viewports, portdotFollowsTheThickness) {
+    // Rows y - c + 1 .. y + c - 1, c = thickness / 2 (at least 1), half-width
+    // truncate(sqrt(c² - e²) + 0.5): symmetric, unlike the canvas disk.
+    struct dot {
+        std::vector<int32_t> thicknesses;
+        std::string art;
+    } cases[] = {
+        {{0, 1, 2, 3},
+         ".........\n"
+         ".........\n"
+         ".........\n"
+         ".........\n"
+         "...###...\n"
+         ".........\n"
+         ".........\n"
+         ".........\n"
+         ".........\n"},
+        {{4, 5},
+         ".........\n"
+         ".........\n"
+         ".........\n"
+         "..#####..\n"
+         "..#####..\n"
+         "..#####..\n"
+         ".........\n"
+         ".........\n"
+         ".........\n"},
+        {{6, 7},
+         ".........\n"
+         ".........\n"
+         "..#####..\n"
+         ".#######.\n"
+         ".#######.\n"
+         ".#######.\n"
+         "..#####..\n"
+         ".........\n"
+         ".........\n"},
+        {{8},
+         ".........\n"
+         ".#######.\n"
+         ".#######.\n"
+         "#########\n"
+         "#########\n"
+         "#########\n"
+         ".#######.\n"
+         ".#######.\n"
+         ".........\n"},
+    };
+    viewport port(10, 20, 30, 40);
+    for (const dot& d : cases) {
+        for (int32_t thickness : d.thicknesses) {
+            canvas.clearwhite();
+            canvas.thickness = thickness;
+            port.portdot(4, 4);
+            EXPECT_EQ(canvasart(canvas, 10, 20, 19, 29), d.art) << thickness;
+        }
+    }
+}
+
+TEST_F(viewports, farLinesMatchTheUnboundedWalk) {
+    // Random lines reaching well past a small canvas, against every point of
+    // the unclipped line plotted (and for thick lines dotted) one by one.
+    mybitmap small(40, 30), reference(40, 30);
+    programcanvas = &small;
+    viewport port(7, -3, 20, 20);
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int32_t> coord(-300, 300);
+    for (int32_t thickness : {1, 5, 9}) {
+        small.thickness = reference.thickness = thickness;
+        int32_t c = std::max(thickness / 2, 1);
+        for (int32_t i = 0; i < 200; i++) {
+            int32_t x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+            small.clearwhite();
+            reference.clearwhite();
+            port.portthickline(x0, y0, x1, y1);
+            linewalk::walkall(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
+                for (int64_t r = y - c + 1; r <= y + c - 1; r++) {
+                    int64_t h = int64_t(std::sqrt(double(c * c - (r - y) * (r - y))) + 0.5);
+                    for (int64_t px = x - h; px <= x + h; px++)
+                        reference.plot(int32_t(px + 7), int32_t(r - 3), colourblack);
+                }
+            });
+            ASSERT_TRUE(samepicture(small, reference)) << x0 << "," << y0 << " " << x1 << "," << y1;
+            small.clearwhite();
+            reference.clearwhite();
+            port.portline(x0, y0, x1, y1);
+            linewalk::walkall(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
+                reference.plot(int32_t(x + 7), int32_t(y - 3), colourblack);
+            });
+            ASSERT_TRUE(samepicture(small, reference)) << x0 << "," << y0 << " " << x1 << "," << y1;
+        }
+    }
+}
+
+TEST_F(viewports, hugeCoordinatesDrawOnlyWhatShows) {
+    viewport port(0, 0, 10, 10);
+    port.portline(INT32_MIN, 5, INT32_MAX, 5);
+    port.portline(-2000000000, -2000000000, 2000000000, 2000000000);
+    canvas.thickness = 40;
+    port.portthickline(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX);  // never near the canvas
+    port.portthickline(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX);
+    port.portdot(INT32_MIN, INT32_MIN);
+    for (int32_t x = 0; x < canvas.width; x++) EXPECT_EQ(canvas.rows[5][x], colourblack) << x;
+    for (int32_t i = 0; i < canvas.height; i++) EXPECT_EQ(canvas.rows[i][i], colourblack) << i;
+    int32_t inkedcount = 0;
+    for (int32_t y = 0; y < canvas.height; y++)
+        for (int32_t x = 0; x < canvas.width; x++) inkedcount += canvas.rows[y][x] != colourwhite;
+    EXPECT_EQ(inkedcount, canvas.width + canvas.height - 1);
+    // A face of four billion rows clears the canvas and nothing more.
+    port.left = port.top = INT32_MIN;
+    port.right = port.bottom = INT32_MAX;
+    port.clear();
+    EXPECT_TRUE(blank(canvas));
+}
+
+TEST_F(viewports, nullCanvasDrawsNothing) {
+    programcanvas = nullptr;
+    viewport port(0, 0, 10, 10);
+    port.portline(0, 0, 5, 5);
+    port.portthickline(0, 0, 5, 5);
+    port.portchar(0, 0, "A", 20, 0);
+    port.portsmoothchar(0, 0, "A", 20, 20);
+    port.portstring(0, 0, "AB", 20, 0);
+    port.clear();
+    EXPECT_TRUE(blank(canvas));
+}
+
+TEST_F(viewports, portcharMapsWithHalfAPixel) {
+    // 一 at 128: 119.5, 62.5 and 8.5 truncate to 119, 62 and 8.
+    viewport port;
+    port.portchar(0, 0, "\xD2\xBB", 128, 0);
+    other.drawline(119, 62, 8, 62);
+    EXPECT_TRUE(samepicture(canvas, other));
+}
+
+TEST_F(viewports, portcharStyles) {
+    // 十 at 16 pixels: (5,56)-(120,56) and (63,123)-(63,6), so x maps to
+    // 0.625 .. 15 and 7.875; the plain drawer adds 0.5, the others do not.
+    struct style {
+        int32_t thickness;
+        bool red;
+        std::string art;
+    } cases[] = {
+        {1, false,
+         "................\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         ".###############\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"
+         "........#.......\n"},
+        {1, true,
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         "rrrrrrr#rrrrrrrr\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"
+         ".......#........\n"},
+        {2, true,  // thick: never red
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "################\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"
+         "......###.......\n"},
+    };
+    for (const style& s : cases) {
+        canvas.clearwhite();
+        canvas.thickness = s.thickness;
+        canvas.pencolour = colourblack;
+        viewport port(1, 1, 20, 20);
+        port.redhorizontals = s.red;
+        port.portchar(0, 0, "\xCA\xAE", 16, 0);
+        EXPECT_EQ(canvasart(canvas, 1, 1, 17, 17), s.art) << s.thickness << s.red;
+        EXPECT_EQ(canvas.pencolour, colourblack);
+    }
+}
+
+TEST_F(viewports, redFollowsTheFirstSegmentOfEachStroke) {
+    // X at 128: (0,0)-(16,16) exactly diagonal keeps the pen colour;
+    // (0,20)-(17,4) is mostly horizontal and turns red.
+    canvas.pencolour = colourblue;
+    viewport port;
+    port.redhorizontals = true;
+    port.portglyphred(0, 0, findglyph(0x0058), 128, 0);
+    EXPECT_EQ(canvas.rows[8][8], colourblue);
+    EXPECT_EQ(canvas.rows[20][0], colourred);
+    EXPECT_EQ(canvas.pencolour, colourred);  // left at the last stroke's colour
+    canvas.pencolour = colourblue;
+    port.portchar(0, 0, "X", 128, 0);
+    EXPECT_EQ(canvas.pencolour, colourblue);  // portchar puts it back
+}
+
+TEST_F(viewports, portglyphTruncatesTowardZeroLeftOfTheCanvas) {
+    // "/" (10,10)-(30,0) at x = -5, width 32, height 128 maps to columns
+    // -2 and 2 (not -3): the pixel (0,6) shows.
+    viewport port;
+    canvas.pencolour = colourblack;
+    port.redhorizontals = true;
+    port.portchar(-5, 0, "/", 32, 128);
+    EXPECT_EQ(canvasart(canvas, 0, 0, 4, 8),
+              "..#.\n"
+              "..#.\n"
+              ".#..\n"
+              ".#..\n"
+              "#...\n"
+              "#...\n"
+              "#...\n"
+              "....\n");
+}
+
+TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
+    viewport port(3, 2, 150, 60);
+    port.portstring(1, 1,
+                    "A\xD6\xD0"
+                    "B",
+                    40, 0);
+    programcanvas = &other;
+    port.portchar(1, 1, "A", 40, 40);
+    port.portchar(21, 1, "\xD6\xD0", 40, 40);
+    port.portchar(61, 1, "B", 40, 40);
+    EXPECT_TRUE(samepicture(canvas, other));
+    // Each character alone stays inside its 40 x 40 cell.
+    const std::tuple<const char*, int32_t> cells[] = {{"A", 1}, {"\xD6\xD0", 21}, {"B", 61}};
+    for (auto [text, x] : cells) {
+        other.clearwhite();
+        port.portchar(x, 1, text, 40, 0);
+        box b = inked(other);
+        EXPECT_GE(b.x0, 3 + x) << text;
+        EXPECT_LE(b.x1, 3 + x + 40) << text;
+        EXPECT_GE(b.y0, 2 + 1) << text;
+        EXPECT_LE(b.y1, 2 + 1 + 40) << text;
+        EXPECT_LT(b.x0, b.x1) << text;
+    }
+}
+
+TEST_F(viewports, portstringRejectsCellsOutsideTwoTo5000) {
+    viewport port;
+    // 中's bars run from 24/128 to 104/128 of the width.
+    const std::tuple<int32_t, int32_t, int32_t, bool> cases[] = {
+        {1, 0, 0, false}, {5001, 0, -1000, false}, {10, 6000, 0, false}, {10, 1, 0, false},
+        {2, 0, 0, true},  {5000, 2, -1000, true},  {10, 0, 0, true},
+    };
+    for (auto [width, height, x, draws] : cases) {
+        canvas.clearwhite();
+        port.portstring(x, 0, "\xD6\xD0", width, height);
+        EXPECT_EQ(!blank(canvas), draws) << width << "x" << height;
+    }
+    // Height 0 is the width.
+    canvas.clearwhite();
+    other.clearwhite();
+    port.portstring(0, 0, "\xD6\xD0", 10, 0);
+    programcanvas = &other;
+    port.portchar(0, 0, "\xD6\xD0", 10, 10);
+    EXPECT_TRUE(samepicture(canvas, other));
+}
+
+TEST_F(viewports, portstringStopsAtALeadByteBeforeTheEnd) {
+    viewport port;
+    port.portstring(0, 0, "A\xD6", 40, 0);
+    programcanvas = &other;
+    port.portchar(0, 0, "A", 40, 0);
+    EXPECT_TRUE(samepicture(canvas, other));
+}
+
+TEST_F(viewports, portstringKeepsCountingPastTheInt32Range) {
+    // 858993 empty two-byte characters 5000 pixels wide, then 中: in 32 bits
+    // its x would wrap round to -2096 and its top bar land on row 50.
+    std::string text;
+    for (int32_t i = 0; i < 858993; i++) text += "\xA3\xA0";
+    text += "\xD6\xD0";
+    viewport port;
+    port.portstring(200, -1200, text.c_str(), 5000, 0);
+    EXPECT_TRUE(blank(canvas));
+}
+
+TEST_F(viewports, clearPaintsTheFaceAndAYellowFrame) {
+    const char* art =
+        "##############\n"
+        "##############\n"
+        "#yyyyyyyyyyyy#\n"
+        "#yyy......yyy#\n"
+        "#yyy......yyy#\n"
+        "#yyy......yyy#\n"
+        "#yyyyyyyyyyyy#\n"
+        "##############\n"
+        "##############\n";
+    viewport normal(2, 2, 11, 6), swapped(11, 6, 2, 2), negative;
+    negative.left = 11;  // right < left and bottom < top: from the negative extent to 0
+    negative.top = 6;
+    negative.right = 2;
+    negative.bottom = 2;
+    for (viewport* port : {&normal, &swapped, &negative}) {
+        for (int32_t y = 0; y < canvas.height; y++)
+            for (int32_t x = 0; x < canvas.width; x++) canvas.rows[y][x] = colourblack;
+        canvas.pencolour = colourred;
+        port->clear();
+        EXPECT_EQ(canvasart(canvas, 0, 0, 14, 9), art) << port->left;
+        EXPECT_EQ(canvas.pencolour, colourblack);
+    }
+}
+
+TEST(viewportnofont, raisesErrorToGetFont) {
+    mybitmap canvas(10, 10);
+    programcanvas = &canvas;
+    installfont(nullptr, 0, nullptr, 0);
+    viewport port;
+    for (auto draw : {&viewport::portchar, &viewport::portsmoothchar}) {
+        try {
+            (port.*draw)(0, 0, "A", 10, 10);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "error to get font");
+        }
+    }
+    installfont();
+    programcanvas = nullptr;
+}
