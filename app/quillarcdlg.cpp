@@ -4,6 +4,7 @@
 #include "app/gbk.h"
 #include "app/keyboard.h"
 #include "app/settings.h"
+#include "fly/flight.h"
 #include "editor/editview.h"
 #include "ime/pyinput.h"
 #include "views/buttongroup.h"
@@ -40,6 +41,7 @@ CquillarcDlg::CquillarcDlg(platform* p) : window(p), owned(new parts) {
     resetsettings();
     resetstatus();
     resetcontroller();
+    resetflight();
     programkeyboard = keyboard();
     canvaswindow = &window;
 }

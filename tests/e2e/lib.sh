@@ -24,6 +24,7 @@ mkdir -p "$E2E_WORK" "$E2E_PLAYWORK"
 : > "$E2E_SESSION"
 E2E_PIDS=()
 E2E_POINTER=""
+E2E_STARTSIZE=""
 
 e2e_cleanup() {
     local p
@@ -74,8 +75,28 @@ e2e_start() {
     E2E_APP=$!
     E2E_PIDS+=($E2E_APP)
     e2e_until 100 grep -q "quillarc: canvas" "$E2E_DIR/app.err" || e2e_fail "no window"
+    # Wait for the maximised size. A loaded machine may start the program
+    # before the window manager maximises it; the player then replays the
+    # same start size and size change.
+    local maxed="grep 'quillarc: canvas' '$E2E_DIR/app.err' | tail -n 1 | grep -q 'canvas ${w}x'"
+    if ! e2e_until 50 bash -c "$maxed"; then
+        # A window mapped while the window manager was still starting stays
+        # as it is: ask again.
+        wmctrl -r '字符飞行程序' -b add,maximized_vert,maximized_horz || true
+        e2e_until 50 bash -c "$maxed" || e2e_fail "the window was not maximised"
+    fi
+    sleep 0.3
+    local first=1 line
+    while read -r line; do
+        [[ $line =~ canvas\ ([0-9]+)x([0-9]+) ]] || continue
+        if [ $first = 1 ]; then
+            E2E_STARTSIZE="${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+            first=0
+        else
+            e2e_record "resize ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+        fi
+    done < <(grep "quillarc: canvas" "$E2E_DIR/app.err")
     e2e_where
-    sleep 0.5
 }
 
 # Reads the canvas's place on the screen from the program's last trace.
@@ -142,10 +163,21 @@ e2e_key() {
     e2e_settle 0.1
 }
 
-# Text typed on the keyboard (ASCII letters, digits, punctuation, \n).
+# Text typed on the keyboard (ASCII letters, digits, punctuation; a line
+# feed is the Enter key).
 e2e_type() {
-    xdotool type --delay 40 -- "$1"
-    e2e_record "type ${1//$'\n'/\\n}"
+    local rest=$1 part
+    while :; do
+        part=${rest%%$'\n'*}
+        if [ -n "$part" ]; then
+            xdotool type --delay 40 -- "$part"
+            e2e_record "type $part"
+        fi
+        [ "$part" != "$rest" ] || break
+        rest=${rest#*$'\n'}
+        xdotool key --delay 40 Return
+        e2e_record "key Enter"
+    done
     e2e_settle 0.2
 }
 
@@ -160,7 +192,7 @@ e2e_capture() {
 # in quillarc-play at the same size and writes its picture.
 e2e_play() {
     local out=$1
-    { echo "size $CANVAS_W $CANVAS_H"; cat "$E2E_SESSION"; echo "wait 200"; echo "shot $out"; } \
+    { echo "size $E2E_STARTSIZE"; cat "$E2E_SESSION"; echo "wait 200"; echo "shot $out"; } \
         >"$E2E_DIR/play-script.txt"
     (cd "$E2E_PLAYWORK" && "$E2E_BUILD/quillarc-play" "$E2E_DIR/play-script.txt") ||
         e2e_fail "quillarc-play failed on $E2E_DIR/play-script.txt"
@@ -180,7 +212,7 @@ e2e_pixel() {
 
 # Prints the status line after the recorded session, as quillarc-play sees it.
 e2e_status() {
-    { echo "size $CANVAS_W $CANVAS_H"; cat "$E2E_SESSION"; echo "status"; } >"$E2E_DIR/status-script.txt"
+    { echo "size $E2E_STARTSIZE"; cat "$E2E_SESSION"; echo "status"; } >"$E2E_DIR/status-script.txt"
     (cd "$E2E_PLAYWORK" && "$E2E_BUILD/quillarc-play" "$E2E_DIR/status-script.txt") ||
         e2e_fail "quillarc-play failed on $E2E_DIR/status-script.txt"
 }

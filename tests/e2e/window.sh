@@ -13,8 +13,9 @@ win=$(e2e_window)
 e2e_capture "$E2E_DIR/start.png"
 e2e_play "$E2E_DIR/play.png"
 e2e_same "$E2E_DIR/start.png" "$E2E_DIR/play.png"
-# The background is yellow edge to edge: corners and the last row.
-for p in "1 $((CANVAS_H - 1))" "$((CANVAS_W - 1)) $((CANVAS_H - 1))"; do
+# The yellow background shows edge to edge between the status line and the
+# button bar.
+for p in "0 64" "$((CANVAS_W / 2)) 63" "$((CANVAS_W - 1)) 65"; do
     [ "$(e2e_pixel "$E2E_DIR/start.png" $p)" = "#FFFF00" ] || e2e_fail "not yellow at $p"
 done
 
@@ -27,7 +28,7 @@ e2e_until 50 bash -c "grep 'quillarc: canvas' '$E2E_DIR/app.err' | tail -n 1 | g
 e2e_where
 [ "$CANVAS_W" -lt 1280 ] || e2e_fail "the canvas did not shrink"
 e2e_capture "$E2E_DIR/small.png"
-for p in "0 0" "$((CANVAS_W - 1)) 0" "0 $((CANVAS_H - 1))" "$((CANVAS_W - 1)) $((CANVAS_H - 1))"; do
+for p in "0 64" "$((CANVAS_W - 1)) 64"; do
     [ "$(e2e_pixel "$E2E_DIR/small.png" $p)" = "#FFFF00" ] || e2e_fail "not yellow at $p after resize"
 done
 # Minimise and restore: no crash, yellow again.

@@ -1,0 +1,759 @@
+#include "editor/editview.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "app/gbk.h"
+#include "app/keyboard.h"
+#include "app/mybitmapwin.h"
+#include "app/settings.h"
+#include "editor/files.h"
+#include "views/statusline.h"
+
+namespace {
+
+constexpr char cr = '\r';
+constexpr char lf = '\n';
+constexpr char tab = '\t';
+
+// Editor placement: the band below the input line, while the canvas is at
+// least this high.
+constexpr int32_t editortop = 187;
+constexpr int32_t editorminheight = 300;
+// Scroll thumb: rows above its position, pixels.
+constexpr int32_t thumbrise = 15;
+
+// Virtual-key codes the editor handles.
+constexpr int32_t vkpageup = 0x21, vkpagedown = 0x22, vkend = 0x23, vkhome = 0x24;
+constexpr int32_t vkleft = 0x25, vkup = 0x26, vkright = 0x27, vkdown = 0x28;
+constexpr int32_t vkenter = 0x0D, vkdelete = 0x2E;
+
+// The first byte of a two-byte character whose second byte has not come
+// yet, or -1.
+int32_t pendinglead = -1;
+// Selection marks of the row being drawn, one per display column.
+bool marks[maxmarkcolumns];
+
+bool isletter(uint8_t b) {
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// The layout walk over t[0, n) for `columns` display columns. Writes
+// attrs (cleared by the caller) and starts when they are given; returns
+// the number of display lines. When more than maxlinestarts - 1 lines
+// would be needed, full is set and the rest of the text stays in the last
+// line.
+int32_t walklayout(const char* t, int32_t n, int32_t columns, uint8_t* attrs, int32_t* starts,
+                   bool& full) {
+    int32_t i = 0, c = 0;
+    full = false;
+    if (starts) starts[0] = 0;
+    auto newline = [&](int32_t k) {
+        if (i + 1 > maxlinestarts - 2) {
+            full = true;
+            return;
+        }
+        i++;
+        if (starts) starts[i] = k;
+    };
+    int32_t j = 0;
+    while (j < n) {
+        uint8_t b = uint8_t(t[j]);
+        if (b == lf) {
+            if (attrs) attrs[j] = attrlf;
+            newline(j + 1);
+            c = 0;
+            j++;
+        } else if (b & 0x80) {
+            if (attrs) {
+                attrs[j] = attrlead;
+                attrs[j + 1] = attrtrail;
+            }
+            c += 2;
+            if (c >= columns) {
+                newline(j);
+                c = 2;
+            }
+            j += 2;
+        } else if (b == tab) {
+            if (attrs) attrs[j] = attrtab;
+            if (c + 1 < columns) {
+                c += 4;
+            } else {
+                newline(j);
+                c = 4;
+            }
+            j++;
+        } else if (isletter(b)) {
+            int32_t most = std::max(columns, 1);
+            int32_t run = 0;
+            while (run < most && j + run < n && isletter(uint8_t(t[j + run]))) run++;
+            c += run;
+            if (c >= columns) {
+                newline(j);
+                c = run;
+            }
+            j += run;
+        } else {
+            c++;
+            if (c >= columns) {
+                newline(j);
+                c = 1;
+            }
+            j++;
+        }
+    }
+    if (starts) starts[i + 1] = n;
+    return i + 1;
+}
+
+}  // namespace
+
+// --- messages ---------------------------------------------------------------
+
+std::string editormessage(const char* utf8format, ...) {
+    std::string format = utf8togbk(utf8format);
+    va_list args;
+    va_start(args, utf8format);
+    va_list again;
+    va_copy(again, args);
+    int n = vsnprintf(nullptr, 0, format.c_str(), args);
+    va_end(args);
+    std::string out(size_t(n > 0 ? n : 0) + 1, '\0');
+    vsnprintf(out.data(), out.size(), format.c_str(), again);
+    va_end(again);
+    out.resize(size_t(n > 0 ? n : 0));
+    return out;
+}
+
+void reseteditor() {
+    pendinglead = -1;
+    memset(marks, 0, sizeof marks);
+    savewrite = ::write;
+}
+
+editview::editview()
+    : filename(new char[maxfilename]()),
+      text(new char[maxtext + 2]()),
+      savedtext(new char[maxtext + 2]()),
+      attrs(new uint8_t[maxtext + 2]()),
+      linestarts(new int32_t[maxlinestarts]()) {
+    port = viewport(0, 0, 30, 30);
+    reseteditor();
+    layout();
+}
+
+// --- text buffer and cursor ---------------------------------------------------
+
+bool editview::layout() {
+    int32_t cw = std::max(charwidth, 1), lh = std::max(lineheight, 1);
+    columns = (port.right - port.left) / cw - 1;
+    visiblelines = (port.bottom - port.top) / lh;
+    memset(attrs.get(), 0, size_t(maxtext) + 2);
+    linecount = walklayout(text.get(), length, columns, attrs.get(), linestarts.get(), linesfull);
+    return !linesfull;
+}
+
+bool editview::fits(const char* t, int32_t n) const {
+    bool full = false;
+    walklayout(t, n, columns, nullptr, nullptr, full);
+    return !full;
+}
+
+void editview::movecursorto(int32_t col, int32_t ln) {
+    if (length == 0) {
+        column = line = 0;
+        return;
+    }
+    column = col;
+    line = std::clamp(ln, 0, linecount - 1);
+    int32_t s = linestarts[line];
+    int32_t n = linestarts[line + 1] - s;
+    if (line == linecount - 1 && col >= n) {
+        column = n;
+        cursor = length;
+        return;
+    }
+    if (col >= n - 1) column = n - 1;
+    if (column < 0) column = 0;
+    cursor = s + column;
+    if (attrs[cursor] & attrtrail) {
+        cursor--;
+        column--;
+    } else {
+        while (cursor < length && text[cursor] == cr) {
+            cursor++;
+            column++;
+        }
+    }
+}
+
+void editview::locate(int32_t p) {
+    if (p < 0) {
+        column = line = 0;
+        firstline = 0;
+        p = 0;
+    } else if (p >= linestarts[linecount]) {
+        p = std::min(p, length);
+        line = linecount - 1;
+        column = p - linestarts[line];
+        if (line < firstline)
+            firstline = line;
+        else if (line >= firstline + visiblelines)
+            firstline = line - visiblelines + 1;
+    } else {
+        int32_t i = 0;
+        while (i + 1 < linecount && linestarts[i + 1] <= p) i++;
+        line = i;
+        column = p - linestarts[i];
+    }
+    cursor = p;
+    if (!selecting) anchor = p;
+}
+
+void editview::clickto(int32_t sc, int32_t sr) {
+    int32_t ln = std::clamp(firstline + sr, 0, linecount - 1);
+    int32_t s = linestarts[ln];
+    int32_t n = linestarts[ln + 1] - s;
+    int32_t v = 0;
+    for (int32_t k = 0; k < n; k++) {
+        int32_t vv = v + (text[s + k] == tab ? 3 : 0);
+        if (vv >= sc) {
+            movecursorto(k, ln);
+            return;
+        }
+        v = vv + 1;
+    }
+    movecursorto(ln == linecount - 1 ? n : n - 1, ln);
+}
+
+bool editview::needsrepair(int32_t p) const {
+    return p < length && text[p] == lf && (p == 0 || text[p - 1] != cr);
+}
+
+int32_t editview::insertionpoint() {
+    int32_t p = cursor;
+    if (p >= length) return length;
+    if (p < 0) return 0;
+    if (text[p] != lf) return p;
+    char* t = text.get();
+    if (p == 0 || t[p - 1] != cr) {
+        // A LF without CR gets one, room permitting.
+        if (length >= maxtext) return p;
+        memmove(t + p + 1, t + p, size_t(length - p));
+        t[p] = cr;
+        length++;
+        t[length] = 0;
+        if (cursor >= p) cursor++;
+        if (anchor >= p) anchor++;
+        return p;
+    }
+    int32_t k = p;
+    while (k > 0 && t[k - 1] == cr) k--;
+    int32_t n = p - k;
+    if (n == 1) return p - 1;
+    // A run of CRs shrinks to one: bytes [k, p - 1) go.
+    memmove(t + k, t + p - 1, size_t(length - (p - 1)));
+    length -= n - 1;
+    t[length] = 0;
+    auto follow = [&](int32_t& q) {
+        if (q >= p - 1)
+            q -= n - 1;
+        else if (q >= k)
+            q = k;
+    };
+    follow(cursor);
+    follow(anchor);
+    return k;
+}
+
+bool editview::insertat(int32_t p, const char* s, int32_t m) {
+    if (m <= 0) return true;
+    if (length + m > maxtext) return false;
+    char* t = text.get();
+    memmove(t + p + m, t + p, size_t(length - p));
+    memcpy(t + p, s, size_t(m));
+    length += m;
+    t[length] = 0;
+    return true;
+}
+
+void editview::removerange(int32_t start, int32_t end) {
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    char* t = text.get();
+    memmove(t + start, t + end, size_t(length - end));
+    length -= end - start;
+    memset(t + length, 0, size_t(end - start));
+}
+
+bool editview::insertsome(const char* s, int32_t m, int32_t& at) {
+    refusedforlines = false;
+    int32_t need = m + (needsrepair(cursor) ? 1 : 0);
+    if (length + need > maxtext) return false;
+    at = insertionpoint();
+    insertat(at, s, m);
+    if (!layout()) {
+        removerange(at, at + m);
+        layout();
+        locate(cursor);
+        refusedforlines = true;
+        return false;
+    }
+    return true;
+}
+
+// Text typed in front of a line break's CR leaves the cursor on its LF,
+// where it stood: a cursor never rests on a CR.
+int32_t editview::pastcr(int32_t q) const {
+    return q + 1 < length && text[q] == cr && text[q + 1] == lf ? q + 1 : q;
+}
+
+bool editview::insertbytes(uint8_t b1) {
+    char s[1] = {char(b1)};
+    int32_t p = 0;
+    if (!insertsome(s, 1, p)) return false;
+    locate(pastcr(p + 1));
+    return true;
+}
+
+bool editview::insertbytes(uint8_t b1, uint8_t b2) {
+    char s[2] = {char(b1), char(b2)};
+    int32_t p = 0;
+    if (!insertsome(s, 2, p)) return false;
+    locate(pastcr(p + 2));
+    return true;
+}
+
+bool editview::insertlinebreak() {
+    char s[2] = {cr, lf};
+    int32_t p = 0;
+    if (!insertsome(s, 2, p)) return false;
+    if (p + 2 < length && text[p + 2] == cr)
+        locate(p + 3);
+    else
+        locate(p + 2);
+    return true;
+}
+
+int32_t editview::characterend(int32_t r) const {
+    if (r >= length) return length;
+    if (text[r] == lf) return r + 1;
+    if ((attrs[r] & attrlead) || (text[r] == cr && text[r + 1] == lf))
+        return std::min(r + 2, length);
+    return r + 1;
+}
+
+void editview::backspace() {
+    if (cursor != anchor) {
+        deleterange();
+        return;
+    }
+    if (cursor <= 0 || (cursor == 1 && text[1] == lf)) return;
+    int32_t k = 1;
+    if (attrs[cursor - 1] & attrtrail)
+        k = 2;
+    else if (text[cursor - 1] == lf && cursor >= 2 && text[cursor - 2] == cr)
+        k = 2;
+    int32_t start = cursor - k;
+    removerange(start, cursor);
+    layout();
+    locate(start);
+    anchor = cursor;
+}
+
+void editview::deleterange() {
+    if (cursor > anchor) std::swap(cursor, anchor);
+    if (cursor >= length) return;
+    int32_t q = insertionpoint();
+    int32_t end = characterend(anchor);
+    removerange(q, end);
+    cursor = anchor = q;
+    layout();
+    locate(cursor);
+}
+
+void editview::selectedrange(int32_t& start, int32_t& end) const {
+    int32_t lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
+    start = lo;
+    if (lo > 0 && lo < length && text[lo] == lf && text[lo - 1] == cr) start = lo - 1;
+    end = characterend(hi);
+}
+
+// --- view ---------------------------------------------------------------------
+
+void editview::relayout() {
+    mybitmap* c = programcanvas;
+    if (!c || c->height < editorminheight) {
+        active = false;
+        return;
+    }
+    port.left = 0;
+    port.top = editortop;
+    port.right = c->width;
+    port.bottom = c->height;
+    int32_t size = charsize.load();
+    charheight = size;
+    charwidth = std::max(size / 2, 1);
+    lineheight = std::max(size * 30 / 24, 1);
+    layout();
+    locate(cursor);
+    active = true;
+}
+
+namespace {
+
+void setpen(uint32_t colour) {
+    if (programcanvas) programcanvas->pencolour = colour;
+}
+
+void setthickness(int32_t t) {
+    if (programcanvas) programcanvas->thickness = t;
+}
+
+void mark(int32_t v) {
+    if (v >= 0 && v < maxmarkcolumns) marks[v] = true;
+}
+
+}  // namespace
+
+void editview::draw() {
+    std::optional<holdcanvas> hold;
+    if (canvaswindow) hold.emplace(canvaswindow->lock);
+    if (!selecting) anchor = cursor;
+    int32_t w = port.right - port.left, h = port.bottom - port.top;
+    // Clear.
+    setpen(editorbackground);
+    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
+    // Lines.
+    for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) drawrow(i);
+    // Scroll thumb.
+    if (linecount > visiblelines) {
+        int32_t y = int32_t(h * (double(firstline) / double(linecount - visiblelines)));
+        setpen(editorthumb);
+        int32_t x0 = charwidth * columns;
+        for (int32_t r = y - thumbrise; r <= y + lineheight; r++)
+            port.portline(x0, r, x0 + charwidth, r);
+    }
+    setthickness(0);
+    static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行");
+    char message[200];
+    snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
+    showstatus(message);
+}
+
+void editview::drawrow(int32_t r) {
+    if (r < 0 || r >= visiblelines || columns > maxdrawcolumns) return;
+    memset(marks, 0, sizeof marks);
+    int32_t k = firstline + r;
+    if (k < 0 || k >= linecount) return;
+    int32_t lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
+    auto selected = [&](int32_t p) { return lo <= p && p <= hi; };
+    int32_t x0 = 0, y0 = r * lineheight, cell = 2 * charwidth;
+    int32_t j = linestarts[k], e = linestarts[k + 1];
+    int32_t v = 0;
+    // Past columns + 3 nothing of a row is visible; only a last line that
+    // holds the rest of an overfull text gets there.
+    while (j < e && v <= columns + 3) {
+        uint8_t b = uint8_t(text[j]);
+        x0 = v * charwidth;
+        if (b == tab) {
+            if (selected(j))
+                for (int32_t q = 0; q < 4; q++) mark(v + q);
+            v += 4;
+        } else if (attrs[j] & attrtrail) {
+            if (selected(j)) mark(v);
+            v++;
+        } else if (b == cr) {
+        } else if (b == ' ') {
+            if (selected(j)) mark(v);
+            v++;
+        } else if (b == lf) {
+            if (selected(j)) mark(v);
+            setthickness(0);
+            setpen(editormarker);
+            port.portchar(x0, y0, "/", cell, charheight);
+            v++;
+            j++;
+            break;
+        } else {
+            if (selected(j)) mark(v);
+            setpen(textcolour);
+            port.redhorizontals = false;
+            if (fontnumber.load() == 0)
+                port.portchar(x0, y0, text.get() + j, cell, charheight);
+            else
+                port.portsmoothchar(x0, y0, text.get() + j, cell, charheight);
+            v++;
+        }
+        j++;
+    }
+    // End of the text.
+    if (j >= length && k == linecount - 1) {
+        setpen(editormarker);
+        for (int32_t y = y0; y <= y0 + charheight; y++)
+            port.portline(v * charwidth, y, v * charwidth + charwidth, y);
+        if (selected(length)) mark(v);
+    }
+    // Cursor and selection bars.
+    for (int32_t q = 0; q <= columns && q < maxmarkcolumns; q++) {
+        if (!marks[q]) continue;
+        setpen(editorbar);
+        for (int32_t y = y0 + charheight - charwidth; y <= y0 + charheight; y++)
+            port.portline(q * charwidth, y, q * charwidth + charwidth, y);
+    }
+}
+
+void editview::scrollto(int32_t y) {
+    int32_t h = port.bottom - port.top;
+    if (y < lineheight) {
+        firstline = 0;
+    } else if (y > h - lineheight) {
+        firstline = linecount - visiblelines / 2;
+    } else {
+        int64_t product = int64_t(y - lineheight) * int64_t(linecount - 1);
+        int32_t span = h - 2 * lineheight;
+        firstline = span > 0 ? int32_t(double(product) / double(span) + 0.5) : 0;
+    }
+}
+
+void editview::stepline(bool up) {
+    if (up) {
+        if (line < 1) return;
+        movecursorto(column, line - 1);
+        if (line < firstline) firstline = line;
+    } else {
+        if (line >= linecount - 1) return;
+        movecursorto(column, line + 1);
+        if (line > firstline + visiblelines - 1) firstline = line - visiblelines + 1;
+    }
+    draw();
+}
+
+void editview::scrollbarclick(int32_t y) {
+    if (linecount > visiblelines) {
+        scrollto(y);
+        anchor = cursor;
+        selecting = false;
+        draw();
+    }
+}
+
+void editview::refuse() {
+    draw();
+    showstatus(editormessage(refusedforlines ? "行数已满，不能再加" : "内容已满，不能再加"));
+}
+
+void editview::afterinsertion() {
+    if (line > firstline + visiblelines - 1) firstline = line - visiblelines + 1;
+    draw();
+}
+
+bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t) {
+    if (!active) return false;
+    cursor = std::clamp(cursor, 0, length);
+    anchor = std::clamp(anchor, 0, length);
+    if (type == evclick || type == evmove) {
+        int32_t x = a - port.left, y = b - port.top;
+        int32_t w = port.right - port.left, h = port.bottom - port.top;
+        bool outside = x < 0 || x >= w || y < 0 || y >= h;
+        bool strip = x > w - 2 * charwidth;
+        if (type == evclick) {
+            if (strip) {
+                scrollbarclick(y);
+                return true;
+            }
+            selecting = false;
+            if (outside) return true;
+            clickto(x / charwidth, y / lineheight);
+            draw();
+            return false;
+        }
+        if (moveskip > 0) {
+            moveskip--;
+            return false;
+        }
+        if (!(c & 1)) return false;
+        if (outside) return true;
+        if (strip) {
+            scrollbarclick(y);
+            return true;
+        }
+        clickto(x / charwidth, y / lineheight);
+        selecting = true;
+        draw();
+        return false;
+    }
+    if (type == evwheel) {
+        stepline(d > 0);
+        return false;
+    }
+    if (type == evkey) {
+        selecting = programkeyboard.leftshiftstate() < 0;
+        key(a);
+        return a == vkenter;
+    }
+    if (type == evchar) {
+        selecting = false;
+        character(uint8_t(a & 0xFF));
+        return false;
+    }
+    switch (type) {
+        case evbutton + 0:
+            open();
+            break;
+        case evbutton + 1:
+            savebutton();
+            break;
+        case evbutton + 2:
+            saveas();
+            break;
+        case evbutton + 3:
+            clearbutton();
+            break;
+        case evbutton + 4:
+            copy();
+            break;
+        case evbutton + 5:
+            paste();
+            break;
+        case evbutton + 6:
+            cut();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void editview::key(int32_t vk) {
+    const char* t = text.get();
+    switch (vk) {
+        case vkright: {
+            int32_t q = cursor;
+            if (cursor < length) {
+                uint8_t b = uint8_t(t[cursor]);
+                q = cursor + 1;
+                if (b != cr) {
+                    if (attrs[cursor] & attrlead) q++;
+                    if (q < length && t[q] == cr) q++;
+                }
+            }
+            q = std::min(q, length);
+            locate(q);
+            if (line >= firstline + visiblelines) firstline = line - visiblelines + 1;
+            draw();
+            break;
+        }
+        case vkleft: {
+            if (cursor <= 0 || (cursor == 1 && t[1] == lf)) break;
+            int32_t p = cursor - 1;
+            if (t[cursor - 1] == cr) p = cursor - 2;
+            int32_t q = p;
+            if (p >= 0 && (attrs[p] & attrtrail)) q = p - 1;
+            q = std::max(q, 0);
+            locate(q);
+            if (line < firstline) firstline = line;
+            draw();
+            break;
+        }
+        case vkup:
+            if (line <= 0) break;
+            movecursorto(column, line - 1);
+            if (line < firstline) firstline = line;
+            draw();
+            break;
+        case vkdown:
+            if (line >= linecount - 1) break;
+            movecursorto(column, line + 1);
+            if (line > firstline + visiblelines - 1) firstline = line - visiblelines + 1;
+            draw();
+            break;
+        case vkhome:
+            movecursorto(0, line);
+            draw();
+            break;
+        case vkend: {
+            int32_t n = linestarts[line + 1] - linestarts[line];
+            movecursorto(n - 1, line);
+            draw();
+            break;
+        }
+        case vkpageup: {
+            int32_t f = std::max(firstline - visiblelines, 0);
+            int32_t newline = line - firstline + f;
+            firstline = f;
+            movecursorto(column, newline);
+            draw();
+            break;
+        }
+        case vkpagedown: {
+            if (firstline + visiblelines >= linecount) break;
+            int32_t newline = line + visiblelines;
+            firstline += visiblelines;
+            movecursorto(column, newline);
+            draw();
+            break;
+        }
+        case vkenter:
+            if (!insertlinebreak()) {
+                refuse();
+                break;
+            }
+            if (line > firstline + visiblelines - 1) firstline++;
+            draw();
+            break;
+        case vkdelete:
+            deleterange();
+            draw();
+            break;
+        default:
+            break;
+    }
+}
+
+void editview::character(uint8_t b) {
+    if (b >= 0x80) {
+        if (pendinglead < 0) {
+            pendinglead = b;
+            return;
+        }
+        uint8_t lead = uint8_t(pendinglead);
+        pendinglead = -1;
+        if (insertbytes(lead, b))
+            afterinsertion();
+        else
+            refuse();
+        return;
+    }
+    pendinglead = -1;
+    switch (b) {
+        case 8:
+            if (cursor == anchor && (cursor == 0 || (cursor == 1 && text[1] == lf))) return;
+            backspace();
+            draw();
+            return;
+        case 3:
+            copy();
+            return;
+        case 22:
+            paste();
+            return;
+        case 24:
+            cut();
+            return;
+        case 13:
+            return;
+        default:
+            if (insertbytes(b))
+                afterinsertion();
+            else
+                refuse();
+            return;
+    }
+}

@@ -1,0 +1,181 @@
+// The editor: one GBK text in a fixed buffer, laid out into display lines,
+// drawn below the input line, with a cursor, a selection, files and the
+// clipboard.
+//
+// Glossary:
+//   position      an index into `text`, 0 .. length (length is the end).
+//   character     one byte below 0x80, or a lead byte with the high bit set
+//                 and the byte after it (the layout pairs them whatever the
+//                 second byte is and marks both in `attrs`).
+//   line break    the pair CR LF; the LF ends a display line, the CR takes
+//                 a layout column but is never drawn.
+//   display line  a stretch of text shown on one screen row: display line
+//                 i is text[linestarts[i] .. linestarts[i + 1]).
+//   selection     the characters from min(cursor, anchor) through
+//                 max(cursor, anchor), both ends included; empty while
+//                 anchor == cursor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "views/myview.h"
+
+// Editor capacities.
+constexpr int32_t maxtext = 1000000;       // bytes of text
+constexpr int32_t maxlinestarts = 100000;  // entries of linestarts: at most 99,999 display lines
+constexpr int32_t maxfilename = 500;       // bytes of filename, the terminating zero included
+constexpr int32_t maxmarkcolumns = 304;    // selection marks: columns 0 .. 300 + 3
+constexpr int32_t maxdrawcolumns = 300;    // more display columns than this draw no text
+
+// Attribute bits, one byte per text byte, set by layout.
+constexpr uint8_t attrlead = 0x04;   // first byte of a two-byte character
+constexpr uint8_t attrtrail = 0x08;  // second byte of a two-byte character
+constexpr uint8_t attrtab = 0x10;
+constexpr uint8_t attrlf = 0x20;
+
+// Colours of the editor, 0xAARRGGBB.
+constexpr uint32_t editorbackground = 0xFFFFFFFF;
+constexpr uint32_t editormarker = 0xFFFF0000;  // line breaks and the end block
+constexpr uint32_t editorbar = 0x640000FF;     // cursor and selection bars
+constexpr uint32_t editorthumb = 0x6400FF00;   // scroll thumb
+
+struct editview : amyview {
+    // The record. Positions are indices into text.
+    bool active = false;
+    std::unique_ptr<char[]> filename;  // maxfilename bytes, NUL-terminated, UTF-8 path
+    int32_t moveskip = 10;
+    int32_t cursor = 0;
+    int32_t anchor = 0;
+    bool selecting = false;
+    // text, savedtext and attrs hold maxtext bytes and two spare ones:
+    // text[length] is always zero (the text is also a C string), and a lead
+    // byte at the end never pairs with a byte outside the buffer.
+    std::unique_ptr<char[]> text;
+    std::unique_ptr<char[]> savedtext;
+    std::unique_ptr<uint8_t[]> attrs;
+    int32_t length = 0;
+    int32_t savedlength = 0;
+    int32_t linecount = 0;
+    std::unique_ptr<int32_t[]> linestarts;  // maxlinestarts entries
+    int32_t columns = 0;
+    int32_t visiblelines = 0;
+    int32_t firstline = 0;
+    int32_t charwidth = 25;
+    int32_t charheight = 50;
+    int32_t lineheight = 62;
+    uint32_t textcolour = 0xFF000000;
+    int32_t column = 0;
+    int32_t line = 0;
+    // Set by layout when the text needs more display lines than linestarts
+    // holds: the last display line then holds the rest of the text.
+    bool linesfull = false;
+
+    // A new editor (0, 0, 30, 30), empty text. Also forgets the process-wide
+    // pending lead byte and selection marks: a new editor is a new program.
+    editview();
+    ~editview() = default;
+    editview(const editview&) = delete;
+    editview& operator=(const editview&) = delete;
+
+    // --- text buffer and cursor -------------------------------------------
+    // Recomputes columns and visiblelines from port and the character
+    // metrics, then attrs, linestarts and linecount from the text. Returns
+    // false (and sets linesfull) when the text needs more display lines
+    // than linestarts holds.
+    bool layout();
+    // Whether a text t[0, n) would fit linestarts at the current columns.
+    bool fits(const char* t, int32_t n) const;
+    // Cursor at byte offset col of display line ln (ln limited to the
+    // lines), never on a second byte or a CR. Leaves anchor and firstline.
+    void movecursorto(int32_t col, int32_t ln);
+    // Cursor at position p (clamped to 0 .. length); works out line and
+    // column; moves firstline only for the end of the text. Sets anchor too
+    // unless selecting.
+    void locate(int32_t p);
+    // Cursor at screen column sc, screen row sr of the view (TAB four
+    // columns wide).
+    void clickto(int32_t sc, int32_t sr);
+    // Where new text goes; repairs the line break at the cursor first (a LF
+    // without CR gets one, a run of CRs before a LF shrinks to one). A
+    // repair moves cursor and anchor with the bytes they stand on.
+    int32_t insertionpoint();
+    // Insert one byte, or the two bytes of a two-byte character; false when
+    // the text would pass maxtext bytes or maxlinestarts display lines (the
+    // text is then unchanged but for a line-break repair).
+    bool insertbytes(uint8_t b1);
+    bool insertbytes(uint8_t b1, uint8_t b2);
+    // Insert CR LF; false as for insertbytes.
+    bool insertlinebreak();
+    // Delete the character before the cursor, or the selection.
+    void backspace();
+    // Delete the selection, or the character at the cursor.
+    void deleterange();
+
+    // --- view ----------------------------------------------------------------
+    // Places the editor at (0, 187, canvas width, canvas height) for the
+    // current charsize; inactive while the canvas is lower than 300 rows.
+    void relayout();
+    bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
+    // Draws the whole editor and sends the position message.
+    void draw() override;
+    // firstline from a y (pixels from the editor's top) in the scroll strip.
+    void scrollto(int32_t y);
+    // Cursor one display line up or down (the wheel).
+    void stepline(bool up);
+
+    // --- files and clipboard (files.cpp) ---------------------------------
+    bool changed() const;
+    void open();
+    // Each save returns true when the text is on disk (or was unchanged).
+    bool save();
+    bool saveto(const std::string& path);
+    bool saveas();
+    bool loadfile(const std::string& path);
+    void cleartext();
+    void copy();
+    void cut();
+    void paste();
+    // Asked before the program closes: offers to save a changed text; false
+    // keeps the program open (the save was cancelled or failed).
+    bool mayclose();
+
+    // The buttons "保存" and "清空".
+    void savebutton();
+    void clearbutton();
+
+    // [start, end) of the selected characters for copy, cut and paste.
+    void selectedrange(int32_t& start, int32_t& end) const;
+    // The position just past the character at r (a CR LF pair counts as
+    // one character); length for the end.
+    int32_t characterend(int32_t r) const;
+
+  private:
+    // Why the last insertion was refused: the display lines (true) or the
+    // bytes (false) ran out.
+    bool refusedforlines = false;
+
+    void drawrow(int32_t r);
+    void key(int32_t vk);
+    void character(uint8_t b);
+    void scrollbarclick(int32_t y);
+    void afterinsertion();
+    // Draws and tells the user why the insertion was refused.
+    void refuse();
+    bool needsrepair(int32_t p) const;
+    int32_t pastcr(int32_t q) const;
+    // Inserts m bytes at the insertion point (returned in at); false, with
+    // the text as it was, when the bytes or the display lines run out.
+    bool insertsome(const char* s, int32_t m, int32_t& at);
+    // Raw buffer edits: m bytes in at p (false without room), [start, end) out.
+    bool insertat(int32_t p, const char* s, int32_t m);
+    void removerange(int32_t start, int32_t end);
+};
+
+// Forgets the pending lead byte and the selection marks and puts the file
+// write back to ::write (a new program).
+void reseteditor();
+// A status message from a UTF-8 printf format, in GBK. The arguments are
+// GBK text or numbers.
+std::string editormessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));

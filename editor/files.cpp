@@ -1,0 +1,435 @@
+#include "editor/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/gbk.h"
+#include "app/mybitmapwin.h"
+#include "editor/editview.h"
+#include "views/statusline.h"
+
+filewritefn savewrite = ::write;
+
+namespace {
+
+constexpr char cr = '\r';
+constexpr char lf = '\n';
+// Symbolic links followed before a save gives up.
+constexpr int maxlinkhops = 40;
+
+bool high(char b) {
+    return uint8_t(b) & 0x80;
+}
+
+std::string dirof(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The permission bits a new file gets: 0666 less the process's umask.
+mode_t newfilemode() {
+    mode_t mask = 022;
+    if (FILE* f = fopen("/proc/self/status", "r")) {
+        char row[256];
+        while (fgets(row, sizeof row, f))
+            if (sscanf(row, "Umask: %o", &mask) == 1) break;
+        fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+// The clipboard text: up to its first NUL.
+std::string uptonul(const std::string& s) {
+    return s.substr(0, strnlen(s.c_str(), s.size()));
+}
+
+bool clipput(const std::string& s) {
+    return canvaswindow && canvaswindow->plat && canvaswindow->plat->clipput(uptonul(s));
+}
+
+bool ask(const char* utf8question) {
+    return canvaswindow && canvaswindow->askyesno(utf8togbk(utf8question));
+}
+
+}  // namespace
+
+std::string tocrlf(const char* t, int32_t n) {
+    std::string out;
+    if (!t || n <= 0) return out;
+    out.reserve(size_t(n) * 2 + 1);
+    int32_t j = 0;
+    while (j < n) {
+        char b = t[j];
+        if (b == cr) {
+            if (j + 1 < n && t[j + 1] == lf) {
+                out += "\r\n";
+                j += 2;
+            } else {
+                j++;
+            }
+        } else if (b == lf) {
+            out += "\r\n";
+            j++;
+        } else if (high(b)) {
+            uint8_t next = j + 1 < n ? uint8_t(t[j + 1]) : 0;
+            if (j + 1 < n && (high(char(next)) || (next >= 0x40 && next <= 0x7E))) {
+                out += b;
+                out += char(next);
+                j += 2;
+            } else {
+                out += b;
+                out += b;
+                j++;
+            }
+        } else {
+            out += b;
+            j++;
+        }
+    }
+    return out;
+}
+
+saveresult writetextfile(const std::string& path, const char* data, size_t n) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return saveresult::failed;
+    }
+    // Follow symbolic links to the file they name.
+    std::string target = path;
+    struct stat old {};
+    bool existing = false;
+    for (int hop = 0;; hop++) {
+        struct stat st {};
+        if (lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT) return saveresult::failed;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (hop >= maxlinkhops) {
+                errno = ELOOP;
+                return saveresult::failed;
+            }
+            std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+            ssize_t k = readlink(target.c_str(), link.data(), link.size() - 1);
+            if (k < 0) return saveresult::failed;
+            std::string to(link.data(), size_t(k));
+            target = to[0] == '/' ? to : dirof(target) + "/" + to;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) return saveresult::notregular;
+        if (access(target.c_str(), W_OK) != 0) return saveresult::failed;
+        old = st;
+        existing = true;
+        break;
+    }
+    // The new content goes to a file of its own beside the old one.
+    std::string temp = dirof(target) + "/.quillarc-save-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return saveresult::failed;
+    auto fail = [&](bool open) {
+        int e = errno;
+        if (open) close(fd);
+        unlink(temp.c_str());
+        errno = e;
+        return saveresult::failed;
+    };
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = savewrite(fd, data + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return fail(true);
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return fail(true);
+        }
+        done += size_t(w);
+    }
+    if (existing) {
+        // Owner first: a change of owner may clear the set-id bits.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not allowed to give the file away: it stays ours.
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
+    } else if (fchmod(fd, newfilemode()) != 0) {
+        return fail(true);
+    }
+    if (fsync(fd) != 0) return fail(true);
+    if (close(fd) != 0) return fail(false);
+    if (rename(temp.c_str(), target.c_str()) != 0) return fail(false);
+    // Make the rename itself last.
+    int dir = open(dirof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return saveresult::ok;
+}
+
+// --- editor commands ------------------------------------------------------------
+
+bool editview::changed() const {
+    return length != savedlength || memcmp(text.get(), savedtext.get(), size_t(length)) != 0;
+}
+
+namespace {
+
+// Writes the editor's text to path and tells the user when that failed.
+bool writeout(const editview& e, const std::string& path) {
+    saveresult r = writetextfile(path, e.text.get(), size_t(e.length));
+    if (r == saveresult::notregular)
+        showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
+    else if (r == saveresult::failed)
+        showstatus(editormessage("文件%s保存失败", utf8togbk(path).c_str()));
+    return r == saveresult::ok;
+}
+
+}  // namespace
+
+void editview::savebutton() {
+    if (length == 0) {
+        showstatus(editormessage("内容为零不保存"));
+        return;
+    }
+    if (savedlength != 0)
+        save();
+    else
+        saveas();
+}
+
+bool editview::save() {
+    if (!changed()) {
+        showstatus(editormessage("文件未改，取消保存"));
+        return true;
+    }
+    if (filename[0] == 0) return saveas();
+    std::string path = filename.get();
+    if (!writeout(*this, path)) return false;
+    memcpy(savedtext.get(), text.get(), size_t(length));
+    savedlength = length;
+    showstatus(editormessage("文件%s已保存，共%d字节", utf8togbk(path).c_str(), length));
+    return true;
+}
+
+bool editview::saveto(const std::string& path) {
+    if (path.size() >= size_t(maxfilename)) {
+        showstatus(editormessage("路径太长，不能保存"));
+        return false;
+    }
+    if (!writeout(*this, path)) return false;
+    if (changed()) {
+        memcpy(savedtext.get(), text.get(), size_t(length));
+        savedlength = length;
+    }
+    memcpy(filename.get(), path.c_str(), path.size() + 1);
+    showstatus(editormessage("文件存为%s,共%d字节", utf8togbk(path).c_str(), length));
+    return true;
+}
+
+bool editview::saveas() {
+    if (length == 0) {
+        showstatus(editormessage("内容为零不保存"));
+        return false;
+    }
+    std::string path;
+    if (!canvaswindow || !canvaswindow->savedialog(path)) return false;
+    if (!saveto(path)) return false;
+    showstatus(utf8togbk(path));
+    return true;
+}
+
+bool editview::loadfile(const std::string& path) {
+    std::string shown = utf8togbk(path);
+    if (path.size() >= size_t(maxfilename)) {
+        showstatus(editormessage("路径太长，不能读入"));
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        showstatus(editormessage("不能读入文件%s", shown.c_str()));
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        showstatus(editormessage("%s不是普通文件，不能读入", shown.c_str()));
+        return false;
+    }
+    // Read the whole file, but never more than can fit.
+    std::string raw;
+    bool bad = false;
+    char chunk[65536];
+    for (;;) {
+        ssize_t k = read(fd, chunk, sizeof chunk);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            bad = true;
+            break;
+        }
+        if (k == 0) break;
+        raw.append(chunk, size_t(k));
+        if (int64_t(raw.size()) > maxrawfile) break;
+    }
+    close(fd);
+    if (bad) {
+        showstatus(editormessage("不能读入文件%s", shown.c_str()));
+        return false;
+    }
+    std::string s;
+    if (int64_t(raw.size()) <= maxrawfile) s = tocrlf(raw.data(), int32_t(raw.size()));
+    if (int64_t(raw.size()) > maxrawfile || s.size() > size_t(maxtext) ||
+        !fits(s.data(), int32_t(s.size()))) {
+        showstatus(editormessage("文件%s太大，不能读入", shown.c_str()));
+        return false;
+    }
+    length = savedlength = int32_t(s.size());
+    memcpy(text.get(), s.data(), s.size());
+    memcpy(savedtext.get(), s.data(), s.size());
+    text[length] = 0;
+    selecting = false;
+    cursor = anchor = 0;
+    layout();
+    locate(0);
+    draw();
+    memcpy(filename.get(), path.c_str(), path.size() + 1);
+    showstatus(editormessage("读入文件%s", shown.c_str()));
+    return true;
+}
+
+void editview::open() {
+    if (changed() && ask("保存当前的内容吗？")) {
+        // Without the save the changed text is not given up.
+        bool saved = savedlength == 0 ? saveas() : save();
+        if (!saved) return;
+    }
+    std::string path;
+    if (!canvaswindow || !canvaswindow->opendialog(path)) return;
+    moveskip = 100;
+    if (!loadfile(path)) return;
+    draw();
+    showstatus(utf8togbk(path));
+}
+
+void editview::cleartext() {
+    filename[0] = 0;
+    cursor = anchor = 0;
+    length = savedlength = 0;
+    memset(attrs.get(), 0, size_t(maxtext) + 2);
+    memset(text.get(), 0, size_t(maxtext) + 2);
+    memset(savedtext.get(), 0, size_t(maxtext) + 2);
+    layout();
+    movecursorto(0, 0);
+}
+
+void editview::clearbutton() {
+    if (length == 0) return;
+    if (changed() && !ask("放弃当前的内容吗？")) return;
+    cleartext();
+    draw();
+}
+
+bool editview::mayclose() {
+    if (!changed() || !ask("保存当前的内容吗？")) return true;
+    return savedlength == 0 ? saveas() : save();
+}
+
+void editview::copy() {
+    if (cursor == anchor) return;
+    int32_t start = 0, end = 0;
+    selectedrange(start, end);
+    if (!clipput(tocrlf(text.get() + start, end - start)))
+        showstatus(editormessage("不能放入剪贴板"));
+}
+
+void editview::cut() {
+    if (cursor == anchor) return;
+    if (cursor > anchor) std::swap(cursor, anchor);
+    int32_t start = 0, end = 0;
+    selectedrange(start, end);
+    // The text goes only once the clipboard holds it.
+    if (!clipput(tocrlf(text.get() + start, end - start))) {
+        showstatus(editormessage("不能放入剪贴板"));
+        return;
+    }
+    removerange(start, end);
+    layout();
+    cursor = anchor = start;
+    locate(cursor);
+    draw();
+}
+
+void editview::paste() {
+    // The clipboard first: getting it may run other events meanwhile.
+    std::string got;
+    bool have = canvaswindow && canvaswindow->plat && canvaswindow->plat->clipget(got);
+    cursor = std::clamp(cursor, 0, length);
+    anchor = std::clamp(anchor, 0, length);
+    int32_t target;
+    bool selection = cursor != anchor;
+    if (!selection) {
+        target = insertionpoint();
+    } else {
+        if (cursor > anchor) std::swap(cursor, anchor);
+        target = insertionpoint();
+        removerange(target, characterend(anchor));
+    }
+    std::string s;
+    if (have) {
+        got = uptonul(got);
+        s = tocrlf(got.data(), int32_t(std::min<size_t>(got.size(), size_t(INT32_MAX))));
+    }
+    int32_t m = int32_t(s.size());
+    int32_t wanted = m;
+    if (m > 0) {
+        // Cut at a character boundary to what the buffer and the display
+        // lines hold.
+        std::vector<int32_t> ends;  // ends[i]: bytes in the first i characters
+        ends.push_back(0);
+        for (int32_t j = 0; j < m;) {
+            j += (high(s[j]) || s[j] == cr) ? 2 : 1;
+            ends.push_back(std::min(j, m));
+        }
+        int32_t room = maxtext - length;
+        size_t most = size_t(std::upper_bound(ends.begin(), ends.end(), room) - ends.begin()) - 1;
+        auto fitsafter = [&](int32_t bytes) {
+            std::string trial;
+            trial.reserve(size_t(length) + size_t(bytes));
+            trial.append(text.get(), size_t(target));
+            trial.append(s, 0, size_t(bytes));
+            trial.append(text.get() + target, size_t(length - target));
+            return fits(trial.data(), int32_t(trial.size()));
+        };
+        if (!fitsafter(ends[most])) {
+            size_t lo = 0, hi = most;  // ends[lo] fits, ends[hi] does not
+            while (hi - lo > 1) {
+                size_t mid = lo + (hi - lo) / 2;
+                if (fitsafter(ends[mid]))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            most = lo;
+        }
+        m = ends[most];
+        insertat(target, s.data(), m);
+    }
+    layout();
+    // The cursor moves by the inserted length (staying on a LF it stood
+    // on); a replaced selection leaves it just after the new text.
+    locate(selection ? target + m : cursor + m);
+    anchor = cursor;
+    draw();
+    if (m < wanted)
+        showstatus(m == 0 ? editormessage("内容已满，不能粘贴")
+                          : editormessage("内容已满，只粘贴了%d字节", m));
+}

@@ -1,0 +1,43 @@
+// The editor's exchange with files and the clipboard: line-break and
+// character repair of incoming text, and saving that never leaves a
+// half-written file behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "editor/editview.h"
+
+// Largest file read before its line breaks are repaired, bytes (a file
+// of lone LFs doubles in the repair, so more than this cannot fit).
+constexpr int64_t maxrawfile = 2 * int64_t(maxtext);
+
+// The text with every line break made CR LF (a lone LF gets a CR, a lone
+// CR is dropped) and every byte with the high bit set made part of a
+// pair: two such bytes stay a pair; one followed by a byte 0x40 .. 0x7E
+// stays a pair too (a GBK character with a low second byte); one followed
+// by anything else, or standing last, is written twice. Other bytes stay.
+// n <= 0 gives the empty text.
+std::string tocrlf(const char* t, int32_t n);
+
+// The write that saving uses, with the contract of POSIX write(2). Tests
+// replace it to make a save fail part way; reseteditor() puts it back.
+using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
+extern filewritefn savewrite;
+
+enum class saveresult {
+    ok,
+    notregular,  // the path names something other than a regular file: untouched
+    failed,      // nothing changed on disk; errno tells why
+};
+
+// Writes n bytes as the whole content of the file at path. A symbolic link
+// is followed and the file it names is replaced. The bytes go to a new file
+// in the same folder, which is synced and then renamed over the old one,
+// so that the old file stays whole until the new one is complete. An
+// existing file keeps its permission bits (and owner, where allowed); a new
+// one gets 0666 less the umask. A file that may not be written is refused.
+saveresult writetextfile(const std::string& path, const char* data, size_t n);

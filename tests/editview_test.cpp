@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include "editortesting.h"
+
+namespace {
+
+// Colours as they land on the editor's white face.
+uint32_t onwhite(uint32_t colour) {
+    return mybitmap::blend(colourwhite, colour, colour >> 24);
+}
+uint32_t onred(uint32_t colour) {
+    return mybitmap::blend(colourred, colour, colour >> 24);
+}
+
+}  // namespace
+
+// --- layout -------------------------------------------------------------------
+
+TEST(editorlayout, wrapsLetterRunsTwoByteCharactersAndTabs) {
+    editorprogram t;  // 7 columns: a line holds at most 6
+    ASSERT_EQ(t.e.columns, 7);
+    struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {""}},
+        {"abc defgh", {"abc ", "defgh"}},         // the word moves as a whole
+        {"abcdefghij", {"", "abcdefg", "hij"}},   // longer than a line: cut at 7
+        {"123456789", {"123456", "789"}},         // other bytes wrap one by one
+        {g("中文中文"), {g("中文中"), g("文")}},  // a character never splits
+        {"a" + g("中文中"), {"a" + g("中文"), g("中")}},
+        {"ab\tc", {"ab\t", "c"}},          // TAB four columns
+        {"abcde\tx", {"abcde\t", "x"}},    // accepted at column 5, it overhangs
+        {"abcdef\tx", {"abcdef", "\tx"}},  // not at column 6
+        {"ab\r\ncd", {"ab\r\n", "cd"}},
+        {"ab\r\n", {"ab\r\n", ""}},  // the last line is empty
+        {"\n\n", {"\n", "\n", ""}},
+    };
+    for (const auto& c : cases) {
+        t.put(c.text);
+        EXPECT_EQ(t.lines(), c.lines) << gbktoutf8(c.text);
+        EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
+    }
+}
+
+TEST(editorlayout, marksEveryByte) {
+    editorprogram t;
+    t.put("a" + g("中") + "\t\r\n");
+    std::vector<int> attrs(t.e.attrs.get(), t.e.attrs.get() + 6);
+    EXPECT_EQ(attrs, (std::vector<int>{0, 0x04, 0x08, 0x10, 0, 0x20}));
+}
+
+TEST(editorlayout, aNarrowViewNeverHangs) {
+    // 60 pixels: 60 / 25 - 1 = 1 column; lines may be empty.
+    editorprogram t(60, 383);
+    ASSERT_EQ(t.e.columns, 1);
+    t.put("ab" + g("中") + "\t1");
+    EXPECT_EQ(t.lines(), (std::vector<std::string>{"", "a", "b", g("中"), "\t", "1"}));
+    t.e.movecursorto(5, 0);
+    EXPECT_EQ(t.e.column, 0);
+}
+
+// --- cursor -------------------------------------------------------------------
+
+TEST(editorcursor, movecursortoLandsOnCharactersAndLineEnds) {
+    editorprogram t;
+    struct {
+        std::string text;
+        int32_t col, line;
+        int32_t cursor, column;
+    } cases[] = {
+        {"a" + g("中") + "b", 2, 0, 1, 1},  // second byte: back to the first
+        {"ab\r\ncd", 2, 0, 3, 3},           // on a CR: forward to the LF
+        {"ab\r\ncd", 9, 0, 3, 3},           // past a line's end: its last byte
+        {"abc", 10, 0, 3, 3},               // past the last line's end: the end
+        {"ab\r\ncd", 1, 5, 5, 1},           // line limited to the last
+        {"ab\r\n", 0, 1, 4, 0},             // the empty last line
+    };
+    for (const auto& c : cases) {
+        t.put(c.text);
+        t.e.movecursorto(c.col, c.line);
+        EXPECT_EQ(t.e.cursor, c.cursor) << c.text;
+        EXPECT_EQ(t.e.column, c.column) << c.text;
+    }
+    t.put("");
+    t.e.movecursorto(5, 5);
+    EXPECT_EQ(t.e.line, 0);
+    EXPECT_EQ(t.e.column, 0);
+}
+
+TEST(editorcursor, locateWorksOutLineAndColumn) {
+    editorprogram t;
+    t.put("ab\r\nxyz");
+    t.e.locate(7);
+    EXPECT_EQ(t.e.line, 1);
+    EXPECT_EQ(t.e.column, 3);
+    t.e.locate(3);
+    EXPECT_EQ(t.e.line, 0);
+    EXPECT_EQ(t.e.column, 3);
+    t.put("ab\r\n");
+    t.e.locate(4);
+    EXPECT_EQ(t.e.line, 1);
+    EXPECT_EQ(t.e.column, 0);
+}
+
+TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
+    editorprogram t;
+    t.put("a" + g("中") + "\r\nb");
+    std::vector<int32_t> right;
+    for (int i = 0; i < 5; i++) {
+        t.key(vkright);
+        right.push_back(t.e.cursor);
+    }
+    EXPECT_EQ(right, (std::vector<int32_t>{1, 4, 5, 6, 6}));  // the CR is never a stop
+    std::vector<int32_t> left;
+    for (int i = 0; i < 5; i++) {
+        t.key(vkleft);
+        left.push_back(t.e.cursor);
+    }
+    EXPECT_EQ(left, (std::vector<int32_t>{5, 4, 1, 0, 0}));
+    // A GBK character whose second byte is below 0x80 is one step too.
+    t.put("\x81\x40z");
+    t.key(vkright);
+    EXPECT_EQ(t.e.cursor, 2);
+    t.key(vkleft);
+    EXPECT_EQ(t.e.cursor, 0);
+}
+
+TEST(editorcursor, upOnTheFirstLineAndDownOnTheLastDoNotRedraw) {
+    editorprogram t;
+    t.put("ab\r\ncd");
+    showstatus("x");
+    t.key(vkup);
+    EXPECT_EQ(t.status(), "x");
+    t.at(5);
+    t.key(vkdown);
+    EXPECT_EQ(t.status(), "x");
+    t.key(vkup);
+    EXPECT_EQ(t.e.line, 0);
+    EXPECT_EQ(t.status(), "当前1行,2列,共6字节,共2行");
+}
+
+TEST(editorcursor, homeAndEnd) {
+    editorprogram t;
+    t.put("abc\r\nde");
+    t.at(1);
+    t.key(vkend);
+    EXPECT_EQ(t.e.cursor, 4);  // the LF
+    t.key(vkhome);
+    EXPECT_EQ(t.e.cursor, 0);
+    t.at(6);
+    t.key(vkend);
+    EXPECT_EQ(t.e.cursor, 6);  // the last line's last character, not the end
+}
+
+// --- editing ------------------------------------------------------------------
+
+TEST(editorediting, typingRepairsTheLineBreakAtTheCursor) {
+    editorprogram t;
+    struct {
+        std::string text;
+        int32_t cursor;
+        std::string after;
+        int32_t cursorafter;
+    } cases[] = {
+        {"ab\r\ncd", 3, "abx\r\ncd", 4},      // at a line's end: before its CR
+        {"ab\ncd", 2, "abx\r\ncd", 4},        // a LF without CR gets one
+        {"ab\r\r\r\ncd", 5, "abx\r\ncd", 4},  // a run of CRs shrinks to one
+        {"\ncd", 0, "x\r\ncd", 2},           {"ab", 2, "abx", 3}, {"ab", 1, "axb", 2},
+    };
+    for (const auto& c : cases) {
+        t.put(c.text);
+        t.at(c.cursor);
+        t.type("x");
+        EXPECT_EQ(t.text(), c.after) << c.text;
+        EXPECT_EQ(t.e.cursor, c.cursorafter) << c.text;
+    }
+}
+
+TEST(editorediting, enterInsertsALineBreak) {
+    editorprogram t;
+    struct {
+        std::string text;
+        int32_t cursor;
+        std::string after;
+        int32_t cursorafter, line;
+    } cases[] = {
+        {"ab", 2, "ab\r\n", 4, 1},
+        {"abcd", 2, "ab\r\ncd", 4, 1},
+        {"ab\r\ncd", 3, "ab\r\n\r\ncd", 5, 1},  // on the old LF: end of the new empty line
+    };
+    for (const auto& c : cases) {
+        t.put(c.text);
+        t.at(c.cursor);
+        EXPECT_TRUE(t.key(vkenter));  // Enter is claimed
+        EXPECT_EQ(t.text(), c.after) << c.text;
+        EXPECT_EQ(t.e.cursor, c.cursorafter) << c.text;
+        EXPECT_EQ(t.e.line, c.line) << c.text;
+    }
+}
+
+TEST(editorediting, enterAtTheEndScrollsWhenTheCursorLeavesTheView) {
+    editorprogram t;  // 3 visible lines
+    t.put("a\r\nb\r\nc");
+    t.at(7);
+    t.key(vkenter);
+    EXPECT_EQ(t.e.line, 3);
+    EXPECT_EQ(t.e.firstline, 1);
+    EXPECT_EQ(t.lines().back(), "");
+}
+
+TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
+    editorprogram t;
+    const int backspace = 8;
+    struct {
+        std::string text;
+        int32_t cursor, anchor;
+        int op;  // 8 Backspace, else the Delete key
+        std::string after;
+        int32_t cursorafter;
+    } cases[] = {
+        {"ab\r\ncd", 4, 4, backspace, "abcd", 2},    // joins with the line before
+        {"ab\r\ncd", 3, 3, vkdelete, "abcd", 2},     // on the LF: joins the lines
+        {"ab\r\ncd", 3, 3, backspace, "ab\ncd", 2},  // the CR alone
+        {"ab\ncd", 3, 3, backspace, "abcd", 2},      // a LF without CR goes alone
+        {"\ncd", 1, 1, backspace, "cd", 0},
+        {"\r\nab", 1, 1, backspace, "\r\nab", 1},  // held at the text's start
+        {"a" + g("中") + "b", 3, 3, backspace, "ab", 1},
+        {"a" + g("中") + "b", 0, 0, vkdelete, g("中") + "b", 0},
+        {"a" + g("中") + "b", 1, 1, vkdelete, "ab", 1},
+        {"abcdef", 3, 1, backspace, "aef", 1},  // the selection, both ends in
+        {"abcdef", 1, 3, vkdelete, "aef", 1},
+        {"ab\r\ncd", 3, 4, vkdelete, "abd", 2},    // from a LF: its CR too
+        {"abc", 3, 3, vkdelete, "abc", 3},         // nothing at the end
+        {"a\x81\x40" "b", 3, 3, backspace, "ab", 1},  // GBK with a low second byte
+        {"\x81\x40" "b", 0, 0, vkdelete, "b", 0},
+    };
+    for (const auto& c : cases) {
+        t.put(c.text);
+        t.at(c.cursor, c.anchor);
+        if (c.op == backspace)
+            t.send(evchar, backspace);
+        else
+            t.key(c.op);
+        EXPECT_EQ(t.text(), c.after) << gbktoutf8(c.text) << " op " << c.op;
+        EXPECT_EQ(t.e.cursor, c.cursorafter) << gbktoutf8(c.text) << " op " << c.op;
+    }
+}
+
+TEST(editorediting, twoByteCharactersArriveAsTwoEvents) {
+    editorprogram t;
+    t.send(evchar, -42);  // 0xD6, sign-widened as the input method sends it
+    EXPECT_EQ(t.e.length, 0);
+    t.send(evchar, 0xD0);
+    EXPECT_EQ(t.text(), g("中"));
+    t.send(evchar, 0xD6);
+    t.send(evchar, 'a');  // drops the lead byte
+    EXPECT_EQ(t.text(), g("中") + "a");
+    t.send(evchar, 13);  // CR typed: nothing
+    t.send(evchar, 9);   // TAB: inserted
+    EXPECT_EQ(t.text(), g("中") + "a\t");
+    EXPECT_EQ(t.status(), "当前1行,5列,共4字节,共1行");
+}
+
+TEST(editorediting, leftShiftSelectsAndCopyTakesTheSelection) {
+    editorprogram t;
+    t.put("abcd");
+    const keydef* shift = findkey("ShiftL");
+    programkeyboard.press(t.p.window(), shift, -1, 0);
+    t.key(vkright);
+    t.key(vkright);
+    programkeyboard.release(shift, -1);
+    EXPECT_EQ(t.e.anchor, 0);
+    EXPECT_EQ(t.e.cursor, 2);
+    // Bars under a, b and c; none under d.
+    int32_t bary = t.e.charheight - 2;
+    for (int32_t col = 0; col < 4; col++)
+        EXPECT_EQ(t.pixel(col * 25 + 12, bary) >> 24 == blendmarker, col < 3) << col;
+    t.send(evchar, 3);  // Ctrl+C
+    EXPECT_EQ(t.p.plat.clipboard, "abc");
+    // The next key without Shift collapses the selection.
+    t.key(vkright);
+    EXPECT_EQ(t.e.anchor, t.e.cursor);
+}
+
+TEST(editorediting, pageUpAndDownKeepTheScreenRow) {
+    editorprogram t;  // 3 visible lines
+    std::string s;
+    for (int i = 0; i < 10; i++) s += std::string(1, char('0' + i)) + "\r\n";
+    t.put(s);  // 11 lines
+    t.at(3);   // line 1
+    t.key(vkpagedown);
+    EXPECT_EQ(t.e.firstline, 3);
+    EXPECT_EQ(t.e.line, 4);
+    t.e.firstline = 8;  // the last line in view
+    t.at(30);
+    t.key(vkpagedown);
+    EXPECT_EQ(t.e.firstline, 8);
+    EXPECT_EQ(t.e.line, 10);
+    t.e.firstline = 2;  // below visiblelines: to the top, same screen row
+    t.at(14);           // line 4, screen row 2
+    t.key(vkpageup);
+    EXPECT_EQ(t.e.firstline, 0);
+    EXPECT_EQ(t.e.line, 2);
+}
+
+TEST(editorediting, wheelStepsLines) {
+    editorprogram t;
+    t.put("ab\r\ncd\r\nef");
+    t.send(evwheel, 0, 0, 0, -120);
+    EXPECT_EQ(t.e.line, 1);
+    t.send(evwheel, 0, 0, 0, 120);
+    EXPECT_EQ(t.e.line, 0);
+}
+
+// --- mouse --------------------------------------------------------------------
+
+TEST(editormouse, clicksPlaceTheCursorAndTheStripScrolls) {
+    editorprogram t;
+    std::string s;
+    for (int i = 0; i < 10; i++) s += "ab\r\n";
+    t.put(s);  // 11 lines, 3 visible; height 196, strip x > 150
+    t.at(1);
+    struct {
+        int32_t y;
+        int32_t firstline;
+    } strip[] = {{10, 0}, {98, 5}, {190, 10}};
+    for (const auto& c : strip) {
+        t.e.firstline = 3;
+        EXPECT_TRUE(t.send(evclick, 160, 187 + c.y, 1));
+        EXPECT_EQ(t.e.firstline, c.firstline) << c.y;
+        EXPECT_EQ(t.e.cursor, 1);  // never moves the cursor
+    }
+    // Text and a click in it: column 1 of screen row 1.
+    t.e.firstline = 0;
+    EXPECT_FALSE(t.send(evclick, 30, 187 + 70, 1));
+    EXPECT_EQ(t.e.cursor, 5);
+    // Outside the editor: claimed, nothing moves.
+    EXPECT_TRUE(t.send(evclick, 30, 150, 1));
+    EXPECT_EQ(t.e.cursor, 5);
+    // Below the last line, right of its text: the end of the last line.
+    t.put("ab\r\ncd");
+    t.send(evclick, 120, 187 + 62 * 2 + 5, 1);
+    EXPECT_EQ(t.e.cursor, 6);
+}
+
+TEST(editormouse, dragSelectsAfterTheFirstTenMoves) {
+    editorprogram t;
+    t.put("abcdef");
+    t.send(evclick, 5, 190, 1);
+    for (int i = 0; i < 10; i++) t.send(evmove, 80, 190, 1);
+    EXPECT_EQ(t.e.cursor, 0);  // ignored
+    t.send(evmove, 80, 190, 0);
+    EXPECT_EQ(t.e.cursor, 0);  // no button held
+    t.send(evmove, 80, 190, 1);
+    EXPECT_EQ(t.e.cursor, 3);
+    EXPECT_EQ(t.e.anchor, 0);
+    EXPECT_TRUE(t.send(evmove, 80, 20, 1));  // outside: claimed
+}
+
+TEST(editormouse, aLowCanvasMakesTheEditorDeaf) {
+    editorprogram t(200, 299);
+    EXPECT_FALSE(t.e.active);
+    t.type("ab");
+    EXPECT_FALSE(t.key(vkenter));
+    EXPECT_FALSE(t.send(evclick, 160, 200, 1));
+    EXPECT_EQ(t.e.length, 0);
+}
+
+// --- drawing ------------------------------------------------------------------
+
+TEST(editordraw, barsAndEndBlock) {
+    // Size 8: columns 4 pixels, characters 8 high, lines 10 apart.
+    editorprogram t(60, 300, 8);
+    t.put(" \t");
+    t.e.cursor = 2;
+    t.e.anchor = 0;
+    t.e.selecting = true;
+    t.e.draw();
+    // . white face, R red end block, B bar on white, P bar on red.
+    const char* picture[] = {
+        "....................RRRRR...", "....................RRRRR...",
+        "....................RRRRR...", "....................RRRRR...",
+        "BBBBBBBBBBBBBBBBBBBBPPPPP...", "BBBBBBBBBBBBBBBBBBBBPPPPP...",
+        "BBBBBBBBBBBBBBBBBBBBPPPPP...", "BBBBBBBBBBBBBBBBBBBBPPPPP...",
+        "BBBBBBBBBBBBBBBBBBBBPPPPP...", "............................",
+    };
+    for (int32_t y = 0; y < 10; y++)
+        for (int32_t x = 0; x < 28; x++) {
+            char c = picture[y][x];
+            uint32_t want = c == '.'   ? colourwhite
+                            : c == 'R' ? colourred
+                            : c == 'B' ? onwhite(editorbar)
+                                       : onred(editorbar);
+            EXPECT_EQ(t.pixel(x, y), want) << x << "," << y;
+        }
+}
+
+TEST(editordraw, lineBreaksShowARedSlashAndCharactersAreBlack) {
+    for (int32_t font : {0, 1}) {
+        editorprogram t;
+        fontnumber = font;
+        t.put(g("一") + "\r\n");
+        t.at(4);
+        t.e.draw();
+        // Row 0: the character in cell 0 .. 50 in black (no red strokes),
+        // the slash from column 2 in red (the CR takes no room on screen).
+        int black = 0, red = 0, other = 0;
+        for (int32_t y = 0; y < 50; y++)
+            for (int32_t x = 0; x < 100; x++) {
+                uint32_t px = t.pixel(x, y);
+                if (px == colourblack && x < 50)
+                    black++;
+                else if (px == colourred && x >= 50)
+                    red++;
+                else if (px == colourred)
+                    other++;
+                else if (px != colourwhite && px != colourblack)
+                    other++;
+            }
+        EXPECT_GT(black, 0) << font;
+        EXPECT_GT(red, 0) << font;
+        EXPECT_EQ(other, 0) << font;
+        // Row 1: the end block with the cursor bar on it.
+        EXPECT_EQ(t.pixel(10, 62 + 5), colourred);
+        EXPECT_EQ(t.pixel(10, 62 + 40), onred(editorbar));
+        EXPECT_EQ(t.status(), "当前2行,1列,共4字节,共2行");
+    }
+}
+
+TEST(editordraw, scrollThumbFollowsFirstLine) {
+    editorprogram t;  // thumb at x 175 .. 200
+    std::string s;
+    for (int i = 0; i < 10; i++) s += "a\r\n";
+    t.put(s);  // 11 lines, 3 visible
+    t.e.firstline = 4;
+    t.e.draw();
+    int32_t y = int32_t(196 * (4.0 / 8.0));  // 98
+    EXPECT_EQ(t.pixel(180, y - 15), onwhite(editorthumb));
+    EXPECT_EQ(t.pixel(180, y + 62), onwhite(editorthumb));
+    EXPECT_EQ(t.pixel(180, y - 16), colourwhite);
+    EXPECT_EQ(t.pixel(180, y + 63), colourwhite);
+}
+
+// --- capacities ---------------------------------------------------------------
+
+TEST(editorcapacity, typingStopsAtTheTextCapacity) {
+    editorprogram t(4000, 383);  // wide: the lines never run out here
+    t.put(std::string(maxtext - 1, '1'));
+    t.at(maxtext - 1);
+    t.send(evchar, 0xD6);
+    t.send(evchar, 0xD0);  // two bytes: no room
+    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.status(), "内容已满，不能再加");
+    t.type("a");
+    EXPECT_EQ(t.e.length, maxtext);
+    t.type("b\n");
+    EXPECT_EQ(t.e.length, maxtext);
+    EXPECT_EQ(t.status(), "内容已满，不能再加");
+    EXPECT_EQ(t.e.text[maxtext], 0);
+}
+
+TEST(editorcapacity, enterStopsAtTheLineCapacity) {
+    editorprogram t;
+    std::string s;
+    for (int32_t i = 0; i < maxlinestarts - 2; i++) s += "\r\n";
+    t.put(s);  // 99,999 lines: as many as fit
+    EXPECT_FALSE(t.e.linesfull);
+    t.at(t.e.length);
+    t.key(vkenter);
+    EXPECT_EQ(t.text(), s);
+    EXPECT_EQ(t.status(), "行数已满，不能再加");
+    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
+    // A letter still fits on the last line; a run that wraps does not.
+    t.type("abcdef");
+    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
+    t.type("g");
+    EXPECT_EQ(t.text(), s + "abcdef");
+    EXPECT_EQ(t.status(), "行数已满，不能再加");
+}
+
+TEST(editorcapacity, aNarrowerLayoutKeepsTheRestOnTheLastLine) {
+    editorprogram t(4000, 383);
+    std::string s(300000, '1');
+    t.put(s);
+    EXPECT_FALSE(t.e.linesfull);
+    t.p.dialog.onsize(200, 383);  // 6 bytes a line: 50,000 lines needed
+    std::string more(400000, '1');
+    t.put(more);  // 66,667 lines: fits
+    EXPECT_FALSE(t.e.linesfull);
+    t.put(more + more);  // 133,334 lines: do not
+    EXPECT_TRUE(t.e.linesfull);
+    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
+    EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
+    t.at(t.e.length);
+    t.e.draw();
+    t.type("x");
+    EXPECT_EQ(t.e.length, 800000);
+    EXPECT_EQ(t.status(), "行数已满，不能再加");
+}

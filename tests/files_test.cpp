@@ -1,0 +1,448 @@
+#include "editor/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editortesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using answer = headlessplatform::answer;
+
+void writebytes(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+std::string readbytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The names in a folder.
+std::vector<std::string> listing(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct fileprogram : editorprogram {
+    using editorprogram::editorprogram;
+    void answerpath(const std::string& path) { p.plat.answers.push_back({answer::path, path}); }
+    void answeryes() { p.plat.answers.push_back({answer::yes, ""}); }
+    void answerno() { p.plat.answers.push_back({answer::no, ""}); }
+    void answercancel() { p.plat.answers.push_back({answer::cancel, ""}); }
+    // The questions asked, in UTF-8.
+    std::vector<std::string> questions() {
+        std::vector<std::string> out;
+        for (const std::string& q : p.plat.questions) out.push_back(gbktoutf8(q));
+        return out;
+    }
+    void open(const std::string& path) {
+        answerpath(path);
+        button(0);
+    }
+};
+
+// Fails after `allowed` bytes, as a full disk does.
+size_t allowed = 0;
+ssize_t failingwrite(int fd, const void* data, size_t n) {
+    if (allowed == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    size_t k = std::min(n, allowed);
+    allowed -= k;
+    return ::write(fd, data, k);
+}
+
+}  // namespace
+
+// --- line breaks and characters --------------------------------------------
+
+TEST(tocrlf, repairsLineBreaksAndPairsHighBytes) {
+    struct {
+        std::string in, out;
+    } cases[] = {
+        {"a\r\nb", "a\r\nb"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb\r", "ab"},  // lone CRs go
+        {"\r\r\n", "\r\n"},
+        {"\xD6\xD0", "\xD6\xD0"},
+        {"a\xD6", "a\xD6\xD6"},      // last byte: doubled
+        {"\x81\x40z", "\x81\x40z"},  // GBK with a low second byte
+        {"\x81\x7E", "\x81\x7E"},
+        {"\x81\x7F", "\x81\x81\x7F"},                // no character: doubled
+        {std::string("\xD6\n", 2), "\xD6\xD6\r\n"},  // never swallows a line break
+        {std::string("\xD6\x00", 2), std::string("\xD6\xD6\x00", 3)},
+        {"\xB0\xA1\xD6", "\xB0\xA1\xD6\xD6"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tocrlf(c.in.data(), int32_t(c.in.size())), c.out);
+    EXPECT_EQ(tocrlf("abc", 0), "");
+    EXPECT_EQ(tocrlf("abc", -1), "");
+}
+
+// --- loading and saving ------------------------------------------------------
+
+TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesThatForm) {
+    tempdir dir;
+    fileprogram t;
+    writebytes(dir / "lf.txt", "one\ntwo\rthree\n");
+    t.open(dir / "lf.txt");
+    EXPECT_EQ(t.text(), "one\r\ntwothree\r\n");
+    EXPECT_EQ(t.e.cursor, 0);
+    EXPECT_FALSE(t.e.changed());
+    EXPECT_EQ(t.status(), dir / "lf.txt");  // the path alone after the load message
+    EXPECT_EQ(t.e.moveskip, 100);
+    // Save at once: unchanged.
+    t.button(1);
+    EXPECT_EQ(t.status(), "文件未改，取消保存");
+    EXPECT_EQ(readbytes(dir / "lf.txt"), "one\ntwo\rthree\n");
+    // A change, then Save writes the CR LF form to the same file.
+    t.type("x");
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\r\ntwothree\r\n");
+    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共16字节");
+    EXPECT_FALSE(t.e.changed());
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"lf.txt"});  // no leftovers
+}
+
+TEST(editorfiles, saveOnANewTextAsksForANameThenUsesIt) {
+    tempdir dir;
+    fileprogram t;
+    t.button(1);
+    EXPECT_EQ(t.status(), "内容为零不保存");
+    t.type("ab\n" + g("中"));
+    t.answerpath(dir / "new.txt");
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "new.txt"), "ab\r\n" + g("中"));
+    EXPECT_EQ(t.status(), dir / "new.txt");
+    EXPECT_EQ(std::string(t.e.filename.get()), dir / "new.txt");
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(dir / "new.txt").permissions() & fs::perms::all,
+              fs::perms(0666 & ~mask) & fs::perms::all);
+    t.type("c");
+    t.button(1);  // no dialog now
+    EXPECT_TRUE(t.p.plat.answers.empty());
+    EXPECT_EQ(readbytes(dir / "new.txt"), "ab\r\n" + g("中") + "c");
+    // Save as: the message names the new file, then the path alone.
+    t.answerpath(dir / "other.txt");
+    t.button(2);
+    EXPECT_EQ(readbytes(dir / "other.txt"), "ab\r\n" + g("中") + "c");
+    EXPECT_EQ(t.status(), dir / "other.txt");
+    t.answercancel();
+    t.type("d");
+    t.button(2);
+    EXPECT_TRUE(t.e.changed());
+}
+
+TEST(editorfiles, clearAsksOnlyForAChangedText) {
+    tempdir dir;
+    fileprogram t;
+    writebytes(dir / "a.txt", "abc");
+    t.open(dir / "a.txt");
+    t.button(3);  // unchanged: no question
+    EXPECT_TRUE(t.questions().empty());
+    EXPECT_EQ(t.e.length, 0);
+    EXPECT_EQ(std::string(t.e.filename.get()), "");
+    t.type("xyz");
+    t.answerno();
+    t.button(3);
+    EXPECT_EQ(t.questions(), std::vector<std::string>{"放弃当前的内容吗？"});
+    EXPECT_EQ(t.text(), "xyz");
+    t.answeryes();
+    t.button(3);
+    EXPECT_EQ(t.e.length, 0);
+}
+
+TEST(editorfiles, openOffersToSaveAndKeepsTheTextWhenTheSaveDoesNotHappen) {
+    tempdir dir;
+    fileprogram t;
+    writebytes(dir / "a.txt", "file");
+    t.type("mine");
+    t.answeryes();
+    t.answercancel();  // the save dialog
+    t.open(dir / "a.txt");
+    EXPECT_EQ(t.text(), "mine");
+    EXPECT_EQ(t.questions(), std::vector<std::string>{"保存当前的内容吗？"});
+    EXPECT_EQ(t.p.plat.answers.size(), 1u);  // the open dialog never came
+    t.p.plat.answers.clear();
+    // No: the text is given up.
+    t.answerno();
+    t.open(dir / "a.txt");
+    EXPECT_EQ(t.text(), "file");
+    // Yes with a name: saved, then loaded.
+    t.type("2");
+    t.answeryes();
+    writebytes(dir / "b.txt", "bee");
+    t.open(dir / "b.txt");  // a.txt has a name: saved without a dialog
+    EXPECT_EQ(readbytes(dir / "a.txt"), "2file");
+    EXPECT_EQ(t.text(), "bee");
+}
+
+TEST(editorfiles, badFilesToLoadLeaveTheTextAlone) {
+    tempdir dir;
+    fileprogram t;
+    t.type("keep");
+    fs::create_directory(dir / "folder");
+    struct {
+        std::string path, message;
+    } cases[] = {
+        {dir / "missing.txt", "不能读入文件" + dir / "missing.txt"},
+        {dir / "folder", dir / "folder" + "不是普通文件，不能读入"},
+        {"/dev/zero", "/dev/zero不是普通文件，不能读入"},
+        {"/" + std::string(499, 'x'), "路径太长，不能读入"},
+    };
+    for (const auto& c : cases) {
+        t.answerno();
+        t.open(c.path);
+        EXPECT_EQ(t.text(), "keep") << c.path;
+        EXPECT_EQ(t.status(), c.message);
+    }
+}
+
+TEST(editorfiles, failedSavesSaySoAndKeepTheTextChanged) {
+    tempdir dir;
+    fs::create_directory(dir / "folder");
+    struct stat before {};
+    ASSERT_EQ(stat("/dev/full", &before), 0);
+    struct {
+        std::string path, message;
+    } cases[] = {
+        {dir / "nofolder/a.txt", "文件" + dir / "nofolder/a.txt" + "保存失败"},
+        {dir / "folder", dir / "folder" + "不是普通文件，不能保存"},
+        {"/dev/full", "/dev/full不是普通文件，不能保存"},
+        {dir / std::string(500, 'x'), "路径太长，不能保存"},
+    };
+    for (const auto& c : cases) {
+        fileprogram t;
+        t.type("text");
+        t.answerpath(c.path);
+        t.button(1);
+        EXPECT_EQ(t.status(), c.message) << c.path;
+        EXPECT_TRUE(t.e.changed());
+        EXPECT_EQ(std::string(t.e.filename.get()), "");
+    }
+    struct stat after {};
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"folder"});
+}
+
+TEST(editorfiles, aWriteThatFailsPartWayLeavesTheOldFileWhole) {
+    tempdir dir;
+    fileprogram t;
+    writebytes(dir / "a.txt", "old content");
+    t.open(dir / "a.txt");
+    t.put(std::string(3000, '1'));
+    allowed = 1000;
+    savewrite = failingwrite;
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "a.txt"), "old content");
+    EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败");
+    EXPECT_TRUE(t.e.changed());
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"a.txt"});
+    // Room again: the same Save goes through.
+    savewrite = ::write;
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "a.txt"), std::string(3000, '1'));
+    EXPECT_FALSE(t.e.changed());
+}
+
+TEST(editorfiles, aFileSizeLimitFailsTheSaveToo) {
+    tempdir dir;
+    fileprogram t;
+    t.put(std::string(5000, '1'));
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldsignal = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    t.answerpath(dir / "a.txt");
+    t.button(1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldsignal);
+    EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败");
+    EXPECT_TRUE(listing(dir.path).empty());
+    EXPECT_TRUE(t.e.changed());
+}
+
+TEST(editorfiles, savingThroughASymbolicLinkKeepsTheLinkAndTheMode) {
+    tempdir dir;
+    fs::create_directory(dir / "real");
+    writebytes(dir / "real/target.txt", "old");
+    fs::permissions(dir / "real/target.txt", fs::perms(0640));
+    fs::create_symlink("real/target.txt", dir / "link.txt");
+    fileprogram t;
+    t.open(dir / "link.txt");
+    t.type("new ");
+    t.button(1);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.txt"), "real/target.txt");
+    EXPECT_EQ(readbytes(dir / "real/target.txt"), "new old");
+    EXPECT_EQ(fs::status(dir / "real/target.txt").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(t.status(), "文件" + dir / "link.txt" + "已保存，共7字节");
+    // A link that leads nowhere gets its file made.
+    fs::create_symlink("real/made.txt", dir / "dangling.txt");
+    t.answerpath(dir / "dangling.txt");
+    t.button(2);
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+    EXPECT_EQ(readbytes(dir / "real/made.txt"), "new old");
+}
+
+TEST(editorfiles, closingAsksToSaveAChangedText) {
+    tempdir dir;
+    {
+        fileprogram t;
+        EXPECT_TRUE(t.p.dialog.mayclose());  // nothing to lose: no question
+        EXPECT_TRUE(t.questions().empty());
+        t.type("a");
+        t.answerno();
+        EXPECT_TRUE(t.p.dialog.mayclose());
+        t.answeryes();
+        t.answercancel();
+        EXPECT_FALSE(t.p.dialog.mayclose());  // the save dialog cancelled: stay
+        t.answeryes();
+        t.answerpath(dir / "nofolder/a.txt");
+        EXPECT_FALSE(t.p.dialog.mayclose());  // the save failed: stay
+        t.answeryes();
+        t.answerpath(dir / "a.txt");
+        EXPECT_TRUE(t.p.dialog.mayclose());
+        EXPECT_EQ(readbytes(dir / "a.txt"), "a");
+        EXPECT_EQ(t.questions().size(), 4u);
+    }
+    {
+        fileprogram t;
+        t.open(dir / "a.txt");
+        t.type("b");
+        t.answeryes();
+        EXPECT_TRUE(t.p.dialog.mayclose());  // a file already: no dialog
+        EXPECT_EQ(readbytes(dir / "a.txt"), "ba");
+    }
+}
+
+// --- clipboard ------------------------------------------------------------------
+
+TEST(editorclipboard, copyCutAndPaste) {
+    fileprogram t;
+    t.put("ab\r\ncd");
+    t.at(1);
+    t.send(evchar, 3);  // an empty selection copies nothing
+    EXPECT_FALSE(t.p.plat.cliphastext);
+    t.at(3, 1);  // b through the line break
+    t.button(4);
+    EXPECT_EQ(t.p.plat.clipboard, "b\r\n");
+    t.at(3, 4);  // from a line break: its CR too
+    t.send(evchar, 24);
+    EXPECT_EQ(t.p.plat.clipboard, "\r\nc");
+    EXPECT_EQ(t.text(), "abd");
+    EXPECT_EQ(t.e.cursor, 2);
+    // Paste of lone LFs inserts CR LF pairs, the cursor after them.
+    t.p.plat.clipboard = "x\ny中";
+    t.send(evchar, 22);
+    EXPECT_EQ(t.text(), "abx\r\ny" + g("中") + "d");
+    EXPECT_EQ(t.e.cursor, 8);
+    // Paste over a selection replaces it.
+    t.p.plat.clipboard = "Q";
+    t.at(0, 1);
+    t.button(5);
+    EXPECT_EQ(t.text(), "Qx\r\ny" + g("中") + "d");
+    EXPECT_EQ(t.e.cursor, 1);
+    // An empty clipboard only removes the selection.
+    t.p.plat.cliphastext = false;
+    t.at(0, 1);
+    t.button(5);
+    EXPECT_EQ(t.text(), "\r\ny" + g("中") + "d");
+    // Cut with the cursor on a LF pastes back in front of its CR.
+    t.p.plat.cliphastext = true;
+    t.p.plat.clipboard = "z";
+    t.at(1);
+    t.button(5);
+    EXPECT_EQ(t.text(), "z\r\ny" + g("中") + "d");
+    EXPECT_EQ(t.e.cursor, 2);  // still on the LF
+    // Cut from a line break through a two-byte character.
+    t.at(4, 2);
+    t.button(6);
+    EXPECT_EQ(t.p.plat.clipboard, "\r\ny中");
+    EXPECT_EQ(t.text(), "zd");
+}
+
+TEST(editorcapacity, pasteIsCutAtACharacterBoundary) {
+    fileprogram t(4000, 383);
+    t.put(std::string(maxtext - 3, '1'));
+    t.at(0);
+    t.p.plat.clipboard = "中中";
+    t.p.plat.cliphastext = true;
+    t.button(5);
+    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.text().substr(0, 3), g("中") + "1");
+    EXPECT_EQ(t.status(), "内容已满，只粘贴了2字节");
+    t.p.plat.clipboard = "中";
+    t.button(5);
+    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.status(), "内容已满，不能粘贴");
+}
+
+TEST(editorcapacity, pasteIsCutToTheDisplayLines) {
+    fileprogram t;
+    std::string s;
+    for (int32_t i = 0; i < maxlinestarts - 12; i++) s += "\r\n";
+    t.put(s);  // 99,989 lines: ten more fit
+    t.at(t.e.length);
+    std::string clip;
+    for (int i = 0; i < 20; i++) clip += "a\n";
+    t.p.plat.clipboard = clip;
+    t.p.plat.cliphastext = true;
+    t.button(5);
+    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
+    EXPECT_FALSE(t.e.linesfull);
+    EXPECT_EQ(t.e.length, int32_t(s.size()) + 10 * 3 + 1);  // ten lines and an a
+    EXPECT_EQ(t.status(), "内容已满，只粘贴了31字节");
+}
+
+TEST(editorcapacity, loadsUpToTheCapacityAndRefusesMore) {
+    tempdir dir;
+    {
+        fileprogram t(4000, 383);
+        writebytes(dir / "full.txt", std::string(maxtext, '1'));
+        t.open(dir / "full.txt");
+        EXPECT_EQ(t.e.length, maxtext);
+        writebytes(dir / "over.txt", std::string(maxtext + 1, '1'));
+        t.open(dir / "over.txt");
+        EXPECT_EQ(t.e.length, maxtext);
+        EXPECT_EQ(t.status(), "文件" + dir / "over.txt" + "太大，不能读入");
+        // LF to CR LF makes this one too long.
+        writebytes(dir / "lf.txt", std::string(600000, '\n'));
+        t.open(dir / "lf.txt");
+        EXPECT_EQ(std::string(t.e.filename.get()), dir / "full.txt");
+    }
+    // Too many display lines for a narrow editor.
+    fileprogram narrow;
+    writebytes(dir / "lines.txt", std::string(maxlinestarts - 1, '\n'));
+    narrow.open(dir / "lines.txt");
+    EXPECT_EQ(narrow.e.length, 0);
+    EXPECT_EQ(narrow.status(), "文件" + dir / "lines.txt" + "太大，不能读入");
+    writebytes(dir / "lines.txt", std::string(maxlinestarts - 2, '\n'));
+    narrow.open(dir / "lines.txt");
+    EXPECT_EQ(narrow.e.linecount, maxlinestarts - 1);
+}
