@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <clocale>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -361,6 +362,8 @@ gboolean ondelete(GtkWidget*, GdkEvent*, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
+    // Numbers in files ("temp.txt") always use a decimal point.
+    setlocale(LC_NUMERIC, "C");
     traceallocations = getenv("QUILLARC_TRACE") != nullptr;
 
     static CquillarcDlg dlg(&desktop);

@@ -1,0 +1,206 @@
+// The flight's frames: one frame (clear the canvas, transform and draw every
+// record) at 1920 x 1080 for the default line and for full 79-byte lines,
+// and, built with QUILLARC_CAIRO_PEER (link cairo), cairo stroking the same
+// transformed polylines 3 pixels wide without antialiasing into the same
+// buffer after the same clear. Also the resident memory of a program before,
+// during and after whole flights on the headless platform.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "app/quillarcdlg.h"
+#include "app/settings.h"
+#include "canvas/mybitmap.h"
+#include "fly/flight.h"
+#include "fly/flightstroke.h"
+#include "fly/layout.h"
+
+#ifdef QUILLARC_CAIRO_PEER
+#include <cairo.h>
+#endif
+
+namespace {
+
+constexpr int32_t benchwidth = 1920;
+constexpr int32_t benchheight = 1080;
+
+// "北国风光千里冰封万里雪飘" in GBK.
+const std::string defaultline =
+    "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2\xc7\xa7\xc0\xef\xb1\xf9\xb7\xe2\xcd\xf2\xc0\xef\xd1\xa9"
+    "\xc6\xae";
+
+// 79 bytes: the default line three times, its first three characters, "!".
+std::string fullline() {
+    return defaultline + defaultline + defaultline + defaultline.substr(0, 6) + "!";
+}
+
+// 79 bytes of the built-in font's glyph with the most path points (A1 F1)
+// and a lone lead byte.
+std::string complexline() {
+    std::string s;
+    for (int i = 0; i < 39; i++) s += "\xa1\xf1";
+    return s + "\xb0";
+}
+
+// The resident memory of this process, kilobytes.
+long vmrss(const char* field = "VmRSS:") {
+    FILE* f = fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    size_t n = strlen(field);
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, field, n) == 0) kb = strtol(line + n, nullptr, 10);
+    fclose(f);
+    return kb;
+}
+
+// Records for a line, laid out and with their walks, as a flight has them
+// when it starts flying.
+void prepareline(const std::string& text) {
+    reserveflightstores();
+    resetflightstores();
+    resetsettings();
+    layoutflightstrokes(text.c_str());
+    flightrandom random;
+    for (int32_t i = 0; i < flightcount; i++) starttrack(flightstrokes[i], random);
+    for (int32_t i = 0; i < flightcount; i++) {
+        jointrack(flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
+        joinangles(flightstrokes[i], random);
+    }
+}
+
+int64_t pathpoints() {
+    int64_t n = 0;
+    for (int32_t i = 0; i < flightcount; i++) n += flightstrokes[i].npath;
+    return n;
+}
+
+mybitmap& benchcanvas() {
+    static mybitmap canvas(benchwidth, benchheight);
+    return canvas;
+}
+
+// One frame as the flight draws it, cycling through frames 0 .. 999.
+void flightframe(benchmark::State& state, const std::string& text) {
+    mybitmap& canvas = benchcanvas();
+    prepareline(text);
+    int32_t t = 0;
+    for (auto _ : state) {
+        canvas.clearwhite();
+        for (int32_t i = 0; i < flightcount; i++) {
+            flightstrokes[i].frame = t;
+            drawforward(canvas, flightstrokes[i]);
+        }
+        benchmark::DoNotOptimize(canvas.pixels[0]);
+        t = (t + 1) % flightframes;
+    }
+    state.counters["records"] = flightcount;
+    state.counters["pathpoints"] = double(pathpoints());
+}
+
+#ifdef QUILLARC_CAIRO_PEER
+// The same frames stroked by cairo: the same clear, the same transformed
+// and rounded points, one 3-pixel polyline per record, no antialiasing.
+void cairoframe(benchmark::State& state, const std::string& text) {
+    mybitmap& canvas = benchcanvas();
+    prepareline(text);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(canvas.pixels.get()), CAIRO_FORMAT_RGB24, canvas.width,
+        canvas.height, canvas.width * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 3.0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    int32_t t = 0;
+    for (auto _ : state) {
+        cairo_surface_flush(surface);
+        canvas.clearwhite();
+        cairo_surface_mark_dirty(surface);
+        cairo_new_path(cr);
+        for (int32_t i = 0; i < flightcount; i++) {
+            const flightstroke& r = flightstrokes[i];
+            // flightpoint's transform, its sines and cosines once a record.
+            double cs = std::cos(r.spin[t]), ss = std::sin(r.spin[t]);
+            double cy = std::cos(r.yaw[t]), sy = std::sin(r.yaw[t]);
+            double cp = std::cos(r.pitch[t]), sp = std::sin(r.pitch[t]);
+            double X = r.trackx[t], Y = r.tracky[t], Z = r.trackz[t];
+            for (int32_t k = 0; k < r.npath; k++) {
+                double px = r.pathx[k], py = r.pathy[k];
+                double qx = (px * cs - py * ss) * cy + Z * sy + X;
+                double qy = (px * ss + py * cs) * cp - Z * sp + Y;
+                double x = toint(qx + 0.5) + 0.5, y = toint(qy + 0.5) + 0.5;
+                if (k == 0)
+                    cairo_move_to(cr, x, y);
+                else
+                    cairo_line_to(cr, x, y);
+            }
+        }
+        cairo_stroke(cr);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(canvas.pixels[0]);
+        t = (t + 1) % flightframes;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.counters["records"] = flightcount;
+}
+#endif
+
+// Whole flights of the default line and then of a full line in a program
+// on the headless platform, 1920 x 1080, in a scratch working directory:
+// VmRSS before any flight, its peak during each flight (sampled at every
+// shown frame) and after each, in MiB.
+void flightmemory(benchmark::State& state) {
+    std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                    ("quillarc-flightbench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+    for (auto _ : state) {
+        headlessplatform plat;
+        CquillarcDlg dialog(&plat);
+        dialog.oninitdialog(benchwidth, benchheight);
+        plat.settle();
+        double mib = 1.0 / 1024;
+        state.counters["before"] = vmrss() * mib;
+        long peak = 0;
+        plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { peak = std::max(peak, vmrss()); };
+        const std::string lines[] = {defaultline + "\r\n", complexline() + "\r\n"};
+        const char* names[] = {"defaultline", "complexline"};
+        for (int i = 0; i < 2; i++) {
+            peak = 0;
+            startflight(lines[i].c_str(), int32_t(lines[i].size()), 0);
+            plat.advance(46000);
+            plat.settle();
+            state.counters[std::string(names[i]) + "_peak"] = peak * mib;
+            state.counters[std::string(names[i]) + "_after"] = vmrss() * mib;
+            state.counters[std::string(names[i]) + "_records"] = flightcount;
+        }
+        plat.onpresent = nullptr;
+        plat.shutdown();
+    }
+    std::filesystem::current_path(was);
+    std::filesystem::remove_all(scratch);
+}
+
+}  // namespace
+
+BENCHMARK(flightmemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(flightframe, defaultline, defaultline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(flightframe, fullline, fullline())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(flightframe, complexline, complexline())->Unit(benchmark::kMillisecond);
+#ifdef QUILLARC_CAIRO_PEER
+BENCHMARK_CAPTURE(cairoframe, defaultline, defaultline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cairoframe, fullline, fullline())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cairoframe, complexline, complexline())->Unit(benchmark::kMillisecond);
+#endif

@@ -1,0 +1,383 @@
+#include "fly/flight.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "app/mybitmapwin.h"
+#include "app/settings.h"
+#include "canvas/mybitmap.h"
+#include "fly/layout.h"
+
+std::atomic<bool> flightbusy{false};
+char flighttext[flighttextsize];
+char flightparams[flighttextsize];
+
+namespace {
+
+// The generator's largest draw, as a double.
+constexpr double drawmax = 32767.0;
+constexpr double twopi = 6.28318530717958;
+// Largest turn of the heading per step: 10 degrees.
+constexpr double maxturn = 0.17453292519943278;
+// Largest depth step per frame.
+constexpr double maxdepthstep = 0.1;
+// Pixels walked per frame.
+constexpr double stepsize = 2.0;
+// The parameter line's defaults.
+constexpr double defaultstrokewidth = 20.0;
+constexpr int32_t defaultcharsize = 200;
+
+// "北国风光千里冰封万里雪飘" in GBK.
+const char defaulttext[] =
+    "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2\xc7\xa7\xc0\xef\xb1\xf9\xb7\xe2\xcd\xf2\xc0\xef\xd1\xa9"
+    "\xc6\xae";
+
+// A rate of turn from one draw: at most 10 degrees a frame either way, with
+// pi taken as 3.1416.
+double turnrate(flightrandom& random) {
+    return ((2.0 * random.next() / drawmax - 1.0) * 10.0 * 2.0) * 3.1416 / 360.0;
+}
+
+// A walk from (x, y) into xs, ys, zs[0 .. flightframes).
+void walk(flightrandom& random, double x, double y, double* xs, double* ys, double* zs) {
+    xs[0] = x;
+    ys[0] = y;
+    zs[0] = 0;
+    int32_t c = toint(random.next() * double(restframes) / drawmax + 0.5);
+    for (int32_t t = 1; t <= c; t++) {
+        xs[t] = x;
+        ys[t] = y;
+        zs[t] = 0;
+    }
+    double theta = random.next() * twopi / drawmax;
+    x = x + stepsize * std::cos(theta);
+    y = y + stepsize * std::sin(theta);
+    double z = (random.next() / drawmax) * maxdepthstep;
+    xs[c + 1] = x;
+    ys[c + 1] = y;
+    zs[c + 1] = z;
+    for (int32_t t = c + 2; t < flightframes; t++) {
+        theta = theta + (2.0 * random.next() / drawmax - 1.0) * maxturn;
+        double dz = (random.next() * maxdepthstep) / drawmax;
+        x = x + stepsize * std::cos(theta);
+        y = y + stepsize * std::sin(theta);
+        z = z + dz;
+        xs[t] = x;
+        ys[t] = y;
+        zs[t] = z;
+    }
+}
+
+// 0 before turnstartframe, then a running sum of the rate.
+void ramp(double* a, double rate) {
+    for (int32_t t = 0; t < turnstartframe; t++) a[t] = 0;
+    double sum = 0;
+    for (int32_t t = turnstartframe; t < flightframes; t++) a[t] = sum += rate;
+}
+
+// a[t] = (1 - w) a[t] + w b[999 - t], w = t / 999.
+void blendbackwards(double* a, const double* b) {
+    for (int32_t t = 0; t < flightframes; t++) {
+        double w = t / double(flightframes - 1);
+        a[t] = (1 - w) * a[t] + w * b[flightframes - 1 - t];
+    }
+}
+
+// The rotation and position of one frame.
+struct frameview {
+    double cs, ss, cy, sy, cp, sp, x, y, z;
+    frameview(const flightstroke& r, int32_t t)
+        : cs(std::cos(r.spin[t])),
+          ss(std::sin(r.spin[t])),
+          cy(std::cos(r.yaw[t])),
+          sy(std::sin(r.yaw[t])),
+          cp(std::cos(r.pitch[t])),
+          sp(std::sin(r.pitch[t])),
+          x(r.trackx[t]),
+          y(r.tracky[t]),
+          z(r.trackz[t]) {}
+    double qx(double px, double py) const { return (px * cs - py * ss) * cy + z * sy + x; }
+    double qy(double px, double py) const { return (px * ss + py * cs) * cp - z * sp + y; }
+};
+
+// Draws the record in its frame, then moves the frame by step.
+void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
+    int32_t t = r.frame;
+    if (t < 0 || t >= flightframes || !r.trackx || r.npath <= 0) return;
+    r.frame = t + step;
+    if (canvas.empty()) return;
+    // A record wholly off the canvas is passed over: no point of it lands
+    // further from the centre's position than the path's reach plus the
+    // depth (rotations and tilts only shorten), plus the brush.
+    double far2 = 0;
+    for (int32_t k = 0; k < r.npath; k++)
+        far2 = std::max(far2, r.pathx[k] * r.pathx[k] + r.pathy[k] * r.pathy[k]);
+    double far = std::sqrt(far2) + std::fabs(r.trackz[t]) + std::max(canvas.thickness / 2, 1) + 2;
+    double cx = r.trackx[t], cy = r.tracky[t];
+    if (cx + far < 0 || cx - far > canvas.width || cy + far < 0 || cy - far > canvas.height) return;
+    frameview v(r, t);
+    // A segment whose ends both lie further than the brush radius beyond
+    // one edge of the canvas plots nothing; it is passed over.
+    int32_t reach = std::max(canvas.thickness / 2, 1);
+    int64_t left = -int64_t(reach), right = int64_t(canvas.width) + reach;
+    int64_t top = -int64_t(reach), bottom = int64_t(canvas.height) + reach;
+    int32_t x0 = 0, y0 = 0;
+    for (int32_t k = 0; k < r.npath; k++) {
+        double px = r.pathx[k], py = r.pathy[k];
+        int32_t x1 = toint(v.qx(px, py) + 0.5), y1 = toint(v.qy(px, py) + 0.5);
+        if (k > 0 && !(x0 < left && x1 < left) && !(x0 >= right && x1 >= right) &&
+            !(y0 < top && y1 < top) && !(y0 >= bottom && y1 >= bottom))
+            canvas.drawthickline(x0, y0, x1, y1);
+        x0 = x1;
+        y0 = y1;
+    }
+}
+
+// Sleeps through the platform; false when the program is shutting down.
+bool pause(amybitmapwin& win, int ms) {
+    return !win.plat || win.plat->sleep(ms);
+}
+
+// The picture from before the flight, kept in the canvas's backup. A resize
+// (while the flight sleeps without the lock) replaces the canvas's buffers
+// and lays the views out anew; the flight notices the new buffers the next
+// time it takes the lock, before it draws, and keeps that picture instead,
+// so that the restore never copies a backup the resize has thrown away.
+struct snapshot {
+    amybitmapwin& win;
+    const uint32_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+
+    explicit snapshot(amybitmapwin& w) : win(w) { take(); }
+    // With the lock held.
+    void take() {
+        win.canvas.savebackup();
+        pixels = win.canvas.pixels.get();
+        width = win.canvas.width;
+        height = win.canvas.height;
+    }
+    void follow() {
+        if (win.canvas.pixels.get() != pixels || win.canvas.width != width ||
+            win.canvas.height != height)
+            take();
+    }
+};
+
+// Clears the canvas and draws every record one frame on, under the lock.
+void drawframe(snapshot& snap, int32_t step) {
+    holdcanvas hold(snap.win.lock);
+    snap.follow();
+    mybitmap& canvas = snap.win.canvas;
+    canvas.clearwhite();
+    for (int32_t i = 0; i < flightcount; i++) drawrecord(canvas, flightstrokes[i], step);
+}
+
+void setframes(int32_t t) {
+    for (int32_t i = 0; i < flightcount; i++) flightstrokes[i].frame = t;
+}
+
+// Every phase of a flight over the window, from the snapshot to the restore.
+void fly(amybitmapwin& win, const char* given) {
+    char text[flighttextsize] = {};
+    if (given) strncpy(text, given, flighttextsize - 1);
+    std::optional<snapshot> snap;
+    {
+        holdcanvas hold(win.lock);
+        snap.emplace(win);
+    }
+    if (!text[0]) memcpy(text, defaulttext, sizeof defaulttext);
+    reserveflightstores();
+    resetflightstores();
+
+    // The text as glyphs.
+    {
+        holdcanvas hold(win.lock);
+        snap->follow();
+        win.canvas.clearwhite();
+        drawflighttext(win.canvas, text);
+    }
+    win.refresh();
+    bool go = pause(win, textpausems);
+
+    // The records, their walks, and frame 0.
+    if (go) {
+        layoutflight(text);
+        flightrandom random;
+        for (int32_t i = 0; i < flightcount; i++) starttrack(flightstrokes[i], random);
+        for (int32_t i = 0; i < flightcount; i++) {
+            jointrack(flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
+            joinangles(flightstrokes[i], random);
+        }
+        setframes(0);
+        drawframe(*snap, 1);
+        win.refresh();
+        go = pause(win, laidoutpausems);
+    }
+
+    // Out, a rest at the far place, and back.
+    if (go) {
+        setframes(0);
+        for (int32_t f = 0; f < flightframes && go; f++) {
+            drawframe(*snap, 1);
+            win.refresh();
+            go = pause(win, framepausems);
+        }
+    }
+    if (go) go = pause(win, arrivedpausems);
+    if (go) {
+        setframes(flightframes - 1);
+        for (int32_t f = 0; f < flightframes && go; f++) {
+            drawframe(*snap, -1);
+            win.refresh();
+            go = pause(win, framepausems);
+        }
+    }
+    if (go) pause(win, homepausems);
+
+    // The picture from before (no refresh: the next paint shows it).
+    holdcanvas hold(win.lock);
+    snap->follow();
+    win.canvas.restorebackup();
+}
+
+// The C locale, for reading numbers with a decimal point.
+locale_t numberlocale() {
+    static locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return c;
+}
+
+// "%d": white space, an optional sign and digits; clamped to the int32 range.
+bool readint(const char*& s, int32_t& v) {
+    char* end;
+    errno = 0;
+    long long n = strtoll(s, &end, 10);
+    if (end == s) return false;
+    v = int32_t(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+    s = end;
+    return true;
+}
+
+}  // namespace
+
+void starttrack(flightstroke& r, flightrandom& random) {
+    if (!r.trackx) return;
+    walk(random, r.centrex, r.centrey, r.trackx, r.tracky, r.trackz);
+    ramp(r.spin, turnrate(random));
+    ramp(r.yaw, turnrate(random));
+    ramp(r.pitch, turnrate(random));
+    r.frame = 0;
+}
+
+void jointrack(flightstroke& r, flightrandom& random, double dx, double dy) {
+    if (!r.trackx) return;
+    double sx[flightframes], sy[flightframes], sz[flightframes];
+    walk(random, dx + r.centrex, dy + r.centrey, sx, sy, sz);
+    blendbackwards(r.trackx, sx);
+    blendbackwards(r.tracky, sy);
+    blendbackwards(r.trackz, sz);
+}
+
+void joinangles(flightstroke& r, flightrandom& random) {
+    if (!r.trackx) return;
+    double ra = turnrate(random), rb = turnrate(random), rc = turnrate(random);
+    double a[flightframes], b[flightframes], c[flightframes];
+    ramp(a, ra);
+    ramp(b, rb);
+    ramp(c, rc);
+    blendbackwards(r.spin, a);
+    blendbackwards(r.yaw, b);
+    blendbackwards(r.pitch, c);
+}
+
+void flightpoint(const flightstroke& r, int32_t t, double px, double py, double& qx, double& qy) {
+    if (!r.trackx) {
+        qx = px;
+        qy = py;
+        return;
+    }
+    frameview v(r, std::clamp(t, 0, flightframes - 1));
+    qx = v.qx(px, py);
+    qy = v.qy(px, py);
+}
+
+void drawforward(mybitmap& canvas, flightstroke& record) {
+    drawrecord(canvas, record, 1);
+}
+void drawbackward(mybitmap& canvas, flightstroke& record) {
+    drawrecord(canvas, record, -1);
+}
+
+int flightthread(const char* text) {
+    if (flightbusy.exchange(true)) return 0;
+    if (canvaswindow) fly(*canvaswindow, text);
+    flightbusy.store(false);
+    return 0;
+}
+
+int32_t readflightparams(const char* line, double& t, int32_t& w, int32_t& h) {
+    if (!line) return 0;
+    const char* s = line;
+    char* end;
+    locale_t c = numberlocale();
+    t = c ? strtod_l(s, &end, c) : strtod(s, &end);
+    if (end == s) return 0;
+    s = end;
+    if (*s != ',') return 1;
+    s++;
+    if (!readint(s, w)) return 1;
+    if (*s != ',') return 2;
+    s++;
+    if (!readint(s, h)) return 2;
+    return 3;
+}
+
+void startflight(const char* text, int32_t length, int32_t cursor) {
+    memset(flighttext, 0, sizeof flighttext);
+    memset(flightparams, 0, sizeof flightparams);
+    // The text ends at its length or at a zero before it.
+    int32_t end = text && length > 0 ? int32_t(strnlen(text, size_t(length))) : 0;
+    // The cursor's line, at most 79 bytes of it.
+    int32_t start = std::clamp(cursor, 0, end);
+    while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') start--;
+    int32_t n = std::min(flighttextsize - 1, end - start);
+    if (n > 0) memcpy(flighttext, text + start, size_t(n));
+    for (int32_t i = 0; i < n; i++)
+        if (flighttext[i] == '\r' || flighttext[i] == '\n') {
+            flighttext[i] = 0;
+            break;
+        }
+    // The parameter line: after the text taken, past one line break.
+    int32_t p = start + int32_t(strlen(flighttext));
+    if (p < end && (text[p] == '\r' || text[p] == '\n')) p++;
+    int32_t m = std::min(flighttextsize - 1, end - p);
+    if (m > 0) memcpy(flightparams, text + p, size_t(m));
+
+    double t = defaultstrokewidth;
+    int32_t w = defaultcharsize, h = defaultcharsize;
+    int32_t got = readflightparams(flightparams, t, w, h);
+    if (got < 1) t = defaultstrokewidth;
+    if (got < 2) w = defaultcharsize;
+    if (got < 3) h = got == 2 ? w : defaultcharsize;
+    flightstrokewidth = t;
+    flightcharwidth = w;
+    flightcharheight = h;
+
+    if (!canvaswindow || !canvaswindow->plat) return;
+    std::array<char, flighttextsize> own;
+    memcpy(own.data(), flighttext, own.size());
+    canvaswindow->plat->startthread([own] { flightthread(own.data()); });
+}
+
+void resetflight() {
+    flightbusy.store(false);
+    memset(flighttext, 0, sizeof flighttext);
+    memset(flightparams, 0, sizeof flightparams);
+    resetflightstores();
+}

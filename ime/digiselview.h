@@ -1,0 +1,69 @@
+// A digit selector: a one-line list of numbered candidates inside the input
+// line. Each digit from `first` to `last` is shown as its label followed by
+// the text of its candidate (GBK: two-byte characters, then perhaps an ASCII
+// code hint and spaces). Typing a digit or clicking a candidate picks it: its
+// Chinese bytes go to the canvas window as evchar events.
+#pragma once
+
+#include <cstdint>
+
+#include "views/myview.h"
+
+// Selector capacities and geometry.
+constexpr int32_t selectortextbytes = 200;   // `text`, its terminating NUL included
+constexpr int32_t selectorlabelreach = 180;  // a label must start in the first 180 bytes
+constexpr int32_t selectordigits = 10;       // digits 0 .. 9
+constexpr int32_t selectorcellwidth = 25;    // preferred cell of one byte, pixels
+constexpr int32_t selectorstartwidth = 12;   // drawwidth until the first draw, pixels
+constexpr int32_t selectortextheight = 50;   // pixels
+
+// True while the selectors hold candidates for the current composition, so
+// that digits pick among them. Shared by the input method and its selectors;
+// false at start.
+extern bool candidatesshown;
+
+struct digiselview : amyview {
+    // Labels and candidate texts back to back, NUL-terminated: for each digit
+    // d in [first, last] the character '0' + d, then itemlengths[d] bytes.
+    char text[selectortextbytes] = {};
+    int32_t first = 0;  // 0 <= first <= last <= 9
+    int32_t last = 5;
+    int32_t cellwidth = selectorcellwidth;
+    int32_t drawwidth = selectorstartwidth;    // cell width of the last draw and of the hit test
+    int32_t itemlengths[selectordigits] = {};  // bytes of each digit's candidate, 0 = none
+
+    digiselview() : digiselview(0, 5) {}
+    // A selector for the digits first .. last (clamped to 0 .. 9), reset.
+    digiselview(int32_t firstdigit, int32_t lastdigit);
+    ~digiselview() = default;
+
+    // Drops every candidate: text becomes the bare digits, e.g. "012345".
+    void reset();
+    // Puts the m bytes at `bytes` under the label of `digit` ('0' .. '9'),
+    // replacing that digit's candidate. Nothing happens for a digit outside
+    // first .. last or whose label does not start within the first 180
+    // bytes. The candidate ends at its first NUL byte, and is cut at a
+    // character boundary (a byte >= 0x80 and the one after it stay together)
+    // so that the whole text fits in 199 bytes; it may be cut to nothing.
+    void setitem(int32_t digit, const char* bytes, int32_t m);
+    // The bytes of the candidate under digit d (0 .. 9), itemlengths[d] long;
+    // nullptr for a digit outside first .. last.
+    const char* item(int32_t d) const;
+    // Bytes of `text` before its terminating NUL.
+    int32_t textlength() const;
+
+    // Clear the rectangle and draw `text` in cells of `drawwidth` pixels:
+    // `cellwidth`, or narrower so that the whole line fits the width.
+    void draw() override;
+    // While candidates are shown: an evchar of a digit in first .. last, or
+    // an evclick inside a candidate's cells (label included), picks that
+    // candidate and claims the event. Without candidates on show the
+    // selector resets and claims nothing.
+    bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
+
+  private:
+    // Offset of digit d's label in `text`; d within first .. last.
+    int32_t labeloffset(int32_t d) const;
+    // Sends the candidate's leading bytes >= 0x80, then empties the list.
+    void pick(int32_t d);
+};

@@ -1,0 +1,443 @@
+#include "ime/pyinput.h"
+
+#include <cstring>
+
+#include "app/mybitmapwin.h"
+#include "ime/dictdata.h"
+
+namespace {
+
+// Quote toggles: true while the next quotation mark opens.
+bool doublequoteopens = true;
+bool singlequoteopens = true;
+
+// masks[n] keeps the first n letters of a code cell.
+constexpr uint64_t masks[8] = {0,          0xFF,         0xFFFF,         0xFFFFFF,
+                               0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
+constexpr int32_t maxcodeletters = 7;
+
+// GBK texts of the line.
+const char* const modelabels[3] = {"\xd3\xa2\xce\xc4",   // 英文
+                                   "\xc6\xb4\xd2\xf4",   // 拼音
+                                   "\xce\xe5\xb1\xca"};  // 五笔
+const char* const fullwidthlabel = "\xc8\xab\xbd\xc7";   // 全角
+const char* const halfwidthlabel = "\xb0\xeb\xbd\xc7";   // 半角
+
+// Full-width form of a printable ASCII byte c (0x20 .. 0x7E): lead byte 0xA3
+// and c + 0x80, except for these. The quotation marks give their opening
+// forms here; pass turns every second one into the closing form.
+struct fullwidthexception {
+    char ascii;
+    unsigned char lead, trail;
+};
+constexpr fullwidthexception fullwidthexceptions[] = {
+    {'"', 0xA1, 0xB0}, {'\'', 0xA1, 0xAE}, {'.', 0xA1, 0xA3},  {'<', 0xA1, 0xB6},
+    {'>', 0xA1, 0xB7}, {'[', 0xA1, 0xBE},  {'\\', 0xA1, 0xA2}, {']', 0xA1, 0xBF},
+};
+constexpr unsigned char doublequoteclose = 0xB1;  // ” = A1 B1
+constexpr unsigned char singlequoteclose = 0xAF;  // ’ = A1 AF
+
+int32_t widened(unsigned char byte) {
+    return int32_t(int8_t(byte));
+}
+
+// The letters of a code cell, at most 7.
+int32_t codeletters(uint64_t code, char* out) {
+    int32_t n = 0;
+    while (n < maxcodeletters && ((code >> (8 * n)) & 0xFF) != 0) {
+        out[n] = char((code >> (8 * n)) & 0xFF);
+        n++;
+    }
+    return n;
+}
+
+}  // namespace
+
+void resetinputstate() {
+    candidatesshown = false;
+    doublequoteopens = true;
+    singlequoteopens = true;
+}
+
+pyinput::pyinput(const viewport& line)
+    : charlist(::charlist),
+      charcount(dictcharcount),
+      pinyincodes(::pinyincodes),
+      wubicodes(::wubicodes),
+      pinyinchar(::pinyinchar),
+      wubichar(::wubichar),
+      wordtext(::wordtext),
+      wordcount(dictwordcount),
+      wordstarts(::wordstarts),
+      wordcodes(::wordcodes),
+      words(&builtinwordindex()),
+      pagestarts(new int32_t[size_t(dictcharcount) + 1]) {
+    resetinputstate();
+    port = line;
+    layoutselectors();
+    selector1.cellwidth = selectorcellwidth;
+    selector2.cellwidth = selectorcellwidth;
+    selector1.reset();
+    selector2.reset();
+}
+
+void pyinput::layoutselectors() {
+    int32_t w = port.right;
+    int32_t m = w / 5 + (w - w / 5) / 2;
+    selector1.port = viewport(w / 5, port.top, m - 1, port.bottom);
+    selector2.port = viewport(m, port.top, w, port.bottom);
+}
+
+void pyinput::inputlayout(int32_t top, int32_t bottom) {
+    port.top = top;
+    port.bottom = bottom;
+    unit = inputunit;
+    layoutselectors();
+    selector1.cellwidth = selectorcellwidth;
+    selector2.cellwidth = selectorcellwidth;
+}
+
+int32_t pyinput::compositionlength() const {
+    return int32_t(strnlen(composition, compositionbytes));
+}
+
+uint64_t pyinput::compositioncode() const {
+    uint64_t k = 0;
+    int32_t n = compositionlength();
+    if (n > maxcodeletters) n = maxcodeletters;
+    for (int32_t i = 0; i < n; i++) k |= uint64_t((unsigned char)composition[i]) << (8 * i);
+    return k;
+}
+
+uint64_t pyinput::wubicodeof(int32_t ci) const {
+    for (int32_t i = 0; i < charcount; i++)
+        if (wubichar[i] == ci) return wubicodes[i];
+    return 0;
+}
+
+void pyinput::restartpages() {
+    pageposition = 0;
+    pagecount = 0;
+}
+
+void pyinput::clearcomposition() {
+    memset(composition, 0, 8);
+    selector1.reset();
+    selector2.reset();
+    restartpages();
+    draw();
+}
+
+bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    bool claimed = selector1.onevent(type, a, b, c, d, 0) || selector2.onevent(type, a, b, c, d, 0);
+    if (!candidatesshown) clearcomposition();
+    if (claimed) return true;
+    return pass(type, a, b, c, d, e);
+}
+
+bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    amybitmapwin* w = canvaswindow;
+    if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
+        unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
+        for (const fullwidthexception& x : fullwidthexceptions)
+            if (x.ascii == a) {
+                lead = x.lead;
+                trail = x.trail;
+            }
+        if (a == '"') {
+            if (!doublequoteopens) trail = doublequoteclose;
+            doublequoteopens = !doublequoteopens;
+        } else if (a == '\'') {
+            if (!singlequoteopens) trail = singlequoteclose;
+            singlequoteopens = !singlequoteopens;
+        }
+        if (!w) return false;
+        w->onevent(evchar, widened(lead), 0, 0, 0, 0);
+        return w->onevent(evchar, widened(trail), 0, 0, 0, 0);
+    }
+    return w && w->onevent(type, a, b, c, d, e);
+}
+
+void pyinput::pinyinpage() {
+    if (compositionlength() == 0) return;
+    // Remember where this page starts, once for the pages past the end.
+    if (pagecount == 0 || pagestarts[pagecount - 1] != pageposition) {
+        if (pagecount <= charcount) pagestarts[pagecount++] = pageposition;
+    }
+    scanpage();
+}
+
+void pyinput::scanpage() {
+    int32_t n = compositionlength();
+    if (n == 0) return;
+    if (n > maxcodeletters) n = maxcodeletters;
+    uint64_t k = compositioncode();
+    uint64_t mask = masks[n];
+    int32_t s = selector1.first;
+    int32_t j = pageposition < 0 ? 0 : pageposition;
+    for (; j < charcount; j++) {
+        if ((pinyincodes[j] & mask) != k) continue;
+        int32_t ci = pinyinchar[j];
+        char item[2 + pinyinhintbytes];
+        item[0] = char(charlist[ci][0]);
+        item[1] = char(charlist[ci][1]);
+        char letters[maxcodeletters];
+        int32_t m = codeletters(wubicodeof(ci), letters);
+        if (m > pinyinhintbytes) m = pinyinhintbytes;
+        for (int32_t i = 0; i < pinyinhintbytes; i++) item[2 + i] = i < m ? letters[i] : ' ';
+        selector1.setitem('0' + s, item, int32_t(sizeof item));
+        candidatechars[s] = uint16_t(charlist[ci][0] | (charlist[ci][1] << 8));
+        s++;
+        if (s > selector1.last) break;
+    }
+    pageposition = j + 1 < charcount ? j + 1 : charcount;
+    wordposition = 0;
+    ringindex = 0;
+    candidatesshown = true;
+}
+
+void pyinput::previouspage() {
+    if (compositionlength() == 0) return;
+    if (pagecount >= 2) {
+        pagecount--;
+        pageposition = pagestarts[pagecount - 1];
+        scanpage();
+        return;
+    }
+    restartpages();
+    pinyinpage();
+}
+
+void pyinput::wordpage() {
+    if (compositionlength() == 0) return;
+    // Merge the rising entry lists of the slots' characters.
+    const int32_t* next[pagecandidates];
+    const int32_t* end[pagecandidates];
+    int32_t from = wordposition < 0 ? 0 : wordposition;
+    for (int32_t s = 0; s < pagecandidates; s++)
+        words->after(candidatechars[s], from, &next[s], &end[s]);
+    int32_t i = 0;
+    while (i < wordsuggestions) {
+        int32_t w = wordcount;
+        for (int32_t s = 0; s < pagecandidates; s++)
+            if (next[s] != end[s] && *next[s] < w) w = *next[s];
+        if (w >= wordcount) {
+            if (from < wordcount) wordposition = wordcount;
+            break;
+        }
+        for (int32_t s = 0; s < pagecandidates; s++)
+            if (next[s] != end[s] && *next[s] == w) next[s]++;
+        // The slot the ring would stop on.
+        const uint8_t* word = wordtext + wordstarts[w];
+        uint16_t head = uint16_t(word[0] | (word[1] << 8));
+        for (int32_t tries = 0; tries < pagecandidates && candidatechars[ringindex] != head;
+             tries++)
+            ringindex = (ringindex + 1) % pagecandidates;
+        selector2.setitem('0' + selector2.first + i, (const char*)word,
+                          wordstarts[w + 1] - wordstarts[w]);
+        i++;
+        wordposition = w + 1;
+    }
+    candidatesshown = true;
+}
+
+void pyinput::wordpagescan() {
+    if (compositionlength() == 0) return;
+    int32_t i = 0;
+    for (int32_t w = wordposition < 0 ? 0 : wordposition; w < wordcount && i < wordsuggestions;
+         w++) {
+        const uint8_t* word = wordtext + wordstarts[w];
+        uint16_t head = uint16_t(word[0] | (word[1] << 8));
+        bool match = false;
+        for (int32_t tries = 0; tries < pagecandidates; tries++) {
+            if (candidatechars[ringindex] == head) {
+                match = true;
+                break;
+            }
+            ringindex = (ringindex + 1) % pagecandidates;
+        }
+        if (match) {
+            selector2.setitem('0' + selector2.first + i, (const char*)word,
+                              wordstarts[w + 1] - wordstarts[w]);
+            i++;
+        }
+        wordposition = w + 1;
+    }
+    candidatesshown = true;
+}
+
+namespace {
+
+// Candidate text of a Wubi entry: its bytes, its code's letters, one space.
+int32_t wubiitem(const pyinput& p, int32_t w, char* out) {
+    int32_t m = p.wordstarts[w + 1] - p.wordstarts[w];
+    memcpy(out, p.wordtext + p.wordstarts[w], size_t(m));
+    m += codeletters(p.wordcodes[w], out + m);
+    out[m++] = ' ';
+    return m;
+}
+
+}  // namespace
+
+bool pyinput::wubilookup() {
+    int32_t n = compositionlength();
+    if (n == 0) return false;
+    int32_t lo, hi;
+    words->coderange(compositioncode(), n < maxcodeletters ? n : maxcodeletters, &lo, &hi);
+    return wubilookupover(lo, hi);
+}
+
+bool pyinput::wubilookupscan() {
+    return wubilookupover(0, wordcount);
+}
+
+bool pyinput::wubilookupover(int32_t lo, int32_t hi) {
+    int32_t n = compositionlength();
+    if (n == 0) return false;
+    if (n > maxcodeletters) n = maxcodeletters;
+    uint64_t k = compositioncode();
+    uint64_t mask = masks[n];
+    char item[selectortextbytes];
+    // Entries of exactly this code.
+    int32_t s = selector1.first, found = 0;
+    for (int32_t w = lo; w < hi && s <= selector1.last; w++) {
+        if (wordcodes[w] != k) continue;
+        selector1.setitem('0' + s, item, wubiitem(*this, w, item));
+        s++;
+        found++;
+    }
+    if (found == 1 && n == wubifullcode) return true;
+    // Entries whose code only begins with it.
+    s = selector2.first;
+    for (int32_t w = lo; w < hi && s <= selector2.last; w++) {
+        if (wordcodes[w] == k || (wordcodes[w] & mask) != k) continue;
+        selector2.setitem('0' + s, item, wubiitem(*this, w, item));
+        s++;
+    }
+    candidatesshown = true;
+    return false;
+}
+
+bool pyinput::lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    (void)a;
+    if (mode == modewubi) {
+        // A unique full code: pick it at once, as if "0" had been typed.
+        if (wubilookup()) return offer(evchar, '0', b, c, d, e);
+    } else {
+        pinyinpage();
+        wordpage();
+    }
+    candidatesshown = true;
+    draw();
+    return true;
+}
+
+bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    int32_t n = compositionlength();
+    if (a >= 'a' && a <= 'z') {
+        int32_t longest = mode == modewubi ? wubiletters : pinyinletters;
+        if (n >= longest) {
+            clearcomposition();
+            n = 0;
+        }
+        composition[n] = char(a);
+        composition[n + 1] = 0;
+        selector1.reset();
+        selector2.reset();
+        restartpages();
+        wordposition = 0;
+        return lookup(a, b, c, d, e);
+    }
+    switch (a) {
+        case ' ':
+            if (candidatesshown) return offer(evchar, '0', b, c, d, e);
+            return offer(evchar, a, b, c, d, e);
+        case '.':
+            if (!candidatesshown) return pass(evchar, a, b, c, d, e);
+            pinyinpage();
+            wordpage();
+            draw();
+            return true;
+        case ',':
+            if (!candidatesshown) return pass(evchar, a, b, c, d, e);
+            previouspage();
+            wordpage();
+            draw();
+            return true;
+        case 8:
+            if (n > 0) {
+                composition[n - 1] = 0;
+                selector1.reset();
+                selector2.reset();
+                restartpages();
+                return lookup(a, b, c, d, e);
+            }
+            clearcomposition();  // draws
+            candidatesshown = false;
+            return pass(evchar, a, b, c, d, e);
+        case 27:
+            clearcomposition();  // draws
+            candidatesshown = false;
+            return true;
+        default:
+            if (candidatesshown) return offer(evchar, a, b, c, d, e);
+            return pass(evchar, a, b, c, d, e);
+    }
+}
+
+bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    int64_t x = int64_t(a) - port.left, y = int64_t(b) - port.top;
+    int64_t u = unit;
+    switch (type) {
+        case evclick:
+            if (u * 50 / 24 < x && x < u * 98 / 24 && 3 <= y && y <= 51) {
+                fullwidth = !fullwidth;
+                draw();
+                return true;
+            }
+            if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
+                mode = (mode + 1) % 3;
+                draw();
+                return true;
+            }
+            return offer(type, a, b, c, d, e);
+        case evkey:
+            if (a == 16 && b == 0x36) {
+                if (d < 0) {
+                    mode = (mode + 1) % 3;
+                } else if (fullwidth) {
+                    fullwidth = false;
+                    mode = modeenglish;
+                } else {
+                    fullwidth = true;
+                    mode = modewubi;
+                }
+                draw();
+                return true;
+            }
+            return offer(type, a, b, c, d, e);
+        case evchar:
+            if (mode == modeenglish) return pass(type, a, b, c, d, e);
+            return composechar(a, b, c, d, e);
+        default:
+            return offer(type, a, b, c, d, e);
+    }
+}
+
+void pyinput::draw() {
+    port.clear();
+    selector1.draw();
+    selector2.draw();
+    unit = selector1.port.left / 10;
+    int32_t u = unit;
+    int32_t m = mode >= 0 && mode < 3 ? mode : 0;
+    port.portstring(1, 1, modelabels[m], u, inputtextheight);
+    if (mybitmap* c = programcanvas) c->pencolour = colourblack;
+    if (u >= 2 && u <= 5000) {
+        const char* label = fullwidth ? fullwidthlabel : halfwidthlabel;
+        int32_t x = u * 50 / 24;
+        for (int32_t i = 0; label[i]; i += 2, x += u)
+            port.portchar(x, 1, label + i, u, inputtextheight);
+    }
+    port.portstring(5 * u, 1, composition, u, inputtextheight);
+}

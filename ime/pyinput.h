@@ -1,0 +1,162 @@
+// The input method: the input line, which sees every click and typed
+// character before the rest of the program and turns lowercase letters into
+// Chinese text.
+//
+// Glossary:
+//   mode         0 English ("英文"): characters pass on; 1 Pinyin ("拼音");
+//                2 Wubi ("五笔"): lowercase letters are composed.
+//   composition  the letters typed so far (at most 7 in Pinyin mode, 5 in
+//                Wubi mode), read as a code cell (ime/dictdata.h) to look up.
+//   candidates   what the two digit selectors offer for the composition:
+//                selector1 (digits 0 .. 5) single characters with their Wubi
+//                code in Pinyin mode, entries of exactly the typed code in
+//                Wubi mode; selector2 (6 .. 9) words that begin with a
+//                character of the Pinyin page, or entries whose code only
+//                begins with the typed letters.
+//   page         six Pinyin candidates in syllable-table order; "." shows
+//                the next page, "," the one before.
+//   full width   printable ASCII passed on as its two-byte GB2312 form.
+//
+// Everything it does not keep goes to the canvas window's `onevent`; what it
+// composes goes there as evchar events, one per GBK byte, sign-widened.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ime/digiselview.h"
+#include "ime/wordindex.h"
+#include "views/myview.h"
+
+// Input line capacities and geometry.
+constexpr int32_t compositionbytes = 200;  // `composition`, NUL included
+constexpr int32_t pinyinletters = 7;       // longest Pinyin composition
+constexpr int32_t wubiletters = 5;         // longest Wubi composition
+constexpr int32_t wubifullcode = 4;        // letters of a full Wubi code
+constexpr int32_t pagecandidates = 6;      // slots of selector1 (digits 0 .. 5)
+constexpr int32_t wordsuggestions = 4;     // slots of selector2 (digits 6 .. 9)
+constexpr int32_t pinyinhintbytes = 5;     // Wubi hint after a Pinyin candidate, space-padded
+constexpr int32_t inputunit = 50;          // character size of the line's own texts, pixels
+constexpr int32_t inputtextheight = 50;    // pixels
+
+constexpr int32_t modeenglish = 0;
+constexpr int32_t modepinyin = 1;
+constexpr int32_t modewubi = 2;
+
+// Puts the process-wide state of the input method back to its start:
+// no candidates on show, both quote toggles opening. The input method's
+// construction calls it, so that every new program starts afresh.
+void resetinputstate();
+
+struct pyinput : amyview {
+    int32_t unit = inputunit;  // set by draw to selector1's left edge / 10
+    // The dictionary tables (ime/dictdata.h).
+    const uint8_t (*charlist)[2];
+    int32_t charcount;
+    const uint64_t* pinyincodes;
+    const uint64_t* wubicodes;
+    const int32_t* pinyinchar;
+    const int32_t* wubichar;
+    const uint8_t* wordtext;
+    int32_t wordcount;
+    const int32_t* wordstarts;
+    const uint64_t* wordcodes;
+    const wordindex* words;  // the word tables grouped by first character
+
+    char composition[compositionbytes] = {};
+    int32_t pageposition = 0;  // pinyincodes entry where the next page's scan begins
+    int32_t wordposition = 0;  // word entry where the next word scan begins
+    int32_t ringindex = 0;     // candidatechars slot compared first, 0 .. 5
+    // The character (lead byte in the low byte) a Pinyin page put into each
+    // slot of selector1; a slot keeps it until a later page writes that slot.
+    uint16_t candidatechars[pagecandidates] = {};
+    bool fullwidth = true;
+    int32_t mode = modewubi;
+    digiselview selector1{0, 5};
+    digiselview selector2{6, 9};
+
+    // Start positions of the Pinyin pages shown for the composition, oldest
+    // first: strictly rising values in [0, charcount], so charcount + 1
+    // entries always suffice.
+    std::unique_ptr<int32_t[]> pagestarts;
+    int32_t pagecount = 0;
+
+    // The input line over `line` (its right edge is the width W), selectors
+    // laid out as inputlayout does across it, over the same rows. Resets the
+    // process-wide state (resetinputstate).
+    explicit pyinput(const viewport& line);
+    ~pyinput() = default;
+
+    // Lays the line out for the width M = port.right: selector1 over x
+    // [M/5, M/5 + (M - M/5)/2 - 1], selector2 from there to M; the line and
+    // both selectors over rows top .. bottom; unit 50, cell width 25.
+    void inputlayout(int32_t top, int32_t bottom);
+
+    // Clicks (evclick), characters (evchar) and the right Shift key's first
+    // press (evkey, a = 16, b = 0x36, d < 0 with Ctrl held). True for what
+    // it keeps, else the canvas window's answer for what it passes on.
+    bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
+    // Clears the line and draws the selectors, the mode, "全角"/"半角" and
+    // the composition.
+    void draw() override;
+
+    // Steps of the engine.
+    // Empties the composition and both selectors, back to the first page;
+    // draws.
+    void clearcomposition();
+    // The event to selector1, then selector2; empties the composition when
+    // no candidates are left on show; passes on what neither claims.
+    bool offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // To the canvas window, printable ASCII characters in full width while
+    // `fullwidth` is on.
+    bool pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // The next six characters whose syllable begins with the composition,
+    // from pageposition on, into selector1 slots 0 .. 5 (slots beyond the
+    // matches keep what they held); each with its Wubi code as a hint.
+    void pinyinpage();
+    // The page before the one on show; on the first page, the first page.
+    // Every page's start is remembered in pagestarts: "," forgets the page
+    // on show and scans its predecessor again from its start, so that ","
+    // after "." shows again what was on show (a short last page included:
+    // a page past the end writes no slot). With at most one page
+    // remembered (the first page, or Wubi candidates) it shows the first
+    // page afresh.
+    void previouspage();
+    // Up to four words from wordposition on that begin with one of
+    // candidatechars, into selector2 slots 6 .. 9 (in table order); after
+    // it wordposition is one past the last word placed, or wordcount.
+    // Looks the characters up in `words`.
+    void wordpage();
+    // The same by a scan of every entry from wordposition on, comparing
+    // each entry's first character with the slots in ring order from
+    // ringindex; same result and state.
+    void wordpagescan();
+    // Entries whose code is exactly the composition into selector1, those
+    // whose code only begins with it into selector2 (each in table order,
+    // up to the selector's last slot). True when the composition is a full
+    // four-letter code with exactly one entry. Looks only at the range of
+    // entries `words` gives for the composition's letters.
+    bool wubilookup();
+    // The same by a scan of every entry.
+    bool wubilookupscan();
+
+    // Letters in the composition.
+    int32_t compositionlength() const;
+    // The composition as a code cell, and the mask keeping its letters.
+    uint64_t compositioncode() const;
+    // The full Wubi code of the charlist entry ci.
+    uint64_t wubicodeof(int32_t ci) const;
+
+  private:
+    // The letter, a digit, or another byte typed in Pinyin or Wubi mode.
+    bool composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // After the composition changed: look it up and show the candidates.
+    bool lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // Back to the first page with no page history.
+    void restartpages();
+    // The page scan of pinyinpage from pageposition, without history.
+    void scanpage();
+    // wubilookup over the entries [lo, hi).
+    bool wubilookupover(int32_t lo, int32_t hi);
+    void layoutselectors();
+};

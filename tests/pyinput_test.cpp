@@ -1,0 +1,400 @@
+#include "ime/pyinput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/gbk.h"
+#include "editor/editview.h"
+#include "testprogram.h"
+
+namespace {
+
+// Hears every event the canvas window offers its views, ahead of them all,
+// and claims none.
+struct recorder final : amyview {
+    std::string bytes;             // low bytes of the evchar events
+    std::vector<int32_t> chars;    // their a arguments as sent
+    std::vector<int32_t> repeats;  // their c arguments
+    int32_t clicks = 0;
+    bool onevent(int32_t type, int32_t a, int32_t, int32_t c, int32_t, int32_t) override {
+        if (type == evchar) {
+            bytes += char(a & 0xFF);
+            chars.push_back(a);
+            repeats.push_back(c);
+        }
+        if (type == evclick) clicks++;
+        return false;
+    }
+    void draw() override {}
+};
+
+// Puts v ahead of every registered view.
+void listenfirst(amybitmapwin& w, amyview* v) {
+    for (int32_t i = w.viewcount; i > 0; i--) w.views[i] = w.views[i - 1];
+    w.views[0] = v;
+    w.viewcount++;
+}
+
+// Unit of the input line's labels after the first draw at 1280 pixels:
+// selector1 starts at 1280 / 5 = 256, so the unit is 25.
+constexpr int32_t modelabelx = 20;
+constexpr int32_t widthlabelx = 80;
+constexpr int32_t labely = 150;
+
+struct imetest : ::testing::Test {
+    testprogram p{1280, 800};
+    recorder heard;
+    pyinput& in = *static_cast<pyinput*>(p.window().input);
+
+    imetest() { listenfirst(p.window(), &heard); }
+    void type(const std::string& s) {
+        for (unsigned char c : s) p.window().onchar(c, 1, 0);
+    }
+    void typeutf8(const std::string& s) { type(utf8togbk(s)); }
+    // What reached the views, as UTF-8, and forget it.
+    std::string sent() {
+        std::string s = gbktoutf8(heard.bytes);
+        heard.bytes.clear();
+        return s;
+    }
+    std::string sentbytes() {
+        std::string s = heard.bytes;
+        heard.bytes.clear();
+        return s;
+    }
+    // Modes by clicks on the mode label.
+    void setmode(int32_t m) {
+        for (int i = 0; i < 3 && in.mode != m; i++) p.window().onlbuttondown(1, modelabelx, labely);
+        ASSERT_EQ(in.mode, m);
+    }
+    void rightshift(int16_t ctrl = 0) { p.window().onkeydown(16, 1, 0x36, ctrl); }
+};
+
+// The candidate texts of a selector, as UTF-8.
+std::vector<std::string> items(const digiselview& s) {
+    std::vector<std::string> v;
+    for (int32_t d = s.first; d <= s.last; d++)
+        v.push_back(gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d]))));
+    return v;
+}
+
+// The characters of the candidate texts, the ASCII hints left out.
+std::string characters(const digiselview& s) {
+    std::string all;
+    for (int32_t d = s.first; d <= s.last; d++)
+        for (int32_t i = 0; i < s.itemlengths[d] && (unsigned char)s.item(d)[i] >= 0x80; i++)
+            all += s.item(d)[i];
+    return gbktoutf8(all);
+}
+
+using strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(imetest, startsInWubiWithFullWidthAndFollowsTheWidth) {
+    EXPECT_EQ(in.mode, modewubi);
+    EXPECT_TRUE(in.fullwidth);
+    EXPECT_EQ(in.unit, 25);
+    // Until the first size change the line covers rows 129 .. 183, the
+    // selectors 125 .. 187.
+    EXPECT_EQ(in.port.top, 129);
+    EXPECT_EQ(in.port.bottom, 183);
+    EXPECT_EQ(in.port.right, 1280);
+    EXPECT_EQ(in.selector1.port.left, 256);
+    EXPECT_EQ(in.selector1.port.right, 767);
+    EXPECT_EQ(in.selector2.port.left, 768);
+    EXPECT_EQ(in.selector2.port.right, 1280);
+    EXPECT_EQ(in.selector1.port.top, 125);
+    EXPECT_EQ(std::string(in.selector1.text), "012345");
+    EXPECT_EQ(std::string(in.selector2.text), "6789");
+    // Drawn: a white face inside the line, left of the selectors.
+    EXPECT_EQ(p.pixel(200, 170) & 0xFFFFFF, 0xFFFFFFu);
+    p.dialog.onsize(1001, 700);
+    EXPECT_EQ(in.port.top, 125);
+    EXPECT_EQ(in.port.bottom, 187);
+    EXPECT_EQ(in.port.right, 1001);
+    EXPECT_EQ(in.selector1.port.left, 200);
+    EXPECT_EQ(in.selector1.port.right, 599);  // 200 + 801 / 2 - 1
+    EXPECT_EQ(in.selector2.port.left, 600);
+    EXPECT_EQ(in.selector2.port.right, 1001);
+    EXPECT_EQ(in.selector2.cellwidth, 25);
+    EXPECT_EQ(in.unit, 20);
+    EXPECT_EQ(p.pixel(150, 170) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(imetest, wubiOffersTheExactCodeThenLongerCodes) {
+    type("khk");
+    EXPECT_EQ(std::string(in.composition), "khk");
+    EXPECT_TRUE(candidatesshown);
+    EXPECT_EQ(items(in.selector1), (strings{"中khk ", "", "", "", "", ""}));
+    EXPECT_EQ(items(in.selector2), (strings{"跟踪khkh ", "路口khkk ", "踊跃khkh ", "跳跃khkh "}));
+    EXPECT_EQ(sent(), "");
+    // Space picks candidate 0: the two bytes of 中 only, sign-widened.
+    type(" ");
+    EXPECT_EQ(heard.chars, (std::vector<int32_t>{int8_t(0xD6), int8_t(0xD0)}));
+    EXPECT_EQ(sent(), "中");
+    EXPECT_EQ(std::string(in.composition), "");
+    EXPECT_FALSE(candidatesshown);
+    EXPECT_EQ(std::string(in.selector1.text), "012345");
+    EXPECT_EQ(std::string(in.selector2.text), "6789");
+    // A digit then picks nothing: it is passed on in full width.
+    type("7");
+    EXPECT_EQ(sent(), "７");
+}
+
+TEST_F(imetest, wubiDigitsPickAmongBothSelectors) {
+    type("khk7");
+    EXPECT_EQ(sent(), "路口");
+    type("khkh");  // three entries: shown, not committed
+    EXPECT_EQ(items(in.selector1), (strings{"跟踪khkh ", "踊跃khkh ", "跳跃khkh ", "", "", ""}));
+    EXPECT_EQ(sent(), "");
+    type("2");
+    EXPECT_EQ(sent(), "跳跃");
+    // A digit without a candidate sends nothing and ends the composition.
+    type("khk3");
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(std::string(in.composition), "");
+    EXPECT_FALSE(candidatesshown);
+}
+
+TEST_F(imetest, wubiCommitsAUniqueFourLetterCodeAtOnce) {
+    type("kha");
+    EXPECT_EQ(sent(), "");
+    type("a");
+    EXPECT_EQ(sent(), "中式");
+    EXPECT_EQ(std::string(in.composition), "");
+    EXPECT_FALSE(candidatesshown);
+    // The next letter starts afresh.
+    type("k");
+    EXPECT_EQ(std::string(in.composition), "k");
+}
+
+TEST_F(imetest, aSixthWubiLetterOrAnEighthPinyinLetterStartsAgain) {
+    type("khkhk");
+    EXPECT_EQ(std::string(in.composition), "khkhk");
+    EXPECT_EQ(characters(in.selector1), "");  // no code has five letters
+    type("y");
+    EXPECT_EQ(std::string(in.composition), "y");
+    setmode(modepinyin);
+    type(
+        "\x1b"
+        "zhuangz");
+    EXPECT_EQ(std::string(in.composition), "zhuangz");
+    type("h");
+    EXPECT_EQ(std::string(in.composition), "h");
+    EXPECT_EQ(sent(), "");
+}
+
+TEST_F(imetest, pinyinPagesForwardAndBackWithWordSuggestions) {
+    setmode(modepinyin);
+    type("zhong");
+    EXPECT_EQ(characters(in.selector1), "中种重钟仲众");
+    EXPECT_EQ(items(in.selector1)[0], "中khk  ");  // the Wubi code, padded to five
+    EXPECT_EQ(items(in.selector2), (strings{"中", "中草药", "中共党员", "中世纪"}));
+    type(".");
+    EXPECT_EQ(characters(in.selector1), "忠终肿冢衷盅");
+    EXPECT_EQ(characters(in.selector2), "肿肿大肿胀肿块");
+    type(",");
+    EXPECT_EQ(characters(in.selector1), "中种重钟仲众");
+    EXPECT_EQ(characters(in.selector2), "中中草药中共党员中世纪");
+    type(",");  // the first page stays
+    EXPECT_EQ(characters(in.selector1), "中种重钟仲众");
+    type("..");
+    EXPECT_EQ(characters(in.selector1), "锺踵夂螽舯忪");
+    EXPECT_EQ(characters(in.selector2), "踵忪忪锺");
+    type(",");
+    EXPECT_EQ(characters(in.selector1), "忠终肿冢衷盅");
+    EXPECT_EQ(sent(), "");
+    type("1");
+    EXPECT_EQ(sent(), "终");
+}
+
+TEST_F(imetest, pinyinPagingPastTheEndAndBackKeepsWhatWasOnShow) {
+    setmode(modepinyin);
+    type("kou");  // nine characters: 口扣抠寇叩蔻, then 眍筘芤
+    EXPECT_EQ(characters(in.selector1), "口扣抠寇叩蔻");
+    type(".");
+    // A short page leaves the slots beyond its matches as they were.
+    std::string last = characters(in.selector1);
+    EXPECT_EQ(last, "眍筘芤寇叩蔻");
+    std::string lastwords = characters(in.selector2);
+    type("...");
+    EXPECT_EQ(characters(in.selector1), last);
+    type(",");
+    EXPECT_EQ(characters(in.selector1), last);
+    EXPECT_EQ(characters(in.selector2), lastwords);
+    type(",");
+    EXPECT_EQ(characters(in.selector1), "口扣抠寇叩蔻");
+    type(".");
+    EXPECT_EQ(characters(in.selector1), last);
+}
+
+TEST_F(imetest, pinyinDigitsAndClicksPickCandidatesAndWords) {
+    setmode(modepinyin);
+    type("zhong7");
+    EXPECT_EQ(sent(), "中草药");
+    type("zhong ");
+    EXPECT_EQ(sent(), "中");
+    // Selector1 holds 48 bytes in 511 pixels: cells of 10. Candidate 1
+    // takes cells 8 .. 15.
+    type("zhong");
+    EXPECT_EQ(in.selector1.drawwidth, 10);
+    p.window().onlbuttondown(1, 256 + 10 * 8 + 2 + 5, 150);
+    EXPECT_EQ(sent(), "种");
+    EXPECT_EQ(heard.clicks, 0);
+    EXPECT_FALSE(candidatesshown);
+    // With nothing on show, a click goes on to the views.
+    p.window().onlbuttondown(1, 256 + 10 * 8 + 2 + 5, 150);
+    EXPECT_EQ(heard.clicks, 1);
+}
+
+TEST_F(imetest, fullWidthFormsOfPrintableAscii) {
+    setmode(modeenglish);
+    struct row {
+        char typed;
+        const char* bytes;
+    } rows[] = {
+        {'a', "\xA3\xE1"}, {'A', "\xA3\xC1"}, {'!', "\xA3\xA1"},  {' ', "\xA3\xA0"},
+        {'0', "\xA3\xB0"}, {'~', "\xA3\xFE"}, {'.', "\xA1\xA3"},  {'<', "\xA1\xB6"},
+        {'>', "\xA1\xB7"}, {'[', "\xA1\xBE"}, {'\\', "\xA1\xA2"}, {']', "\xA1\xBF"},
+    };
+    for (const row& r : rows) {
+        type(std::string(1, r.typed));
+        EXPECT_EQ(sentbytes(), r.bytes) << r.typed;
+    }
+    // Outside 0x20 .. 0x7E nothing changes: Tab, Enter, DEL, a GBK byte.
+    type("\t\r\x7f\xd6");
+    EXPECT_EQ(sentbytes(), "\t\r\x7f\xd6");
+    // Half width: everything as typed, flags and repeat count included.
+    p.window().onlbuttondown(1, widthlabelx, labely);
+    EXPECT_FALSE(in.fullwidth);
+    type("a\".");
+    EXPECT_EQ(sentbytes(), "a\".");
+    EXPECT_EQ(heard.repeats.back(), 1);
+}
+
+TEST_F(imetest, quotationMarksOpenAndCloseInTurn) {
+    setmode(modeenglish);
+    type("\"\"''\"");
+    EXPECT_EQ(sent(), "“”‘’“");
+    // The toggles survive a mode change and a pick.
+    setmode(modepinyin);
+    type("zhong \"'");
+    EXPECT_EQ(sent(), "中”‘");
+    // A new program starts with opening marks again.
+    testprogram fresh(640, 400);
+    pyinput& in2 = *static_cast<pyinput*>(fresh.window().input);
+    in2.mode = modeenglish;
+    recorder r;
+    listenfirst(fresh.window(), &r);
+    for (unsigned char c : std::string("\"'")) fresh.window().onchar(c, 1, 0);
+    EXPECT_EQ(gbktoutf8(r.bytes), "“‘");
+}
+
+TEST_F(imetest, digitsAndCapitalsWithAndWithoutCandidates) {
+    for (int32_t m : {modepinyin, modewubi}) {
+        setmode(m);
+        // Nothing on show: passed on at once, in full width.
+        type("A5!");
+        EXPECT_EQ(sent(), "Ａ５！") << m;
+        // On show: a capital and "!" pass, the composition stays; a digit picks.
+        type(m == modepinyin ? "zhong" : "khk");
+        type("Q!");
+        EXPECT_EQ(sent(), "Ｑ！");
+        EXPECT_EQ(std::string(in.composition), m == modepinyin ? "zhong" : "khk");
+        type("0");
+        EXPECT_EQ(sent(), "中") << m;
+    }
+    // Half width: as typed.
+    p.window().onlbuttondown(1, widthlabelx, labely);
+    type("A5");
+    EXPECT_EQ(sent(), "A5");
+    type("khkA");
+    EXPECT_EQ(sent(), "A");
+    EXPECT_EQ(std::string(in.composition), "khk");
+}
+
+TEST_F(imetest, escapeAndBackspaceInEveryMode) {
+    // English: both reach the views.
+    setmode(modeenglish);
+    type("\x1b\x08");
+    EXPECT_EQ(sentbytes(), "\x1b\x08");
+    for (int32_t m : {modepinyin, modewubi}) {
+        setmode(m);
+        // Backspace takes the letters back one at a time, as if the shorter
+        // composition had been typed; one more reaches the views.
+        type("zhong");
+        type("\x08");
+        EXPECT_EQ(std::string(in.composition), "zhon") << m;
+        std::string afterback = std::string(in.selector1.text) + in.selector2.text;
+        type(
+            "\x1b"
+            "zhon");
+        EXPECT_EQ(std::string(in.selector1.text) + in.selector2.text, afterback) << m;
+        type("\x08\x08\x08\x08");
+        EXPECT_EQ(std::string(in.composition), "");
+        EXPECT_EQ(sentbytes(), "");
+        type("\x08");
+        EXPECT_EQ(sentbytes(), "\x08") << m;
+        EXPECT_FALSE(candidatesshown);
+        // Escape is always swallowed, with or without a composition.
+        type("zh\x1b");
+        EXPECT_EQ(std::string(in.composition), "");
+        EXPECT_FALSE(candidatesshown);
+        EXPECT_EQ(std::string(in.selector1.text), "012345");
+        type("\x1b");
+        EXPECT_EQ(sentbytes(), "") << m;
+    }
+}
+
+TEST_F(imetest, rightShiftSwitchesWidthAndModeCtrlRightShiftCyclesModes) {
+    rightshift();
+    EXPECT_FALSE(in.fullwidth);
+    EXPECT_EQ(in.mode, modeenglish);
+    rightshift();
+    EXPECT_TRUE(in.fullwidth);
+    EXPECT_EQ(in.mode, modewubi);
+    // With Ctrl: English, Pinyin, Wubi in turn; the width stays.
+    const int32_t cycle[] = {modeenglish, modepinyin, modewubi};
+    for (int32_t m : cycle) {
+        rightshift(-128);
+        EXPECT_EQ(in.mode, m);
+        EXPECT_TRUE(in.fullwidth);
+    }
+    // Mode changes leave the composition and the candidates alone.
+    type("khk");
+    rightshift(-128);
+    EXPECT_EQ(std::string(in.composition), "khk");
+    EXPECT_EQ(items(in.selector1)[0], "中khk ");
+    // The label clicks claim the click; the width label switches the width alone.
+    int32_t mode = in.mode;
+    p.window().onlbuttondown(1, widthlabelx, labely);
+    EXPECT_FALSE(in.fullwidth);
+    EXPECT_EQ(in.mode, mode);
+    EXPECT_EQ(heard.clicks, 0);
+}
+
+TEST_F(imetest, composedTextReachesTheEditor) {
+    setmode(modepinyin);
+    type("zhong ");
+    setmode(modewubi);
+    type("khaa");
+    editview& e = *p.dialog.editor;
+    EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length))), "中中式");
+}
+
+TEST(inputstate, aNewProgramShowsNoCandidates) {
+    {
+        testprogram p(640, 400);
+        p.window().onchar('k', 1, 0);
+        EXPECT_TRUE(candidatesshown);
+    }
+    testprogram p(640, 400);
+    EXPECT_FALSE(candidatesshown);
+    recorder r;
+    listenfirst(p.window(), &r);
+    p.window().onchar('1', 1, 0);  // passed on, not a pick
+    EXPECT_EQ(gbktoutf8(r.bytes), "１");
+}
