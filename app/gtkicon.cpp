@@ -1,19 +1,18 @@
 #include "app/gtkicon.h"
 
 #include "canvas/mybitmap.h"
+#include "font/font.h"
+#include "font/glyphdraw.h"
 
 GdkPixbuf* makeappicon(int size) {
     if (size < 16 || size > 512) return nullptr;
+    // 飞 in thick strokes of the built-in font on the yellow ground.
     mybitmap c(size, size);
     c.fill(colouryellow);
-    // Three strokes in flight over a yellow ground.
     c.thickness = size / 12;
     c.pencolour = colourblack;
-    int s = size;
-    c.drawthickline(s / 5, s / 4, s * 4 / 5, s / 4);
-    c.drawthickline(s / 2, s / 4, s / 2, s * 4 / 5);
-    c.pencolour = colourred;
-    c.drawthickline(s / 4, s * 3 / 4, s * 3 / 4, s / 2);
+    const char fei[] = "\xB7\xC9";
+    drawcharstring(c, 0, fei, size, size);
     GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, size, size);
     if (!p) return nullptr;
     guchar* d = gdk_pixbuf_get_pixels(p);

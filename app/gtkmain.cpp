@@ -94,10 +94,11 @@ struct gtkplatform : platform {
     }
     void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
     bool askyesno(const std::string& question) override {
+        // The question is the box's title; the box has no body.
         GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(mainwindow), GTK_DIALOG_MODAL,
-                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
-                                              gbktoutf8(question).c_str());
+                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
         gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+        gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
         bool yes = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_YES;
         gtk_widget_destroy(d);
         return yes;
@@ -348,6 +349,7 @@ void showabout(GtkWidget*, gpointer) {
         gtk_box_pack_start(GTK_BOX(box), l, FALSE, FALSE, 0);
     }
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), box, TRUE, TRUE, 0);
+    gtk_window_set_default_size(GTK_WINDOW(d), 300, -1);
     gtk_widget_show_all(d);
     gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
