@@ -30,10 +30,11 @@ fi
 
 type=RelWithDebInfo
 bench=OFF
+tests=ON
 case $what in
-    run) type=Release ;;
+    run) type=Release tests=OFF ;;
     bench) type=Release bench=ON ;;
     test) bench=ON ;;
 esac
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=$type -DQUILLARC_BENCH=$bench >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=$type -DQUILLARC_BENCH=$bench -DQUILLARC_TESTS=$tests >/dev/null
 cmake --build "$build" -j"$(nproc)"
