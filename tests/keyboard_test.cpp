@@ -1,0 +1,131 @@
+// Key presses as the window delivers them: virtual-key codes, key-data
+// flags with the repeat bit, the characters they type, the modifier state.
+#include "app/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "app/gbk.h"
+#include "testprogram.h"
+#include "views/myview.h"
+
+namespace {
+
+using event = std::tuple<int32_t, int32_t, int32_t, int32_t>;  // type, a, b, d
+
+struct recorder final : amyview {
+    std::vector<event> seen;
+    bool onevent(int32_t type, int32_t a, int32_t b, int32_t, int32_t d, int32_t) override {
+        if (type == evkey || type == evchar) seen.push_back({type, a, b, d});
+        return false;
+    }
+    void draw() override {}
+};
+
+// A program whose input method passes characters on unchanged (English,
+// half width), with a recorder behind the button bar.
+struct keyboardtest : ::testing::Test {
+    testprogram p{640, 480};
+    recorder r;
+    void SetUp() override {
+        programkeyboard.press(p.window(), findkey("ShiftR"), -1, 0);  // English, half width
+        programkeyboard.release(findkey("ShiftR"), -1);
+        p.window().registerview(&r);
+    }
+    void tap(const char* name, uint32_t typed = 0) {
+        programkeyboard.press(p.window(), findkey(name), -1, typed);
+        programkeyboard.release(findkey(name), -1);
+    }
+};
+
+}  // namespace
+
+TEST_F(keyboardtest, aLetterGivesItsKeyThenItsCharacter) {
+    tap("A", 'a');
+    EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 65, 0x1e, 0}, {evchar, 'a', 0x1e, 0}}));
+}
+
+TEST_F(keyboardtest, extendedKeysCarryTheirPcCodeAndBit8) {
+    struct key {
+        const char* name;
+        int32_t vk, flags;
+    } cases[] = {{"Left", 0x25, 0x14B}, {"Home", 0x24, 0x147}, {"Delete", 0x2E, 0x153},
+                 {"PageDown", 0x22, 0x151}, {"Up", 0x26, 0x148}};
+    for (const key& k : cases) {
+        r.seen.clear();
+        programkeyboard.press(p.window(), findkey(k.name), 105, 0);  // the X code is ignored
+        programkeyboard.release(findkey(k.name), 105);
+        EXPECT_EQ(r.seen, (std::vector<event>{{evkey, k.vk, k.flags, 0}})) << k.name;
+    }
+}
+
+TEST_F(keyboardtest, aHeldKeyRepeatsWithBit14) {
+    const keydef* a = findkey("A");
+    programkeyboard.press(p.window(), a, -1, 'a');
+    programkeyboard.press(p.window(), a, -1, 'a');
+    programkeyboard.release(a, -1);
+    programkeyboard.press(p.window(), a, -1, 'a');
+    EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 65, 0x1e, 0},
+                                          {evchar, 'a', 0x1e, 0},
+                                          {evkey, 65, 0x401e, 0},
+                                          {evchar, 'a', 0x401e, 0},
+                                          {evkey, 65, 0x1e, 0},
+                                          {evchar, 'a', 0x1e, 0}}));
+}
+
+TEST_F(keyboardtest, controlKeysTypeControlCharacters) {
+    struct key {
+        const char* name;
+        int32_t ch;
+    } cases[] = {{"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Escape", 27}};
+    for (const key& k : cases) {
+        r.seen.clear();
+        tap(k.name);  // (the editor claims the Enter key itself)
+        ASSERT_FALSE(r.seen.empty()) << k.name;
+        EXPECT_EQ(std::get<0>(r.seen.back()), evchar);
+        EXPECT_EQ(std::get<1>(r.seen.back()), k.ch) << k.name;
+    }
+}
+
+TEST_F(keyboardtest, ctrlLetterIsTheLetterLess64AndCtrlStateIsNegative) {
+    programkeyboard.press(p.window(), findkey("CtrlL"), -1, 0);
+    EXPECT_LT(programkeyboard.ctrlstate(), 0);
+    tap("V", 'v');
+    programkeyboard.release(findkey("CtrlL"), -1);
+    EXPECT_EQ(programkeyboard.ctrlstate(), 0);
+    EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 17, 0x1d, -128},
+                                          {evkey, 'V', 0x2f, -128},
+                                          {evchar, 22, 0x2f, 0}}));
+}
+
+TEST_F(keyboardtest, onlyTheLeftShiftKeyCountsAsLeftShift) {
+    programkeyboard.press(p.window(), findkey("ShiftR"), -1, 0);
+    EXPECT_EQ(programkeyboard.leftshiftstate(), 0);
+    programkeyboard.release(findkey("ShiftR"), -1);
+    programkeyboard.press(p.window(), findkey("ShiftL"), -1, 0);
+    EXPECT_LT(programkeyboard.leftshiftstate(), 0);
+    programkeyboard.releaseall();
+    EXPECT_EQ(programkeyboard.leftshiftstate(), 0);
+}
+
+TEST_F(keyboardtest, otherCharactersArriveAsTheirGbkBytes) {
+    programkeyboard.typeonly(p.window(), 0x4E2D);  // 中: D6 D0
+    programkeyboard.typeonly(p.window(), 0x1F600);  // no GBK form: dropped
+    programkeyboard.typeonly(p.window(), 0xE9);     // é: A8 A6
+    EXPECT_EQ(r.seen, (std::vector<event>{{evchar, 0xD6, 0, 0},
+                                          {evchar, 0xD0, 0, 0},
+                                          {evchar, 0xA8, 0, 0},
+                                          {evchar, 0xA6, 0, 0}}));
+}
+
+TEST(gbk, convertsBothWaysAndDropsWhatDoesNotConvert) {
+    EXPECT_EQ(utf8togbk("A中"), "A\xD6\xD0");
+    EXPECT_EQ(gbktoutf8("A\xD6\xD0"), "A中");
+    EXPECT_EQ(utf8togbk("x\xF0\x9F\x98\x80y"), "xy");  // an emoji GBK lacks
+    EXPECT_EQ(utf8togbk("a\xFF" "b"), "ab");          // not UTF-8
+    EXPECT_EQ(gbktoutf8("a\xD6"), "a");               // a lone lead byte at the end
+    std::string big(3000000, 'x');
+    EXPECT_EQ(utf8togbk(big).size(), big.size());
+}
