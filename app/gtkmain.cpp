@@ -29,6 +29,17 @@ GtkWidget* canvaswidget = nullptr;
 CquillarcDlg* dialog = nullptr;
 bool traceallocations = false;
 
+// With QUILLARC_TRACE set, start-up steps are reported with the time since
+// main began, in milliseconds.
+std::chrono::steady_clock::time_point mainstart;
+void tracestep(const char* what) {
+    if (!traceallocations) return;
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainstart)
+            .count();
+    fprintf(stderr, "quillarc: %s at %.1f ms\n", what, ms);
+}
+
 // Queues one redraw of the canvas widget from any thread; requests that
 // arrive before the last one ran fold into it.
 std::atomic<bool> redrawqueued{false};
@@ -87,6 +98,8 @@ bool filedialog(bool saving, std::string& path) {
 
 struct gtkplatform : platform {
     void present(const uint32_t*, int32_t, int32_t) override { queueredraw(); }
+    // The paint copies the canvas straight into the window's own image.
+    bool wantsscreencopy() const override { return false; }
     void requestrepaint() override { queueredraw(); }
     bool sleep(int ms) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
@@ -243,18 +256,54 @@ gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer) {
 
 // --- painting and layout ---------------------------------------------------
 
-gboolean ondraw(GtkWidget*, cairo_t* cr, gpointer) {
+// The picture as the display wants it: an image surface made for the
+// canvas widget's window (on X11 one in shared memory, which the server
+// reads directly), kept while the size stays.
+cairo_surface_t* shown = nullptr;
+// Makes shown for a canvas of w x h, unless it has that size already.
+void makeshown(GtkWidget* widget, int32_t w, int32_t h) {
+    if (shown &&
+        (cairo_image_surface_get_width(shown) != w || cairo_image_surface_get_height(shown) != h)) {
+        cairo_surface_destroy(shown);
+        shown = nullptr;
+    }
+    if (shown || w <= 0 || h <= 0) return;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window) return;
+    shown = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, w, h, 1);
+    if (cairo_surface_status(shown) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(shown) != CAIRO_FORMAT_RGB24) {
+        cairo_surface_destroy(shown);
+        shown = nullptr;
+    }
+}
+
+gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     if (!dialog || !dialog->ready) return FALSE;
     dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
-        // The canvas's pixels are already cairo's RGB24 words.
-        cairo_surface_t* s = cairo_image_surface_create_for_data(
-            (unsigned char*)screen, CAIRO_FORMAT_RGB24, w, h, w * 4);
+        makeshown(widget, w, h);
+        cairo_surface_t* s;
+        if (shown) {
+            // The canvas's pixels are already cairo's RGB24 words.
+            cairo_surface_flush(shown);
+            unsigned char* d = cairo_image_surface_get_data(shown);
+            int stride = cairo_image_surface_get_stride(shown);
+            for (int32_t y = 0; y < h; y++)
+                memcpy(d + size_t(y) * size_t(stride), screen + size_t(y) * size_t(w),
+                       size_t(w) * 4);
+            cairo_surface_mark_dirty(shown);
+            s = cairo_surface_reference(shown);
+        } else {
+            s = cairo_image_surface_create_for_data((unsigned char*)screen, CAIRO_FORMAT_RGB24, w,
+                                                    h, w * 4);
+        }
         cairo_set_source_surface(cr, s, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_surface_destroy(s);
     });
     static bool first = true;
+    if (first) tracestep("first frame painted");
     if (first && traceallocations) fprintf(stderr, "quillarc: first frame shown\n");
     first = false;
     return TRUE;
@@ -283,7 +332,9 @@ void startup() {
     startuptimer = 0;
     GtkAllocation a;
     gtk_widget_get_allocation(canvaswidget, &a);
+    tracestep("layout begins");
     dialog->oninitdialog(a.width, a.height);
+    tracestep("layout done");
     gtk_widget_queue_draw(canvaswidget);
     tracecanvas();
 }
@@ -302,6 +353,7 @@ bool maximised() {
 void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer) {
     if (!dialog) return;
     if (!dialog->ready) {
+        tracestep(maximised() ? "size allocated, maximised" : "size allocated, not maximised");
         if (maximised())
             startup();
         else if (!startuptimer)
@@ -363,13 +415,19 @@ gboolean ondelete(GtkWidget*, GdkEvent*, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mainstart = std::chrono::steady_clock::now();
+    traceallocations = getenv("QUILLARC_TRACE") != nullptr;
+    // The canvas is painted with cairo's image surfaces: without OpenGL,
+    // opening the display skips loading and probing the GL driver.
+    setenv("GDK_GL", "disable", 0);
     gtk_init(&argc, &argv);
+    tracestep("gtk_init done");
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
-    traceallocations = getenv("QUILLARC_TRACE") != nullptr;
 
     static CquillarcDlg dlg(&desktop);
     dialog = &dlg;
+    tracestep("program objects built");
 
     mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(mainwindow), windowtitle);
@@ -417,9 +475,11 @@ int main(int argc, char** argv) {
     g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), nullptr);
     g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
+    tracestep("widgets built");
     gtk_window_maximize(GTK_WINDOW(mainwindow));
     gtk_widget_show_all(mainwindow);
     gtk_widget_grab_focus(canvaswidget);
+    tracestep("window shown");
     gtk_main();
     // The program's objects and threads are not torn down.
     fflush(stdout);

@@ -7,12 +7,17 @@
 amybitmapwin* canvaswindow = nullptr;
 mybitmap* programcanvas = nullptr;
 
+// The screen surface's pixels are written by the first copy of the canvas
+// before anything shows them, so they need no clearing.
+static pixelbuffer screenfor(int32_t w, int32_t h) {
+    return w > 0 && h > 0 ? allocpixels(size_t(w) * size_t(h)) : pixelbuffer();
+}
+
+bool mybitmapwin::keepsscreen() const { return !plat || plat->wantsscreencopy(); }
+
 void mybitmapwin::create() {
     holdcanvas hold(lock);
-    if (winwidth > 0 && winheight > 0)
-        screen.reset(new uint32_t[size_t(winwidth) * size_t(winheight)]());
-    else
-        screen.reset();
+    if (!screen && keepsscreen()) screen = screenfor(winwidth, winheight);
 }
 
 void mybitmapwin::resizecanvas(int32_t w, int32_t h) {
@@ -21,10 +26,7 @@ void mybitmapwin::resizecanvas(int32_t w, int32_t h) {
     canvas.resize(w, h);
     winwidth = canvas.width;
     winheight = canvas.height;
-    if (winwidth > 0 && winheight > 0)
-        screen.reset(new uint32_t[size_t(winwidth) * size_t(winheight)]());
-    else
-        screen.reset();
+    screen = keepsscreen() ? screenfor(winwidth, winheight) : pixelbuffer();
     resizing = false;
 }
 
@@ -34,11 +36,18 @@ void mybitmapwin::copytoscreen() {
         memcpy(screen.get(), canvas.pixels.get(), size_t(winwidth) * size_t(winheight) * 4);
 }
 
+const uint32_t* mybitmapwin::shownpixels() {
+    if (resizing || canvas.empty()) return nullptr;
+    if (!keepsscreen()) return canvas.pixels.get();
+    if (!screen) return nullptr;
+    copytoscreen();
+    return screen.get();
+}
+
 void mybitmapwin::refresh() {
     holdcanvas hold(lock);
-    if (resizing || !screen) return;
-    copytoscreen();
-    if (plat) plat->present(screen.get(), winwidth, winheight);
+    const uint32_t* shown = shownpixels();
+    if (shown && plat) plat->present(shown, winwidth, winheight);
 }
 
 bool mybitmapwin::askyesno(const std::string& question) {

@@ -24,8 +24,8 @@ struct mybitmapwin {
     int32_t winwidth = 10;
     int32_t winheight = 10;
     // The screen surface: winwidth x winheight pixels as last copied from the
-    // canvas; what the desktop shows.
-    std::unique_ptr<uint32_t[]> screen;
+    // canvas; what the desktop shows. Empty when the platform keeps its own.
+    pixelbuffer screen;
     platform* plat = nullptr;
     canvaslock lock;
 
@@ -47,9 +47,7 @@ struct mybitmapwin {
     template <class fn>
     void paint(fn show) {
         holdcanvas hold(lock);
-        if (resizing || !screen) return;
-        copytoscreen();
-        show(screen.get(), winwidth, winheight);
+        if (const uint32_t* shown = shownpixels()) show(shown, winwidth, winheight);
     }
 
     // Modal platform services, with the canvas lock let go meanwhile.
@@ -60,6 +58,10 @@ struct mybitmapwin {
 protected:
     ~mybitmapwin() = default;
     void copytoscreen();
+    bool keepsscreen() const;
+    // The pixels a paint shows (the screen surface after a copy of the
+    // canvas, or the canvas itself), or null while there is nothing to show.
+    const uint32_t* shownpixels();
 };
 
 struct amybitmapwin : mybitmapwin {

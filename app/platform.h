@@ -16,6 +16,10 @@ struct platform {
     // from any thread with the canvas lock held; never blocks on the UI
     // thread.
     virtual void present(const uint32_t* screen, int32_t w, int32_t h) = 0;
+    // False when the platform keeps a screen surface of its own and copies
+    // the canvas into it when it paints: the canvas window then keeps no
+    // copy, and present() and paints are handed the canvas itself.
+    virtual bool wantsscreencopy() const { return true; }
     // Ask for a repaint of the whole canvas window (a paint copies the canvas
     // to the screen surface on the UI thread). Callable from any thread.
     virtual void requestrepaint() = 0;

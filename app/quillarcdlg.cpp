@@ -5,6 +5,7 @@
 #include "app/keyboard.h"
 #include "app/settings.h"
 #include "fly/flight.h"
+#include "font/charcache.h"
 #include "editor/editview.h"
 #include "ime/pyinput.h"
 #include "views/buttongroup.h"
@@ -42,6 +43,7 @@ CquillarcDlg::CquillarcDlg(platform* p) : window(p), owned(new parts) {
     resetstatus();
     resetcontroller();
     resetflight();
+    clearcharcache();
     programkeyboard = keyboard();
     canvaswindow = &window;
 }

@@ -156,7 +156,8 @@ void cairoframe(benchmark::State& state, const std::string& text) {
 }
 #endif
 
-// Whole flights of the default line and then of a full line in a program
+// Whole flights of the default line, a full line and a full line of the
+// densest glyph, one after the other, in a program
 // on the headless platform, 1920 x 1080, in a scratch working directory:
 // VmRSS before any flight, its peak during each flight (sampled at every
 // shown frame) and after each, in MiB.
@@ -175,9 +176,10 @@ void flightmemory(benchmark::State& state) {
         state.counters["before"] = vmrss() * mib;
         long peak = 0;
         plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { peak = std::max(peak, vmrss()); };
-        const std::string lines[] = {defaultline + "\r\n", complexline() + "\r\n"};
-        const char* names[] = {"defaultline", "complexline"};
-        for (int i = 0; i < 2; i++) {
+        const std::string lines[] = {defaultline + "\r\n", fullline() + "\r\n",
+                                     complexline() + "\r\n"};
+        const char* names[] = {"defaultline", "fullline", "complexline"};
+        for (int i = 0; i < 3; i++) {
             peak = 0;
             startflight(lines[i].c_str(), int32_t(lines[i].size()), 0);
             plat.advance(46000);

@@ -1,6 +1,9 @@
 // Start of the program to its first shown frame, under Xvfb with openbox:
 // from the fork of quillarc to the moment its first paint of the laid-out
-// canvas has been handed to the window (its trace line).
+// canvas has been handed to the window (its trace line). Also the resident
+// memory of the program once it has shown its first frame and settled
+// (VmRSS, MiB, counter "idle_rss_mib"), and the program's own trace of its
+// start-up steps (milliseconds since main began, counters "at_...").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -53,6 +56,37 @@ struct display {
     }
 };
 
+// A field of /proc/PID/status in kilobytes, or -1.
+long statusfield(pid_t p, const char* field) {
+    FILE* f = fopen(("/proc/" + std::to_string(p) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    size_t n = strlen(field);
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, field, n) == 0) kb = strtol(line + n, nullptr, 10);
+    fclose(f);
+    return kb;
+}
+
+// The steps the program traced: "quillarc: STEP at MS ms" lines.
+void addsteps(benchmark::State& state, const std::string& seen, double iterations) {
+    size_t at = 0;
+    while ((at = seen.find("quillarc: ", at)) != std::string::npos) {
+        size_t end = seen.find('\n', at);
+        std::string line = seen.substr(at + 10, end == std::string::npos ? end : end - at - 10);
+        at = end == std::string::npos ? seen.size() : end;
+        size_t mark = line.rfind(" at ");
+        if (mark == std::string::npos || line.size() < 3 || line.compare(line.size() - 3, 3, " ms"))
+            continue;
+        std::string step = line.substr(0, mark);
+        for (char& c : step)
+            if (c == ' ' || c == ',') c = '_';
+        double ms = strtod(line.c_str() + mark + 4, nullptr);
+        state.counters["at_" + step].value += ms / iterations;
+    }
+}
+
 std::string program() {
     const char* dir = getenv("QUILLARC_BIN");
     std::string d = dir ? dir : ".";
@@ -67,6 +101,7 @@ void startup(benchmark::State& state) {
         return;
     }
     setenv("QUILLARC_TRACE", "1", 1);
+    double rss = 0;
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) break;
@@ -87,6 +122,9 @@ void startup(benchmark::State& state) {
                 break;
             }
         }
+        // Settle, then the resident memory of the idle program.
+        usleep(300000);
+        long kb = statusfield(p, "VmRSS:");
         kill(p, SIGKILL);
         waitpid(p, nullptr, 0);
         close(fds[0]);
@@ -95,8 +133,11 @@ void startup(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(ms / 1000.0);
+        rss += kb / 1024.0;
+        addsteps(state, seen, double(state.max_iterations));
         usleep(200000);
     }
+    state.counters["idle_rss_mib"] = rss / double(state.max_iterations);
 }
 BENCHMARK(startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -43,11 +43,51 @@ inline int64_t firststep(int64_t lo, int64_t hi, pred ok) {
     return lo;
 }
 
+// The same points without any box, for reference and tests: every point
+// from the first to the last.
+template <class fn>
+inline void walkall(int64_t x0, int64_t y0, int64_t x1, int64_t y1, fn visit) {
+    int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
+    int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
+    int64_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    int64_t x = x0, y = y0;
+    if (adx >= ady) {
+        int64_t e = ady - adx / 2;
+        for (int64_t i = 0; i <= adx; i++) {
+            visit(x, y);
+            if (e > 0) {
+                y += sy;
+                e -= adx;
+            }
+            x += sx;
+            e += ady;
+        }
+    } else {
+        int64_t e = adx - ady / 2;
+        for (int64_t i = 0; i <= ady; i++) {
+            visit(x, y);
+            if (e > 0) {
+                x += sx;
+                e -= ady;
+            }
+            y += sy;
+            e += adx;
+        }
+    }
+}
+
 // Calls visit(x, y) for every point of the line inside the box, in order.
 template <class fn>
 inline void walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t xmin, int64_t xmax,
                  int64_t ymin, int64_t ymax, fn visit) {
     if (xmin >= xmax || ymin >= ymax) return;
+    // Every point lies between the end points: a line with both inside is
+    // walked whole, without the search for its first and last steps.
+    if (std::min(x0, x1) >= xmin && std::max(x0, x1) < xmax && std::min(y0, y1) >= ymin &&
+        std::max(y0, y1) < ymax) {
+        walkall(x0, y0, x1, y1, visit);
+        return;
+    }
     int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
     int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
     int64_t sx = x1 >= x0 ? 1 : -1;
@@ -102,39 +142,6 @@ inline void walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t xmin, i
         }
         maj += smaj;
         e += amin;
-    }
-}
-
-// The same points without any box, for reference and tests: every point
-// from the first to the last.
-template <class fn>
-inline void walkall(int64_t x0, int64_t y0, int64_t x1, int64_t y1, fn visit) {
-    int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
-    int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
-    int64_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-    int64_t x = x0, y = y0;
-    if (adx >= ady) {
-        int64_t e = ady - adx / 2;
-        for (int64_t i = 0; i <= adx; i++) {
-            visit(x, y);
-            if (e > 0) {
-                y += sy;
-                e -= adx;
-            }
-            x += sx;
-            e += ady;
-        }
-    } else {
-        int64_t e = adx - ady / 2;
-        for (int64_t i = 0; i <= ady; i++) {
-            visit(x, y);
-            if (e > 0) {
-                x += sx;
-                e -= ady;
-            }
-            y += sy;
-            e += adx;
-        }
     }
 }
 

@@ -1,12 +1,31 @@
 #include "canvas/mybitmap.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 void (*canvasconstructhook)() = nullptr;
 
 mybitmap::mybitmap(int32_t w, int32_t h) {
     resize(w, h);
     if (!empty() && canvasconstructhook) canvasconstructhook();
+}
+
+void pixelfree::operator()(uint32_t* p) const {
+    free(p);
+}
+
+pixelbuffer allocpixels(size_t n) {
+    constexpr size_t hugepage = size_t(2) << 20;
+    if (n == 0 || n > SIZE_MAX / 8) return nullptr;
+    size_t bytes = n * sizeof(uint32_t);
+    if (bytes < hugepage) return pixelbuffer(static_cast<uint32_t*>(malloc(bytes)));
+    size_t rounded = (bytes + hugepage - 1) / hugepage * hugepage;
+    void* p = aligned_alloc(hugepage, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return pixelbuffer(static_cast<uint32_t*>(p));
 }
 
 void mybitmap::destroy() {
@@ -26,10 +45,15 @@ void mybitmap::resize(int32_t w, int32_t h) {
     thickness = 1;
     pencolour = colourblack;
     size_t n = size_t(w) * size_t(h);
-    // new[] without () leaves the pages untouched until written, so the
-    // backup costs no resident memory until the first savebackup.
-    pixels.reset(new uint32_t[n]);
-    backup.reset(new uint32_t[n]);
+    // Uninitialised: the backup's pages stay untouched, and cost no resident
+    // memory, until the first savebackup.
+    pixels = allocpixels(n);
+    backup = allocpixels(n);
+    if (!pixels || !backup) {
+        destroy();
+        width = height = 0;
+        return;
+    }
     rows.reset(new uint32_t*[h]);
     for (int32_t y = 0; y < h; y++) rows[y] = pixels.get() + size_t(y) * size_t(w);
     clearwhite();
@@ -74,4 +98,22 @@ void mybitmap::savebackup() {
 void mybitmap::restorebackup() {
     if (empty()) return;
     memcpy(pixels.get(), backup.get(), size_t(width) * size_t(height) * 4);
+}
+
+// Branch-free blend() of red and blue in one word and green in another, so
+// that the loop runs on vectors: each product fits 16 bits, and
+// n / 255 == (n + 1 + (n >> 8)) >> 8 for 0 <= n <= 255 * 255.
+__attribute__((target_clones("avx2", "default"))) void blendspan(uint32_t* p, int32_t n,
+                                                                 uint32_t colour) {
+    uint32_t a = colour >> 24, na = 255 - a;
+    uint32_t crb = (colour & 0xFF00FF) * a, cg = ((colour >> 8) & 0xFF) * a;
+    for (int32_t i = 0; i < n; i++) {
+        uint32_t v = p[i];
+        uint32_t rb = (v & 0xFF00FF) * na + crb;
+        rb = ((rb + 0x10001 + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+        uint32_t g = ((v >> 8) & 0xFF) * na + cg;
+        g = (g + 1 + (g >> 8)) >> 8;
+        uint32_t mixed = (blendmarker << 24) | rb | (g << 8);
+        p[i] = (v >> 24) == blendmarker ? v : mixed;
+    }
 }

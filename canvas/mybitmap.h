@@ -8,7 +8,9 @@
 // blend or by `fill`; a translucent pen never blends into such a pixel twice.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // Canvas colours and markers.
@@ -24,11 +26,26 @@ constexpr uint32_t colourblue = 0xFF0000FF;
 // Bigger requests give an empty canvas instead of an allocation failure.
 constexpr int32_t maxcanvasside = 32768;
 
+// Pixel buffers: freed with free().
+struct pixelfree {
+    void operator()(uint32_t* p) const;
+};
+using pixelbuffer = std::unique_ptr<uint32_t[], pixelfree>;
+// An uninitialised buffer of n pixels (null for n = 0 or when memory runs
+// out). A buffer of 2 MiB or more is aligned to 2 MiB and offered to the
+// kernel for huge pages, so that its first writes take a few page faults
+// instead of one per 4 KiB.
+pixelbuffer allocpixels(size_t n);
+
+// blend() into every pixel of p[0, n) not yet marked, with a translucent
+// colour (opacity below 255); the same pixels as plot() one by one.
+void blendspan(uint32_t* p, int32_t n, uint32_t colour);
+
 struct mybitmap {
     int32_t width = 0;
     int32_t height = 0;
-    std::unique_ptr<uint32_t[]> pixels;  // width * height, row-major
-    std::unique_ptr<uint32_t[]> backup;  // same size; undefined until savebackup
+    pixelbuffer pixels;                  // width * height, row-major
+    pixelbuffer backup;                  // same size; undefined until savebackup
     std::unique_ptr<uint32_t*[]> rows;   // rows[y] == pixels.get() + y * width
     int32_t thickness = 1;               // 0 and 1 mean thin
     uint32_t pencolour = colourblack;
@@ -58,6 +75,24 @@ struct mybitmap {
         }
         if ((p >> 24) == blendmarker) return;
         p = blend(p, colour, a);
+    }
+    // plot(x, y, colour) for x = x0 .. x1 on row y, the part on the canvas
+    // only; the same pixels as plotting them one by one in any order.
+    void plotspan(int32_t y, int32_t x0, int32_t x1, uint32_t colour) {
+        if (y < 0 || y >= height) return;
+        if (x0 < 0) x0 = 0;
+        if (x1 >= width) x1 = width - 1;
+        if (x0 > x1) return;
+        uint32_t* p = rows[y];
+        uint32_t a = colour >> 24;
+        if (a == 255) {
+            if (colour == colourwhite)
+                memset(p + x0, 0xFF, size_t(x1 - x0 + 1) * 4);
+            else
+                std::fill(p + x0, p + x1 + 1, colour);
+            return;
+        }
+        blendspan(p + x0, x1 - x0 + 1, colour);
     }
     // Washes every non-zero pixel with the colour and marks it blended.
     void fill(uint32_t colour);

@@ -138,11 +138,11 @@ void reseteditor() {
 }
 
 editview::editview()
-    : filename(new char[maxfilename]()),
-      text(new char[maxtext + 2]()),
-      savedtext(new char[maxtext + 2]()),
-      attrs(new uint8_t[maxtext + 2]()),
-      linestarts(new int32_t[maxlinestarts]()) {
+    : filename(zeroed<char>(maxfilename)),
+      text(zeroed<char>(maxtext + 2)),
+      savedtext(zeroed<char>(maxtext + 2)),
+      attrs(zeroed<uint8_t>(maxtext + 2)),
+      linestarts(zeroed<int32_t>(maxlinestarts)) {
     port = viewport(0, 0, 30, 30);
     reseteditor();
     layout();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -41,10 +42,22 @@ constexpr uint32_t editormarker = 0xFFFF0000;  // line breaks and the end block
 constexpr uint32_t editorbar = 0x640000FF;     // cursor and selection bars
 constexpr uint32_t editorthumb = 0x6400FF00;   // scroll thumb
 
+// The editor's buffers come from calloc: zero, and resident only where the
+// text has been written.
+struct freebuffer {
+    void operator()(void* p) const { free(p); }
+};
+template <class T>
+using zeroedbuffer = std::unique_ptr<T[], freebuffer>;
+template <class T>
+zeroedbuffer<T> zeroed(size_t n) {
+    return zeroedbuffer<T>(static_cast<T*>(calloc(n, sizeof(T))));
+}
+
 struct editview : amyview {
     // The record. Positions are indices into text.
     bool active = false;
-    std::unique_ptr<char[]> filename;  // maxfilename bytes, NUL-terminated, UTF-8 path
+    zeroedbuffer<char> filename;  // maxfilename bytes, NUL-terminated, UTF-8 path
     int32_t moveskip = 10;
     int32_t cursor = 0;
     int32_t anchor = 0;
@@ -52,13 +65,13 @@ struct editview : amyview {
     // text, savedtext and attrs hold maxtext bytes and two spare ones:
     // text[length] is always zero (the text is also a C string), and a lead
     // byte at the end never pairs with a byte outside the buffer.
-    std::unique_ptr<char[]> text;
-    std::unique_ptr<char[]> savedtext;
-    std::unique_ptr<uint8_t[]> attrs;
+    zeroedbuffer<char> text;
+    zeroedbuffer<char> savedtext;
+    zeroedbuffer<uint8_t> attrs;
     int32_t length = 0;
     int32_t savedlength = 0;
     int32_t linecount = 0;
-    std::unique_ptr<int32_t[]> linestarts;  // maxlinestarts entries
+    zeroedbuffer<int32_t> linestarts;  // maxlinestarts entries
     int32_t columns = 0;
     int32_t visiblelines = 0;
     int32_t firstline = 0;

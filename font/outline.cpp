@@ -93,6 +93,7 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     bool closed = std::abs((s[2 * first] & ~1) - (s[2 * end] & ~1)) < 3 &&
                   std::abs((s[2 * first + 1] & ~1) - (s[2 * end + 1] & ~1)) < 3;
     outlinepoint p[maxoutlinestrokepoints];
+    p[0] = {0, 0};  // n >= 1: overwritten below
     for (int32_t k = 0; k < n; k++) {
         p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale + double(x);
         p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale + double(y);
@@ -228,13 +229,7 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     return res;
 }
 
-void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width,
-                              int32_t height) {
-    if (font.glyphcount == 0 && font.streamlength == 0)
-        throw std::runtime_error("error to get font");
-    if (!text) return;
-    int32_t cursor = findglyph(charcode(text));
-    if (cursor == noglyph) return;
+void viewport::smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height) {
     for (;;) {
         double w = strokewidth.load();
         strokeoutlineresult r = strokeoutline(x, y, cursor, width, height, w);

@@ -1,12 +1,17 @@
 #include "font/viewport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "app/mybitmapwin.h"
+#include "app/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
+#include "font/charcache.h"
 #include "font/font.h"
 
 namespace {
@@ -29,6 +34,56 @@ int64_t dotradius(const mybitmap& c) {
     return r <= 0 ? 1 : r;
 }
 
+// While a character is recorded for the cache, this thread's pixels go to
+// the recorder instead of the canvas.
+thread_local pixelrecorder* recording = nullptr;
+
+// Canvas row y, columns x0 .. x1 (any values: clipped to the canvas here)
+// plotted with the pen, or recorded.
+inline __attribute__((always_inline)) void putspan(mybitmap& c, int64_t y, int64_t x0, int64_t x1,
+                                                   uint32_t pen) {
+    if (y < 0 || y >= c.height) return;
+    if (x0 < 0) x0 = 0;
+    if (x1 >= c.width) x1 = c.width - 1;
+    if (x0 > x1) return;
+    if (recording)
+        recording->add(int32_t(y), int32_t(x0), int32_t(x1));
+    else
+        c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), pen);
+}
+
+// Draws one character through the cache: replays the pixels stored under
+// key, or records what draw() plots, replays and stores it. Straight
+// draw() when the cache cannot be used.
+template <class drawfn>
+void drawcached(const charkey& key, mybitmap& c, drawfn draw) {
+    if (recording || !charcacheusable()) {
+        draw();
+        return;
+    }
+    if (replaycachedchar(key, c, c.pencolour)) return;
+    thread_local pixelrecorder recorder;
+    if (!recorder.start(c.width, c.height)) {
+        draw();
+        return;
+    }
+    struct recordinto {
+        explicit recordinto(pixelrecorder* r) { recording = r; }
+        ~recordinto() { recording = nullptr; }
+    };
+    {
+        recordinto on(&recorder);
+        draw();
+    }
+    std::vector<pixelspan> spans = recorder.finish();
+    replayspans(c, spans.data(), spans.size(), c.pencolour);
+    storecachedchar(key, std::move(spans));
+}
+
+bool fitsint32(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
 }  // namespace
 
 viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -39,9 +94,14 @@ void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (!c || c->empty()) return;
     uint32_t pen = c->pencolour;
     int64_t l = left, t = top;
-    linewalk::walk(clampfar(x0), clampfar(y0), clampfar(x1), clampfar(y1), -l, c->width - l, -t,
-                   c->height - t,
-                   [&](int64_t x, int64_t y) { c->plot(int32_t(l + x), int32_t(t + y), pen); });
+    x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
+    // A row: the walk's points are x0 .. x1 on it, one span.
+    if (y0 == y1) {
+        putspan(*c, t + y0, l + std::min(x0, x1), l + std::max(x0, x1), pen);
+        return;
+    }
+    linewalk::walk(x0, y0, x1, y1, -l, c->width - l, -t, c->height - t,
+                   [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x, l + x, pen); });
 }
 
 void viewport::portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -52,13 +112,14 @@ void viewport::portdotfar(int64_t x, int64_t y) {
     mybitmap* c = programcanvas;
     if (!c || c->empty()) return;
     int64_t r = dotradius(*c);
+    x = clampfar(x);
     // Rows y - r + 1 .. y + r - 1; only those on the canvas can show anything.
     int64_t first = std::max(y - r + 1, -int64_t(top));
     int64_t last = std::min(y + r - 1, int64_t(c->height) - 1 - top);
     for (int64_t row = first; row <= last; row++) {
         int64_t e = row - y;
         int64_t h = int64_t(std::sqrt(double(r * r - e * e)) + 0.5);
-        portlinefar(x - h, row, x + h, row);
+        putspan(*c, top + row, left + x - h, left + x + h, c->pencolour);
     }
 }
 
@@ -73,8 +134,17 @@ void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) 
     // dot can touch the canvas.
     int64_t r = dotradius(*c);
     int64_t l = left, t = top;
-    linewalk::walk(clampfar(x0), clampfar(y0), clampfar(x1), clampfar(y1), -l - r, c->width - l + r,
-                   -t - r, c->height - t + r, [&](int64_t x, int64_t y) { portdotfar(x, y); });
+    x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
+    if (r == 1) {
+        // The dot of radius 1 is the one row x - 1 .. x + 1.
+        uint32_t pen = c->pencolour;
+        linewalk::walk(
+            x0, y0, x1, y1, -l - 1, c->width - l + 1, -t - 1, c->height - t + 1,
+            [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x - 1, l + x + 1, pen); });
+        return;
+    }
+    linewalk::walk(x0, y0, x1, y1, -l - r, c->width - l + r, -t - r, c->height - t + r,
+                   [&](int64_t x, int64_t y) { portdotfar(x, y); });
 }
 
 void viewport::portthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -126,17 +196,42 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
     mybitmap* c = programcanvas;
     if (!c) return;
     uint32_t pen = c->pencolour;
-    if (c->thickness >= 2)
+    if (c->thickness >= 2) {
         portglyphthick(x, y, glyph, width, height);
-    else if (redhorizontals)
+    } else if (redhorizontals) {
         portglyphred(x, y, glyph, width, height);
-    else
+    } else if (fitsint32(x) && fitsint32(y)) {
+        charkey key{glyph, -1,    0,      int32_t(x),   int32_t(y), left,
+                    top,   width, height, c->thickness, c->width,   c->height};
+        drawcached(key, *c, [&] { portglyph(x, y, glyph, width, height); });
+    } else {
         portglyph(x, y, glyph, width, height);
+    }
     c->pencolour = pen;
 }
 
 void viewport::portchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height) {
     portcharat(x, y, text, width, height);
+}
+
+void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width,
+                              int32_t height) {
+    if (font.glyphcount == 0 && font.streamlength == 0)
+        throw std::runtime_error("error to get font");
+    if (!text) return;
+    int32_t cursor = findglyph(charcode(text));
+    if (cursor == noglyph) return;
+    mybitmap* c = programcanvas;
+    if (!c || c->empty()) {
+        smoothglyph(x, y, cursor, width, height);
+        return;
+    }
+    double w = strokewidth.load();
+    uint64_t wbits;
+    memcpy(&wbits, &w, sizeof wbits);
+    charkey key{cursor, fontnumber.load(), wbits,    x,        y, left, top, width,
+                height, c->thickness,      c->width, c->height};
+    drawcached(key, *c, [&] { smoothglyph(x, y, cursor, width, height); });
 }
 
 void viewport::portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height) {

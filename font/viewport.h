@@ -75,4 +75,7 @@ struct viewport {
 
   private:
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
+    // The outlines of every stroke of the glyph at stream position cursor
+    // (portsmoothchar without the lookup and the cache).
+    void smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height);
 };

@@ -1,0 +1,226 @@
+// A full redraw of the editor: a whole program on the headless platform at
+// 1920 x 1080, the editor filled with more mixed Chinese and Latin text than
+// fits, at character sizes 50, 100, 200 and 300 (stroke width size * 0.06,
+// as the size button sets it) and stroke styles 0 to 4; one iteration is one
+// editview::draw. "editor_cold" draws with the character cache emptied
+// before every draw (the first draw after a change of size, style or
+// width); "editor" is the redraw of an unchanged page.
+//
+// Built with QUILLARC_PANGO_PEER (link pango and cairo): pango + cairo
+// drawing the same visible lines (the text of each display line the editor
+// shows, at the top of its row, black on white, the CJK font at the same
+// pixel size) on a 1920 x 1080 RGB24 cairo image surface, cleared first.
+// "pango" keeps the laid-out lines between draws (its best case);
+// "pango_layout" lays the lines out again on every draw, as the editor does.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/gbk.h"
+#include "app/headless.h"
+#include "app/quillarcdlg.h"
+#include "app/settings.h"
+#include "editor/editview.h"
+#include "font/charcache.h"
+
+#ifdef QUILLARC_PANGO_PEER
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#endif
+
+namespace {
+
+constexpr int32_t benchwidth = 1920;
+constexpr int32_t benchheight = 1080;
+// Bytes of text, far more than one page at the smallest size.
+constexpr int32_t textbytes = 20000;
+// The CJK font of the peer.
+constexpr const char* peerfont = "WenQuanYi Micro Hei";
+
+// Mixed text: runs of common hanzi (GB2312 rows B0-D7) with Latin words
+// between them, a line break after every 60 to 100 characters. Fixed seed.
+std::string mixedtext() {
+    static const char* const words[] = {"the ",  "stroke ", "font ",    "Quill ",   "arc ",
+                                        "2026 ", "GBK ",    "flight, ", "editor. ", "Pinyin "};
+    std::string s;
+    uint32_t seed = 2026;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int32_t inrow = 0, limit = 60;
+    while (int32_t(s.size()) < textbytes) {
+        uint32_t r = next();
+        if (r % 5 == 0) {
+            const char* w = words[(r >> 4) % 10];
+            s += w;
+            inrow += int32_t(strlen(w));
+        } else {
+            s += char(0xB0 + (r >> 4) % 40);
+            s += char(0xA1 + (r >> 12) % 94);
+            inrow += 2;
+        }
+        if (inrow >= limit) {
+            s += "\r\n";
+            inrow = 0;
+            limit = 60 + int32_t(next() % 41);
+        }
+    }
+    return s;
+}
+
+struct program {
+    headlessplatform plat;
+    CquillarcDlg dialog{&plat};
+    program() {
+        dialog.oninitdialog(benchwidth, benchheight);
+        plat.settle();
+        std::string t = mixedtext();
+        editview& e = editor();
+        memcpy(e.text.get(), t.data(), t.size());
+        e.length = int32_t(t.size());
+        e.text[e.length] = 0;
+        e.layout();
+        e.locate(0);
+        e.firstline = 0;
+    }
+    ~program() { plat.shutdown(); }
+    editview& editor() { return *dialog.window.editor; }
+    // The size and style as the buttons set them.
+    void set(int32_t size, int32_t style) {
+        charsize = size;
+        strokewidth = size * 0.06;
+        fontnumber = style;
+        editor().relayout();
+    }
+};
+
+program& benchprogram() {
+    static program p;
+    return p;
+}
+
+void editor(benchmark::State& state, bool cold) {
+    program& p = benchprogram();
+    p.set(int32_t(state.range(0)), int32_t(state.range(1)));
+    editview& e = p.editor();
+    e.draw();  // fills the cache
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            clearcharcache();
+            state.ResumeTiming();
+        }
+        e.draw();
+        benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
+    }
+    state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
+    state.counters["columns"] = e.columns;
+    if (!cold) state.counters["cachedspans"] = double(charcachespans());
+}
+
+void editorwarm(benchmark::State& state) {
+    editor(state, false);
+}
+void editorcold(benchmark::State& state) {
+    editor(state, true);
+}
+
+#ifdef QUILLARC_PANGO_PEER
+// The editor's visible display lines at the current size: the text of each
+// (without its line break) in UTF-8, and the row's top in canvas pixels.
+struct visibleline {
+    std::string utf8;
+    int32_t top;
+};
+
+std::vector<visibleline> visiblelines(editview& e) {
+    std::vector<visibleline> out;
+    for (int32_t i = 0; i < e.visiblelines && i < e.linecount - e.firstline; i++) {
+        int32_t k = e.firstline + i;
+        std::string gbk(e.text.get() + e.linestarts[k],
+                        size_t(e.linestarts[k + 1] - e.linestarts[k]));
+        while (!gbk.empty() && (gbk.back() == '\n' || gbk.back() == '\r')) gbk.pop_back();
+        out.push_back({gbktoutf8(gbk), e.port.top + i * e.lineheight});
+    }
+    return out;
+}
+
+void pango(benchmark::State& state, bool relayout) {
+    program& p = benchprogram();
+    int32_t size = int32_t(state.range(0));
+    p.set(size, int32_t(state.range(1)));
+    std::vector<visibleline> lines = visiblelines(p.editor());
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, benchwidth, benchheight);
+    cairo_t* cr = cairo_create(surface);
+    PangoFontDescription* desc = pango_font_description_from_string(peerfont);
+    pango_font_description_set_absolute_size(desc, double(size) * PANGO_SCALE);
+    auto makelayouts = [&] {
+        std::vector<PangoLayout*> layouts;
+        for (const visibleline& l : lines) {
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, desc);
+            pango_layout_set_text(layout, l.utf8.data(), int(l.utf8.size()));
+            layouts.push_back(layout);
+        }
+        return layouts;
+    };
+    auto drop = [](std::vector<PangoLayout*>& layouts) {
+        for (PangoLayout* l : layouts) g_object_unref(l);
+        layouts.clear();
+    };
+    std::vector<PangoLayout*> layouts = makelayouts();
+    auto draw = [&] {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        for (size_t i = 0; i < lines.size(); i++) {
+            cairo_move_to(cr, 0, lines[i].top);
+            pango_cairo_show_layout(cr, layouts[i]);
+        }
+        cairo_surface_flush(surface);
+    };
+    draw();  // fills the glyph caches
+    for (auto _ : state) {
+        if (relayout) {
+            drop(layouts);
+            layouts = makelayouts();
+        }
+        draw();
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
+    }
+    state.counters["lines"] = double(lines.size());
+    drop(layouts);
+    pango_font_description_free(desc);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+void pangowarm(benchmark::State& state) {
+    pango(state, false);
+}
+void pangolayout(benchmark::State& state) {
+    pango(state, true);
+}
+#endif
+
+// Sizes 50, 100, 200, 300 by styles 0 .. 4.
+void sizesandstyles(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "style"});
+    for (int64_t size : {50, 100, 200, 300})
+        for (int64_t style = 0; style <= 4; style++) b->Args({size, style});
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(editorwarm)->Name("editor")->Apply(sizesandstyles);
+BENCHMARK(editorcold)->Name("editor_cold")->Apply(sizesandstyles);
+#ifdef QUILLARC_PANGO_PEER
+BENCHMARK(pangowarm)->Name("pango")->Apply(sizesandstyles);
+BENCHMARK(pangolayout)->Name("pango_layout")->Apply(sizesandstyles);
+#endif

@@ -1,0 +1,231 @@
+// The fast drawing paths against the straightforward ones on the same
+// input: span plotting against plot, the whole-line walk against the
+// bounded one, the horizontal line and the three-pixel dash against their
+// pixel-by-pixel definitions, and cached characters (recorded, then
+// replayed) against characters drawn with the cache off.
+#include "font/charcache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/mybitmapwin.h"
+#include "app/settings.h"
+#include "canvas/linewalk.h"
+#include "canvas/mybitmap.h"
+#include "editor/editview.h"
+#include "font/font.h"
+#include "font/viewport.h"
+#include "testprogram.h"
+
+namespace {
+
+// The first differing pixel as text, or "" when the pictures are the same.
+std::string firstdifference(const mybitmap& a, const mybitmap& b) {
+    if (a.width != b.width || a.height != b.height) return "sizes differ";
+    for (int32_t y = 0; y < a.height; y++)
+        for (int32_t x = 0; x < a.width; x++)
+            if (a.rows[y][x] != b.rows[y][x]) {
+                char s[100];
+                snprintf(s, sizeof s, "(%d, %d): %08x vs %08x", x, y, a.rows[y][x], b.rows[y][x]);
+                return s;
+            }
+    return "";
+}
+
+// A busy picture: random colours, a quarter of them marked as blended.
+void scribble(mybitmap& c, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int32_t y = 0; y < c.height; y++)
+        for (int32_t x = 0; x < c.width; x++) {
+            uint32_t v = rng();
+            c.rows[y][x] = (rng() % 4 == 0 ? blendmarker << 24 : 0xFF000000) | (v & 0xFFFFFF);
+        }
+}
+
+const uint32_t pens[] = {colourblack, 0xFF123456, colourwhite, 0x640000FF,
+                         0x6400FF00,  0x01ABCDEF, 0xFEFFFFFF};
+
+TEST(fastpaths, plotspanPlotsWhatPlotDoesPixelByPixel) {
+    std::mt19937 rng(7);
+    for (uint32_t pen : pens) {
+        mybitmap fast(37, 5), slow(37, 5);
+        scribble(fast, pen);
+        scribble(slow, pen);
+        for (int k = 0; k < 40; k++) {
+            int32_t y = int32_t(rng() % 9) - 2;
+            int32_t x0 = int32_t(rng() % 60) - 12, x1 = x0 + int32_t(rng() % 50) - 5;
+            fast.plotspan(y, x0, x1, pen);
+            for (int32_t x = x0; x <= x1; x++) slow.plot(x, y, pen);
+        }
+        EXPECT_EQ(firstdifference(fast, slow), "") << std::hex << pen;
+    }
+}
+
+TEST(fastpaths, walkWithBothEndsInsideVisitsTheBoundedWalksPoints) {
+    std::mt19937 rng(11);
+    for (int k = 0; k < 2000; k++) {
+        int64_t x0 = rng() % 40, y0 = rng() % 40, x1 = rng() % 40, y1 = rng() % 40;
+        std::vector<int64_t> whole, bounded;
+        linewalk::walk(x0, y0, x1, y1, 0, 40, 0, 40, [&](int64_t x, int64_t y) {
+            whole.push_back(x);
+            whole.push_back(y);
+        });
+        // A box one wider than the line forces the searched walk.
+        linewalk::walkall(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
+            bounded.push_back(x);
+            bounded.push_back(y);
+        });
+        ASSERT_EQ(whole, bounded) << x0 << "," << y0 << " " << x1 << "," << y1;
+    }
+}
+
+// The program canvas for one test.
+struct viewportpaths : ::testing::Test {
+    mybitmap fast{90, 60};
+    mybitmap slow{90, 60};
+    mybitmap* was = nullptr;
+    void SetUp() override {
+        was = programcanvas;
+        installfont();
+    }
+    void TearDown() override {
+        programcanvas = was;
+        setcharcache(true);
+    }
+};
+
+TEST_F(viewportpaths, rowsAndDashesPlotTheirPixelByPixelDefinitions) {
+    struct line {
+        int64_t x0, y0, x1, y1;
+    };
+    const line lines[] = {
+        {-20, 3, 200, 3}, {50, 0, 10, 0},  {5, -1, 5, -1}, {0, 59, 89, 59},
+        {-5, 7, 40, 30},  {88, 1, 92, 50}, {3, 3, 3, 3},   {-1000000000000, 9, 1000000000000, 9},
+        {70, -2, -10, 62}};
+    for (uint32_t pen : pens) {
+        scribble(fast, pen);
+        scribble(slow, pen);
+        viewport port(4, 2, 80, 50);
+        programcanvas = &fast;
+        fast.pencolour = pen;
+        fast.thickness = 0;
+        for (const line& l : lines) {
+            port.portlinefar(l.x0, l.y0, l.x1, l.y1);
+            port.portthicklinefar(l.x0, l.y0 + 1, l.x1, l.y1 + 1);
+        }
+        // By definition: every point of the walk plotted, and a three-pixel
+        // row at every point of a thick line.
+        for (const line& l : lines) {
+            int64_t x0 = std::clamp<int64_t>(l.x0, -(int64_t(1) << 60), int64_t(1) << 60);
+            int64_t x1 = std::clamp<int64_t>(l.x1, -(int64_t(1) << 60), int64_t(1) << 60);
+            linewalk::walk(x0, l.y0, x1, l.y1, -4, 86, -2, 58, [&](int64_t x, int64_t y) {
+                slow.plot(int32_t(x + 4), int32_t(y + 2), pen);
+            });
+            linewalk::walk(x0, l.y0 + 1, x1, l.y1 + 1, -5, 87, -3, 59, [&](int64_t x, int64_t y) {
+                for (int64_t d = -1; d <= 1; d++)
+                    slow.plot(int32_t(x + 4 + d), int32_t(y + 2), pen);
+            });
+        }
+        EXPECT_EQ(firstdifference(fast, slow), "") << std::hex << pen;
+    }
+}
+
+// Draws a character with the cache off into slow, and twice with it on
+// into fast (the first draw records, the second replays), each over the
+// same busy picture.
+TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
+    struct place {
+        int32_t x, y, cell, height;
+    };
+    // Cells in the middle, partly off every edge, flattened, and far off.
+    const place places[] = {{10, 5, 40, 40},   {10, 25, 40, 40},  {30, 5, 40, 40},
+                            {-15, 10, 50, 50}, {60, -20, 50, 60}, {70, 30, 64, 64},
+                            {3, 4, 13, 0},     {5, 5, 120, 100},  {200, 5, 40, 40}};
+    const char* texts[] = {"\xd6\xd0", "\xd3\xc0", "A", "g", "!"};  // 中 永 A g !
+    const double widths[] = {3, 8.5, 20};
+    int32_t cases = 0;
+    for (int32_t style = 0; style <= 4; style++)
+        for (double w : widths)
+            for (const place& p : places)
+                for (const char* t : texts)
+                    for (uint32_t pen : {colourblack, 0x640000FFu}) {
+                        fontnumber = style;
+                        strokewidth = w;
+                        viewport port(7, 3, 80, 55);
+                        auto draw = [&](mybitmap& c, bool cached, int32_t times) {
+                            setcharcache(cached);
+                            scribble(c, uint32_t(cases));
+                            programcanvas = &c;
+                            c.pencolour = pen;
+                            c.thickness = 0;
+                            for (int32_t k = 0; k < times; k++) {
+                                if (k == 1) scribble(c, uint32_t(cases));
+                                if (style == 0)
+                                    port.portchar(p.x, p.y, t, p.cell, p.height);
+                                else
+                                    port.portsmoothchar(p.x, p.y, t, p.cell, p.height);
+                            }
+                        };
+                        draw(slow, false, 1);
+                        draw(fast, true, 2);
+                        ASSERT_EQ(firstdifference(fast, slow), "")
+                            << "style " << style << " width " << w << " at " << p.x << "," << p.y
+                            << " cell " << p.cell << " text " << t << " pen " << std::hex << pen;
+                        cases++;
+                    }
+    resetsettings();
+    EXPECT_GT(charcacheentries(), 0);
+}
+
+TEST(charcache, fullCacheIsEmptiedNotOverrun) {
+    setcharcache(true);
+    clearcharcache();
+    std::vector<pixelspan> one(size_t(maxcachedspans / 2 + 1), pixelspan{0, 0, 0});
+    charkey k{};
+    storecachedchar(k, std::vector<pixelspan>(one));
+    k.x = 1;
+    storecachedchar(k, std::vector<pixelspan>(one));  // would pass the capacity
+    EXPECT_EQ(charcacheentries(), 1);
+    EXPECT_LE(charcachespans(), maxcachedspans);
+    storecachedchar(k, std::vector<pixelspan>(size_t(maxcachedspans) + 1));  // never fits
+    EXPECT_LE(charcachespans(), maxcachedspans);
+    clearcharcache();
+    EXPECT_EQ(charcacheentries(), 0);
+}
+
+// A whole editor page: the redraw that replays the cache leaves the same
+// picture as a draw with the cache off, in every style, with the cursor
+// bar, the line-break marks and the scroll thumb (translucent pens) on it.
+TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
+    testprogram p(700, 500);
+    editview& e = *p.window().editor;
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "ab \xd6\xd0\xce\xc4 Quill\r\n";
+    memcpy(e.text.get(), text.data(), text.size());
+    e.length = int32_t(text.size());
+    e.text[e.length] = 0;
+    charsize = 50;
+    strokewidth = 3;
+    for (int32_t style = 0; style <= 4; style++) {
+        fontnumber = style;
+        e.relayout();
+        e.locate(5);
+        setcharcache(false);
+        e.draw();
+        mybitmap straight(p.canvas().width, p.canvas().height);
+        memcpy(straight.pixels.get(), p.canvas().pixels.get(),
+               size_t(straight.width) * straight.height * 4);
+        setcharcache(true);
+        e.draw();
+        e.draw();
+        EXPECT_EQ(firstdifference(p.canvas(), straight), "") << "style " << style;
+    }
+    resetsettings();
+}
+
+}  // namespace
