@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/settings.h"
+#include "font/outline.h"
 #include "font/font.h"
 
 flightstroke* flightstrokes = nullptr;
@@ -45,9 +46,7 @@ struct line3 {
     double p, q, r;
 };
 
-struct point2 {
-    double x, y;
-};
+using point2 = outlinepoint;
 
 // Where two lines cross (Cramer's rule); false, and `at` untouched, when
 // they are parallel or nearly so.
@@ -260,37 +259,12 @@ bool makestroke(flightstroke& record, int32_t x, int32_t cursor, int32_t width, 
         }
         point2 t1 = towards(l1b, l1a, 1.0 / 3), t2 = towards(l1b, l1a, 2.0 / 3);
         point2 u1 = towards(l2a, l2b, 1.0 / 3), u2 = towards(l2a, l2b, 2.0 / 3);
-        // End styles of an open stroke: its start in the first segment, its
-        // end in the last; the thirds are not recomputed.
-        if (!closed && seg == 1) {
-            if (style == 2) {
-                l1a = l2a = a;
-            } else if (style == 3) {
-                t2 = towards(t2, l1a, 0.5);
-                u1 = towards(u1, l2a, 0.5);
-                point2 was1 = l1a;
-                l1a = towards(l1a, l2a, 0.25);
-                l2a = towards(l2a, was1, 0.25);
-            } else if (style == 4) {
-                point2 was1 = l1a;
-                l1a = towards(l2a, l1a, 1.2);
-                l2a = towards(was1, l2a, 1.2);
-            }
-        }
-        if (!closed && lastseg) {
-            if (style == 2) {
-                l1b = l2b = b;
-            } else if (style == 3) {
-                t1 = towards(t1, l1b, 0.5);
-                u2 = towards(u2, l2b, 0.5);
-                point2 was1 = l1b;
-                l1b = towards(l1b, l2b, 0.25);
-                l2b = towards(l2b, was1, 0.25);
-            } else if (style == 4) {
-                point2 was1 = l1b;
-                l1b = towards(l2b, l1b, 1.2);
-                l2b = towards(was1, l2b, 1.2);
-            }
+        // End styles of an open stroke.
+        if (!closed) {
+            segmentcorners c{l1a, l1b, l2a, l2b, t1, t2, u1, u2};
+            shapeends(style, seg == 1, lastseg, a, b, c);
+            l1a = c.l1a, l1b = c.l1b, l2a = c.l2a, l2b = c.l2b;
+            t1 = c.t1, t2 = c.t2, u1 = c.u1, u2 = c.u2;
         }
         put(base + 1, b);
         put(base + 2, l1b);

@@ -46,6 +46,25 @@ outlinepoint towards(outlinepoint a, outlinepoint b, double f) {
     return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
 }
 
+// One open end: the corners p1, p2 across it, the third points q1 (next to
+// p1's side) and q2 (next to p2's side), and the stroke's point e.
+void shapeend(int32_t style, outlinepoint e, outlinepoint& p1, outlinepoint& p2,
+              outlinepoint& q1, outlinepoint& q2) {
+    if (style == 2) {
+        p1 = p2 = e;
+    } else if (style == 3) {
+        q1 = towards(q1, p1, 0.5);
+        q2 = towards(q2, p2, 0.5);
+        outlinepoint was1 = p1;
+        p1 = towards(p1, p2, 0.25);
+        p2 = towards(p2, was1, 0.25);
+    } else if (style == 4) {
+        outlinepoint was1 = p1;
+        p1 = towards(p2, p1, 1.2);
+        p2 = towards(was1, p2, 1.2);
+    }
+}
+
 // truncate(v + 0.5) as a pixel, or false when v is not a number.
 bool topixel(double v, int64_t& out) {
     if (std::isnan(v)) return false;
@@ -171,37 +190,12 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
         }
         outlinepoint t1 = towards(l1b, l1a, 1.0 / 3), t2 = towards(l1b, l1a, 2.0 / 3);
         outlinepoint u1 = towards(l2a, l2b, 1.0 / 3), u2 = towards(l2a, l2b, 2.0 / 3);
-        // End styles of an open stroke: its start in the first segment, its
-        // end in the last.
-        if (!closed && seg == 1) {
-            if (style == 2) {
-                l1a = l2a = a;
-            } else if (style == 3) {
-                t2 = towards(t2, l1a, 0.5);
-                u1 = towards(u1, l2a, 0.5);
-                outlinepoint was1 = l1a;
-                l1a = towards(l1a, l2a, 0.25);
-                l2a = towards(l2a, was1, 0.25);
-            } else if (style == 4) {
-                outlinepoint was1 = l1a;
-                l1a = towards(l2a, l1a, 1.2);
-                l2a = towards(was1, l2a, 1.2);
-            }
-        }
-        if (!closed && lastseg) {
-            if (style == 2) {
-                l1b = l2b = b;
-            } else if (style == 3) {
-                t1 = towards(t1, l1b, 0.5);
-                u2 = towards(u2, l2b, 0.5);
-                outlinepoint was1 = l1b;
-                l1b = towards(l1b, l2b, 0.25);
-                l2b = towards(l2b, was1, 0.25);
-            } else if (style == 4) {
-                outlinepoint was1 = l1b;
-                l1b = towards(l2b, l1b, 1.2);
-                l2b = towards(was1, l2b, 1.2);
-            }
+        // End styles of an open stroke.
+        if (!closed) {
+            segmentcorners c{l1a, l1b, l2a, l2b, t1, t2, u1, u2};
+            shapeends(style, seg == 1, lastseg, a, b, c);
+            l1a = c.l1a, l1b = c.l1b, l2a = c.l2a, l2b = c.l2b;
+            t1 = c.t1, t2 = c.t2, u1 = c.u1, u2 = c.u2;
         }
         outlinepoint* e = o + 10 * (seg - 1);
         e[1] = b;
@@ -240,4 +234,10 @@ void viewport::smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, 
         cursor = r.next;
         if (r.endsglyph) return;
     }
+}
+
+void shapeends(int32_t style, bool first, bool last, outlinepoint a, outlinepoint b,
+               segmentcorners& c) {
+    if (first) shapeend(style, a, c.l1a, c.l2a, c.t2, c.u1);
+    if (last) shapeend(style, b, c.l1b, c.l2b, c.t1, c.u2);
 }

@@ -33,6 +33,20 @@ struct outlinepoint {
     double y;
 };
 
+// The corners of one segment of an outline (L1A, L1B on side 1 at A and B,
+// L2A, L2B on side 2) and its third points (T1, T2 from L1B towards L1A; U1,
+// U2 from L2A towards L2B).
+struct segmentcorners {
+    outlinepoint l1a, l1b, l2a, l2b, t1, t2, u1, u2;
+};
+// The end style of an open stroke, shared by the editor's outlines and the
+// flight's paths: at the start (first segment, at a) and at the end (last
+// segment, at b). Style 2 points the end, 3 tapers it to half the width, 4
+// flares it to 1.4 times; any other style leaves it square. The third points
+// are moved by the taper only.
+void shapeends(int32_t style, bool first, bool last, outlinepoint a, outlinepoint b,
+               segmentcorners& c);
+
 struct strokeoutlineresult {
     bool drawn = false;      // false: the cursor entry ends the glyph, or lies outside the stream
     int32_t n = 0;           // points of the stroke

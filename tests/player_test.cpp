@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,8 +27,10 @@ std::string readall(const std::string& path) {
 
 // Runs quillarc-play on a script in dir; standard output and error captured.
 result play(const tempdir& dir, const std::string& script) {
+    // The player sits beside the test program unless QUILLARC_BIN says otherwise.
     const char* bin = getenv("QUILLARC_BIN");
-    std::string player = std::string(bin ? bin : ".") + "/quillarc-play";
+    std::string dir = bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
+    std::string player = dir + "/quillarc-play";
     std::ofstream(dir / "script.txt", std::ios::binary) << script;
     std::string cmd = "cd '" + dir.path.string() + "' && '" + player + "' script.txt >out.txt 2>err.txt";
     int rc = system(cmd.c_str());
