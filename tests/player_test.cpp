@@ -29,8 +29,9 @@ std::string readall(const std::string& path) {
 result play(const tempdir& dir, const std::string& script) {
     // The player sits beside the test program unless QUILLARC_BIN says otherwise.
     const char* bin = getenv("QUILLARC_BIN");
-    std::string dir = bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
-    std::string player = dir + "/quillarc-play";
+    std::string bindir =
+        bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
+    std::string player = bindir + "/quillarc-play";
     std::ofstream(dir / "script.txt", std::ios::binary) << script;
     std::string cmd = "cd '" + dir.path.string() + "' && '" + player + "' script.txt >out.txt 2>err.txt";
     int rc = system(cmd.c_str());
