@@ -26,6 +26,7 @@
 
 #ifdef QUILLARC_CAIRO_PEER
 #include <cairo.h>
+#include "procstatus.h"
 #endif
 
 namespace {
@@ -52,17 +53,7 @@ std::string complexline() {
 }
 
 // The resident memory of this process, kilobytes.
-long vmrss(const char* field = "VmRSS:") {
-    FILE* f = fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    size_t n = strlen(field);
-    while (fgets(line, sizeof line, f))
-        if (strncmp(line, field, n) == 0) kb = strtol(line + n, nullptr, 10);
-    fclose(f);
-    return kb;
-}
+long vmrss() { return procstatusfield("/proc/self/status", "VmRSS:"); }
 
 // Records for a line, laid out and with their walks, as a flight has them
 // when it starts flying.

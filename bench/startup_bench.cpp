@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "procstatus.h"
 
 namespace {
 
@@ -58,15 +59,7 @@ struct display {
 
 // A field of /proc/PID/status in kilobytes, or -1.
 long statusfield(pid_t p, const char* field) {
-    FILE* f = fopen(("/proc/" + std::to_string(p) + "/status").c_str(), "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    size_t n = strlen(field);
-    while (fgets(line, sizeof line, f))
-        if (strncmp(line, field, n) == 0) kb = strtol(line + n, nullptr, 10);
-    fclose(f);
-    return kb;
+    return procstatusfield("/proc/" + std::to_string(p) + "/status", field);
 }
 
 // The steps the program traced: "quillarc: STEP at MS ms" lines.

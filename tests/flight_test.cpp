@@ -19,8 +19,8 @@
 #include "fly/layout.h"
 #include "font/font.h"
 #include "testprogram.h"
+#include "flighttesting.h"
 
-void installflightfixture();  // flightstroke_test.cpp
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "fly/layout.h"
 #include "font/font.h"
 #include "testprogram.h"
+#include "flighttesting.h"
 
-void installflightfixture();  // flightstroke_test.cpp
 
 namespace {
 
@@ -39,22 +39,11 @@ std::string art(const mybitmap& c) {
     return s;
 }
 
-class flightlayout : public ::testing::Test {
+class flightlayout : public flightstorestest {
   protected:
     tempdir dir;
     workdir in{dir.path};
     mybitmap canvas{32, 16};  // made before the fixture: a canvas installs the built-in font
-    void SetUp() override {
-        ASSERT_TRUE(reserveflightstores());
-        resetflightstores();
-        resetsettings();
-        installflightfixture();
-    }
-    void TearDown() override {
-        installfont();
-        resetsettings();
-        resetflightstores();
-    }
     void sizes(int32_t w, int32_t h) {
         flightcharwidth = w;
         flightcharheight = h;

@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "font/font.h"
+#include "flighttesting.h"
 
 namespace {
 
@@ -91,19 +92,8 @@ void expectpath(const flightstroke& r, const std::vector<point>& want, const cha
     }
 }
 
-class flightpaths : public ::testing::Test {
+class flightpaths : public flightstorestest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(reserveflightstores());
-        resetflightstores();
-        resetsettings();
-        installflightfixture();
-    }
-    void TearDown() override {
-        installfont();
-        resetsettings();
-        resetflightstores();
-    }
     // The first record of the glyph of code, in a box of size x size at 0.
     const flightstroke& stroke(uint16_t code, int32_t size = 128) {
         resetflightstores();

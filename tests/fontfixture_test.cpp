@@ -6,6 +6,7 @@
 
 #include "canvas/mybitmap.h"
 #include "font/font.h"
+#include "fonttesting.h"
 
 namespace {
 
@@ -70,4 +71,19 @@ std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int
         s += '\n';
     }
     return s;
+}
+
+bool samepicture(const mybitmap& a, const mybitmap& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int32_t y = 0; y < a.height; y++)
+        for (int32_t x = 0; x < a.width; x++)
+            if (a.rows[y][x] != b.rows[y][x]) return false;
+    return true;
+}
+
+bool blank(const mybitmap& c) {
+    for (int32_t y = 0; y < c.height; y++)
+        for (int32_t x = 0; x < c.width; x++)
+            if (c.rows[y][x] != colourwhite) return false;
+    return true;
 }

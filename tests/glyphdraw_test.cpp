@@ -9,27 +9,10 @@
 
 #include "canvas/mybitmap.h"
 #include "font/font.h"
+#include "fonttesting.h"
 
-// From fontfixture_test.cpp.
-void installfixturefont();
-std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 namespace {
-
-bool samepicture(const mybitmap& a, const mybitmap& b) {
-    if (a.width != b.width || a.height != b.height) return false;
-    for (int32_t y = 0; y < a.height; y++)
-        for (int32_t x = 0; x < a.width; x++)
-            if (a.rows[y][x] != b.rows[y][x]) return false;
-    return true;
-}
-
-bool blank(const mybitmap& c) {
-    for (int32_t y = 0; y < c.height; y++)
-        for (int32_t x = 0; x < c.width; x++)
-            if (c.rows[y][x] != colourwhite) return false;
-    return true;
-}
 
 // Canvases are made before the fixture font goes in: making one installs
 // the built-in font.

@@ -13,10 +13,8 @@
 #include "canvas/mybitmap.h"
 #include "font/font.h"
 #include "font/viewport.h"
+#include "fonttesting.h"
 
-// From fontfixture_test.cpp.
-void installfixturefont();
-std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 namespace {
 
@@ -42,12 +40,6 @@ std::vector<int32_t> inkedrows(const mybitmap& c, int32_t x) {
     return rows;
 }
 
-bool blank(const mybitmap& c) {
-    for (int32_t y = 0; y < c.height; y++)
-        for (int32_t x = 0; x < c.width; x++)
-            if (c.rows[y][x] != colourwhite) return false;
-    return true;
-}
 
 void put(std::vector<uint8_t>& s, int x, int y, bool strokeend, bool glyphend) {
     s.push_back(uint8_t(x << 1 | strokeend));

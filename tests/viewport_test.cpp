@@ -14,26 +14,10 @@
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
+#include "fonttesting.h"
 
-// From fontfixture_test.cpp.
-void installfixturefont();
-std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 namespace {
-
-bool samepicture(const mybitmap& a, const mybitmap& b) {
-    for (int32_t y = 0; y < a.height; y++)
-        for (int32_t x = 0; x < a.width; x++)
-            if (a.rows[y][x] != b.rows[y][x]) return false;
-    return true;
-}
-
-bool blank(const mybitmap& c) {
-    for (int32_t y = 0; y < c.height; y++)
-        for (int32_t x = 0; x < c.width; x++)
-            if (c.rows[y][x] != colourwhite) return false;
-    return true;
-}
 
 // The inked box of a canvas: [x0, x1) x [y0, y1), empty when nothing is inked.
 struct box {

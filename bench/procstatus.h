@@ -1,0 +1,20 @@
+// Fields of /proc/PID/status, for the benchmarks' memory figures.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// A field such as "VmRSS:" of the status file at path, in kilobytes, or -1.
+inline long procstatusfield(const std::string& path, const char* field) {
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    size_t n = strlen(field);
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, field, n) == 0) kb = strtol(line + n, nullptr, 10);
+    fclose(f);
+    return kb;
+}
