@@ -10,20 +10,17 @@
 #include <string>
 
 #include "app/controller.h"
-#include "app/gbk.h"
 #include "app/mybitmapwin.h"
-#include "app/settings.h"
+#include "editor/editview.h"
+#include "fly/flight.h"
+#include "fly/layout.h"
+#include "font/gbk.h"
+#include "font/settings.h"
+#include "views/keys.h"
 #include "views/myview.h"
 #include "views/statusline.h"
 
 namespace {
-
-// Button events the controller acts on.
-constexpr int32_t evfly = 307;
-constexpr int32_t evreplay = 308;
-constexpr int32_t evfont = 309;
-constexpr int32_t evsize = 310;
-constexpr int32_t evwidth = 311;
 
 // Replay of the stroke dump: where its strokes land, and how often the
 // screen is updated while it draws (each segment would cost a whole copy of
@@ -32,17 +29,6 @@ constexpr int32_t replayx = 200;
 constexpr int32_t replayy = 500;
 constexpr int32_t replayreadbytes = 300;  // one read takes at most 299 bytes
 constexpr auto replayrefreshevery = std::chrono::milliseconds(15);
-
-// Controller state.
-int32_t sizestep = 0;
-int32_t widthstep = 0;
-
-// A status message format, converted once from the source's UTF-8 to GBK.
-struct gbkformat {
-    std::string text;
-    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8)) {}
-    const char* operator()() const { return text.c_str(); }
-};
 
 // The double as an int32: truncated toward zero, NaN as 0, saturated.
 int64_t truncate64(double v) {
@@ -82,11 +68,6 @@ bool scandouble(const char*& p, double& v) {
 }
 
 }  // namespace
-
-void resetcontroller() {
-    sizestep = 0;
-    widthstep = 0;
-}
 
 bool parsemove(const char* line, int32_t& x, int32_t& y) {
     const char* p = line;
@@ -138,54 +119,88 @@ void replaystrokes(amybitmapwin& win, const char* path) {
     if (pending) win.refresh();
 }
 
+void redraweditor(amybitmapwin& win) {
+    if (win.editor) win.editor->draw();
+}
+
+void relayouteditor(amybitmapwin& win) {
+    if (win.editor) win.editor->relayout();
+}
+
+void startflightfromeditor(amybitmapwin& win) {
+    if (win.editor)
+        startflight(win, win.flight, win.editor->text.get(), win.editor->length,
+                    win.editor->cursor);
+    else
+        startflight(win, win.flight, nullptr, 0, 0);
+}
+
+namespace {
+
+// A status message format, converted once from the source's UTF-8 to GBK.
+struct gbkformat {
+    std::string text;
+    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8)) {}
+    const char* operator()() const { return text.c_str(); }
+};
+
+// The controller's own commands.
+void nextfont(amybitmapwin& win) {
+    static const gbkformat fontformat("|字体%d");
+    int32_t f = win.set.fontnumber + 1;
+    win.set.fontnumber = f > 4 ? 0 : f;
+    redraweditor(win);
+    win.status.showstatusf(fontformat(), int32_t(win.set.fontnumber));
+}
+
+void nextsize(amybitmapwin& win) {
+    static const gbkformat sizeformat("|字号%d");
+    static const int32_t sizes[] = {400, 200, 100, 50};
+    win.sizestep = win.sizestep >= 3 ? 0 : win.sizestep + 1;
+    win.set.charsize = sizes[win.sizestep];
+    win.set.strokewidth = win.set.charsize * 0.06;
+    relayouteditor(win);
+    redraweditor(win);
+    win.status.showstatusf(sizeformat(), int32_t(win.set.charsize));
+}
+
+void nextwidth(amybitmapwin& win) {
+    static const gbkformat widthformat("|笔划粗细%f");
+    static const double factors[] = {0.06, 0.03, 0.015, 0.01};
+    win.widthstep = win.widthstep >= 3 ? 0 : win.widthstep + 1;
+    win.set.strokewidth = win.set.charsize * factors[win.widthstep];
+    redraweditor(win);
+    win.status.showstatusf(widthformat(), double(win.set.strokewidth));
+}
+
+// Whether the protocol knows the event type.
+bool knownevent(int32_t type) {
+    return !(type < 0 || (type >= 3 && type <= 99) || (type >= 102 && type <= 299));
+}
+
+}  // namespace
+
 bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     static const gbkformat clickformat("|左键单击，x=%d,y=%d");
     static const gbkformat moveformat("|鼠标移动，x=%d,y=%d");
     static const gbkformat keyformat("|键按下键值为%d, 标志为%x");
     static const gbkformat charformat("|字符信息为%d, 标志为%x");
     static const gbkformat buttonformat("|按钮%d按下");
-    static const gbkformat fontformat("|字体%d");
-    static const gbkformat sizeformat("|字号%d");
-    static const gbkformat widthformat("|笔划粗细%f");
 
-    if (type < 0 || (type >= 3 && type <= 99) || (type >= 102 && type <= 299)) return false;
+    if (!knownevent(type)) return false;
     switch (type) {
-        case evclick: showstatusf(clickformat(), a, b); break;
-        case evmove: showstatusf(moveformat(), a, b); break;
-        case evkey: showstatusf(keyformat(), a, b); break;
-        case evchar: showstatusf(charformat(), a, b); break;
+        case evclick: status.showstatusf(clickformat(), a, b); break;
+        case evmove: status.showstatusf(moveformat(), a, b); break;
+        case evkey: status.showstatusf(keyformat(), a, b); break;
+        case evchar: status.showstatusf(charformat(), a, b); break;
         case evfly: startflightfromeditor(*this); break;
         case evreplay:
-            showstatusf(buttonformat(), type);
-            replaystrokes(*this, "temp.txt");
+            status.showstatusf(buttonformat(), type);
+            replaystrokes(*this, strokedumpname);
             break;
-        case evfont: {
-            int32_t f = fontnumber + 1;
-            fontnumber = f > 4 ? 0 : f;
-            redraweditor(*this);
-            showstatusf(fontformat(), int32_t(fontnumber));
-            break;
-        }
-        case evsize: {
-            static const int32_t sizes[] = {400, 200, 100, 50};
-            sizestep++;
-            if (sizestep > 3) sizestep = 0;
-            charsize = sizes[sizestep];
-            strokewidth = charsize * 0.06;
-            relayouteditor(*this);
-            redraweditor(*this);
-            showstatusf(sizeformat(), int32_t(charsize));
-            break;
-        }
-        case evwidth: {
-            static const double factors[] = {0.06, 0.03, 0.015, 0.01};
-            widthstep++;
-            if (widthstep > 3) widthstep = 0;
-            strokewidth = charsize * factors[widthstep];
-            redraweditor(*this);
-            showstatusf(widthformat(), double(strokewidth));
-            break;
-        }
+        case evfont: nextfont(*this); break;
+        case evsize: nextsize(*this); break;
+        case evwidth: nextwidth(*this); break;
     }
     return offerviews(type, a, b, c, d, e);
 }

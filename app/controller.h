@@ -5,9 +5,6 @@
 
 struct amybitmapwin;
 
-// Puts the controller's cycles (sizes, widths) back to their start.
-void resetcontroller();
-
 // One line of the stroke dump: "%d,%d" (a move) or "%lf,%lf" (a point), read
 // as scanf reads them, numbers saturated to what the types hold.
 bool parsemove(const char* line, int32_t& x, int32_t& y);

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/gtkicon.h"
-#include "app/gbk.h"
+#include "font/gbk.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
@@ -200,24 +200,24 @@ gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer) {
     // The event's modifier state is the truth for Ctrl; the left Shift key
     // is told apart from the right one by tracking.
     bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
-    bool left = programkeyboard.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
-    programkeyboard.setmodifiers(ctrl, left);
+    bool left = dialog->window.keys.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
+    dialog->window.keys.setmodifiers(ctrl, left);
     if (k)
-        programkeyboard.press(dialog->window, k, scan, typed);
+        dialog->window.keys.press(dialog->window, k, scan, typed);
     else if (typed)
-        programkeyboard.typeonly(dialog->window, typed);
+        dialog->window.keys.typeonly(dialog->window, typed);
     return TRUE;
 }
 
 gboolean onkeyrelease(GtkWidget*, GdkEventKey* e, gpointer) {
     const char* name = keyname(e->keyval);
     if (const keydef* k = name ? findkey(name) : nullptr)
-        programkeyboard.release(k, int32_t(e->hardware_keycode) - 8);
+        dialog->window.keys.release(k, int32_t(e->hardware_keycode) - 8);
     return TRUE;
 }
 
 gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer) {
-    programkeyboard.releaseall();
+    dialog->window.keys.releaseall();
     return FALSE;
 }
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/gbk.h"
+#include "font/gbk.h"
 
 headlessplatform::~headlessplatform() { shutdown(); }
 

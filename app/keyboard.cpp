@@ -2,17 +2,15 @@
 
 #include <cstring>
 
-#include "app/gbk.h"
 #include "app/mybitmapwin.h"
+#include "font/gbk.h"
+#include "views/keys.h"
 
-keyboard programkeyboard;
 
 namespace {
 
-constexpr int32_t extendedflag = 0x100;
-constexpr int32_t repeatflag = 0x4000;
-constexpr int32_t vkshift = 0x10;
-constexpr int32_t vkcontrol = 0x11;
+constexpr int32_t extendedflag = keyextended;
+constexpr int32_t repeatflag = keywasdown;
 
 const keydef keys[] = {
     {"A", 'A', 0x1E, false, 'a', 'A'}, {"B", 'B', 0x30, false, 'b', 'B'},
@@ -39,18 +37,18 @@ const keydef keys[] = {
     {"Grave", 0xC0, 0x29, false, '`', '~'}, {"Backslash", 0xDC, 0x2B, false, '\\', '|'},
     {"Comma", 0xBC, 0x33, false, ',', '<'}, {"Period", 0xBE, 0x34, false, '.', '>'},
     {"Slash", 0xBF, 0x35, false, '/', '?'}, {"Space", 0x20, 0x39, false, ' ', ' '},
-    {"Enter", 0x0D, 0x1C, false, 0, 0}, {"Escape", 0x1B, 0x01, false, 0, 0},
-    {"Backspace", 0x08, 0x0E, false, 0, 0}, {"Tab", 0x09, 0x0F, false, 0, 0},
-    {"ShiftL", vkshift, 0x2A, false, 0, 0}, {"ShiftR", vkshift, 0x36, false, 0, 0},
+    {"Enter", vkenter, 0x1C, false, 0, 0}, {"Escape", vkescape, 0x01, false, 0, 0},
+    {"Backspace", vkback, 0x0E, false, 0, 0}, {"Tab", vktab, 0x0F, false, 0, 0},
+    {"ShiftL", vkshift, 0x2A, false, 0, 0}, {"ShiftR", vkshift, scanrightshift, false, 0, 0},
     {"CtrlL", vkcontrol, 0x1D, false, 0, 0}, {"CtrlR", vkcontrol, 0x1D, true, 0, 0},
     {"AltL", 0x12, 0x38, false, 0, 0}, {"AltR", 0x12, 0x38, true, 0, 0},
     {"CapsLock", 0x14, 0x3A, false, 0, 0},
-    {"Home", 0x24, 0x47, true, 0, 0}, {"Up", 0x26, 0x48, true, 0, 0},
-    {"PageUp", 0x21, 0x49, true, 0, 0}, {"Left", 0x25, 0x4B, true, 0, 0},
-    {"Right", 0x27, 0x4D, true, 0, 0}, {"End", 0x23, 0x4F, true, 0, 0},
-    {"Down", 0x28, 0x50, true, 0, 0}, {"PageDown", 0x22, 0x51, true, 0, 0},
-    {"Insert", 0x2D, 0x52, true, 0, 0}, {"Delete", 0x2E, 0x53, true, 0, 0},
-    {"KeypadEnter", 0x0D, 0x1C, true, 0, 0},
+    {"Home", vkhome, 0x47, true, 0, 0}, {"Up", vkup, 0x48, true, 0, 0},
+    {"PageUp", vkpageup, 0x49, true, 0, 0}, {"Left", vkleft, 0x4B, true, 0, 0},
+    {"Right", vkright, 0x4D, true, 0, 0}, {"End", vkend, 0x4F, true, 0, 0},
+    {"Down", vkdown, 0x50, true, 0, 0}, {"PageDown", vkpagedown, 0x51, true, 0, 0},
+    {"Insert", 0x2D, 0x52, true, 0, 0}, {"Delete", vkdelete, 0x53, true, 0, 0},
+    {"KeypadEnter", vkenter, 0x1C, true, 0, 0},
     {"F1", 0x70, 0x3B, false, 0, 0}, {"F2", 0x71, 0x3C, false, 0, 0},
     {"F3", 0x72, 0x3D, false, 0, 0}, {"F4", 0x73, 0x3E, false, 0, 0},
     {"F5", 0x74, 0x3F, false, 0, 0}, {"F6", 0x75, 0x40, false, 0, 0},
@@ -122,10 +120,10 @@ void keyboard::release(const keydef* key, int32_t scan) {
 void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags) {
     if (key) {
         switch (key->vk) {
-            case 0x08: win.onchar(8, 1, flags); return;
-            case 0x09: win.onchar(9, 1, flags); return;
-            case 0x0D: win.onchar(13, 1, flags); return;
-            case 0x1B: win.onchar(27, 1, flags); return;
+            case vkback: win.onchar(bytebackspace, 1, flags); return;
+            case vktab: win.onchar(bytetab, 1, flags); return;
+            case vkenter: win.onchar(byteenter, 1, flags); return;
+            case vkescape: win.onchar(byteescape, 1, flags); return;
         }
         if (ctrlheld) {
             if (key->vk >= 'A' && key->vk <= 'Z') win.onchar(key->vk - 64, 1, flags);

@@ -51,6 +51,3 @@ private:
     bool ctrlheld = false;
     bool leftshiftheld = false;
 };
-
-// The keyboard of the running program.
-extern keyboard programkeyboard;

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "font/font.h"
+#include "views/keys.h"
 #include "views/myview.h"
 
-amybitmapwin* canvaswindow = nullptr;
-mybitmap* programcanvas = nullptr;
+mybitmapwin::mybitmapwin(platform* p) : plat(p) {
+    installfont();
+}
 
 // The screen surface's pixels are written by the first copy of the canvas
 // before anything shows them, so they need no clearing.
@@ -65,6 +68,22 @@ bool mybitmapwin::savedialog(std::string& path) {
     return plat && plat->savedialog(path);
 }
 
+bool mybitmapwin::clipput(const std::string& text) {
+    return plat && plat->clipput(text);
+}
+
+bool mybitmapwin::clipget(std::string& text) {
+    return plat && plat->clipget(text);
+}
+
+bool mybitmapwin::sleep(int ms) {
+    return !plat || plat->sleep(ms);
+}
+
+void mybitmapwin::startthread(std::function<void()> body) {
+    if (plat) plat->startthread(std::move(body));
+}
+
 amybitmapwin::amybitmapwin(platform* p) : mybitmapwin(p) {}
 
 void amybitmapwin::registerview(amyview* v) {
@@ -104,7 +123,7 @@ void amybitmapwin::onmousewheel(int32_t flags, int32_t delta, int32_t x, int32_t
 void amybitmapwin::onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t ctrlstate) {
     holdcanvas hold(lock);
     // The right Shift key's first press belongs to the input method.
-    if (vk == 16 && flags == 0x36) {
+    if (vk == vkshift && flags == scanrightshift) {
         if (input) input->onevent(evkey, vk, flags, repeat, ctrlstate, 0);
         return;
     }

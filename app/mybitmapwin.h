@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "app/canvaslock.h"
+#include "app/keyboard.h"
 #include "app/platform.h"
+#include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "fly/flight.h"
+#include "views/host.h"
 
 struct amyview;
 struct viewport;
@@ -18,8 +21,10 @@ struct editview;
 // Capacity of the view registry.
 constexpr int32_t maxviews = 100;
 
-struct mybitmapwin {
-    mybitmap canvas{200, 200};
+// The canvas window is the program's host (views/host.h): the canvas and its
+// lock, the settings and the status line live in that base, and the
+// services go to the platform.
+struct mybitmapwin : host {
     std::atomic<bool> resizing{false};
     int32_t winwidth = 10;
     int32_t winheight = 10;
@@ -27,9 +32,11 @@ struct mybitmapwin {
     // canvas; what the desktop shows. Empty when the platform keeps its own.
     pixelbuffer screen;
     platform* plat = nullptr;
-    canvaslock lock;
+    // The keyboard as the desktop reports it (Ctrl and left Shift held).
+    keyboard keys;
 
-    explicit mybitmapwin(platform* p) : plat(p) {}
+    // The window over the platform p; installs the built-in font.
+    explicit mybitmapwin(platform* p);
     mybitmapwin(const mybitmapwin&) = delete;
     mybitmapwin& operator=(const mybitmapwin&) = delete;
 
@@ -41,7 +48,7 @@ struct mybitmapwin {
     void resizecanvas(int32_t w, int32_t h);
     // Shows the canvas now: copies it to the screen surface and hands the
     // surface to the desktop. Any thread; a no-op while resizing.
-    virtual void refresh();
+    void refresh() override;
     // A paint of the window: copies the canvas to the screen surface. Calls
     // show(surface, w, h) with the lock held, unless resizing.
     template <class fn>
@@ -51,9 +58,14 @@ struct mybitmapwin {
     }
 
     // Modal platform services, with the canvas lock let go meanwhile.
-    bool askyesno(const std::string& question);
-    bool opendialog(std::string& path);
-    bool savedialog(std::string& path);
+    bool askyesno(const std::string& question) override;
+    bool opendialog(std::string& path) override;
+    bool savedialog(std::string& path) override;
+    bool clipput(const std::string& text) override;
+    bool clipget(std::string& text) override;
+    int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
+    bool sleep(int ms) override;
+    void startthread(std::function<void()> body) override;
 
 protected:
     ~mybitmapwin() = default;
@@ -67,10 +79,14 @@ protected:
 struct amybitmapwin : mybitmapwin {
     amyview* views[maxviews] = {};
     int32_t viewcount = 0;
-    viewport* statusport = nullptr;
     buttongroup* buttonbar = nullptr;
     amyview* input = nullptr;  // the input method (sees clicks and characters first)
     editview* editor = nullptr;
+    // The controller's cycles through the sizes and the widths.
+    int32_t sizestep = 0;
+    int32_t widthstep = 0;
+    // The flights the controller starts.
+    flightstate flight;
 
     explicit amybitmapwin(platform* p);
     ~amybitmapwin() = default;
@@ -78,7 +94,7 @@ struct amybitmapwin : mybitmapwin {
     // The command controller: reports the event, runs the window's own
     // commands and offers the event to the registered views. True when a
     // view claimed it.
-    virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
 
     // Registry.
     void registerview(amyview* v);
@@ -94,8 +110,3 @@ struct amybitmapwin : mybitmapwin {
     void onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t ctrlstate);
     void onchar(int32_t ch, int32_t repeat, int32_t flags);
 };
-
-// The one canvas window of the running program, and its canvas; set when
-// the program starts.
-extern amybitmapwin* canvaswindow;
-extern mybitmap* programcanvas;

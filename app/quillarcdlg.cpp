@@ -1,25 +1,14 @@
 #include "app/quillarcdlg.h"
 
-#include "app/controller.h"
-#include "app/gbk.h"
-#include "app/keyboard.h"
-#include "app/settings.h"
-#include "fly/flight.h"
-#include "font/charcache.h"
 #include "editor/editview.h"
+#include "font/gbk.h"
+#include "font/screen.h"
 #include "ime/pyinput.h"
 #include "views/buttongroup.h"
 #include "views/myview.h"
 #include "views/statusline.h"
 
 namespace {
-
-// Screen bands, rows.
-constexpr int32_t statusbottom = 62;
-constexpr int32_t inputtop = 125;
-constexpr int32_t inputbottom = 187;
-constexpr int32_t inputstarttop = 129;  // until the first size change
-constexpr int32_t inputstartbottom = 183;
 
 // Colour of the background under every view.
 constexpr uint32_t backgroundcolour = colouryellow;
@@ -36,36 +25,25 @@ struct CquillarcDlg::parts {
     buttongroup bar;
     editview editor;
     std::unique_ptr<pyinput> input;
+    explicit parts(host* w) : editor(w) { bar.window = w; }
 };
 
-CquillarcDlg::CquillarcDlg(platform* p) : window(p), owned(new parts) {
-    resetsettings();
-    resetstatus();
-    resetcontroller();
-    resetflight();
-    clearcharcache();
-    programkeyboard = keyboard();
-    canvaswindow = &window;
-}
+CquillarcDlg::CquillarcDlg(platform* p) : window(p), owned(new parts(&window)) {}
 
-CquillarcDlg::~CquillarcDlg() {
-    if (canvaswindow == &window) {
-        canvaswindow = nullptr;
-        programcanvas = nullptr;
-    }
-}
+CquillarcDlg::~CquillarcDlg() = default;
 
 void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     holdcanvas hold(window.lock);
     // The canvas and the screen surface.
     window.resizecanvas(width, height);
     window.create();
-    programcanvas = &window.canvas;
+    surface* paint = &window.drawing;
     // Status line.
-    owned->statusport = viewport(0, 0, width, statusbottom);
-    window.statusport = &owned->statusport;
+    owned->statusport = viewport(paint, 0, 0, width, statusbottom);
+    window.status.statusport = &owned->statusport;
     // Button bar.
     buttonbar = &owned->bar;
+    buttonbar->port.on = paint;
     window.buttonbar = buttonbar;
     for (const char* label : buttonlabels) buttonbar->addbutton(utf8togbk(label).c_str());
     buttonbar->setwidth(width);
@@ -80,9 +58,10 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     window.canvas.fill(backgroundcolour);
     window.drawviews();
     // Input method: not registered; the window calls it first.
-    owned->input.reset(new pyinput(viewport(0, inputtop, window.winwidth, inputbottom)));
+    owned->input.reset(
+        new pyinput(&window, viewport(paint, 0, inputtop, window.winwidth, inputbottom)));
     window.input = owned->input.get();
-    owned->input->port = viewport(0, inputstarttop, width, inputstartbottom);
+    owned->input->port = viewport(paint, 0, inputstarttop, width, inputstartbottom);
     owned->input->port.clear();
     owned->input->draw();
     window.plat->startthread([this] { repaintloop(); });

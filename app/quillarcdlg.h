@@ -1,9 +1,12 @@
-// The main dialog: builds the screen at start-up and lays it out again on
-// every size change.
+// The main dialog, which is the program record: everything the running
+// program has lives in it, the canvas window (with the canvas, its lock, the
+// settings, the keyboard, the status line and the flight's state) and the
+// views (the status line's viewport, the button bar, the editor, the input
+// method). Start-up builds one and never destroys it; a test builds one per
+// case and throws it away, so no state outlives its program.
 //
-// Bands, rows from the top: status line 0 .. 62, button bar 66 .. 125,
-// input line 125 .. 187 (129 .. 183 until the first size change), editor
-// 187 .. bottom.
+// It builds the screen at start-up and lays it out again on every size
+// change, band by band (font/screen.h).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +17,6 @@
 struct buttongroup;
 struct editview;
 
-// The main dialog and everything it creates. The program makes one and
-// never destroys it; a test makes one per case and throws it away.
 struct CquillarcDlg {
     amybitmapwin window;
     buttongroup* buttonbar = nullptr;

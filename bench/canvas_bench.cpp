@@ -26,9 +26,7 @@ BENCHMARK(fill)->Unit(benchmark::kMillisecond);
 
 // A canvas window on the headless platform; refresh copies the canvas into
 // the screen surface under the canvas lock and hands it on.
-struct benchwindow : mybitmapwin {
-    explicit benchwindow(platform* p) : mybitmapwin(p) {}
-};
+using benchwindow = amybitmapwin;
 
 void copytoscreen(benchmark::State& state) {
     headlessplatform plat;

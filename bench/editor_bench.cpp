@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/gbk.h"
+#include "font/gbk.h"
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
-#include "app/settings.h"
+#include "font/settings.h"
 #include "editor/editview.h"
 #include "font/charcache.h"
 
@@ -91,9 +91,10 @@ struct program {
     editview& editor() { return *dialog.window.editor; }
     // The size and style as the buttons set them.
     void set(int32_t size, int32_t style) {
-        charsize = size;
-        strokewidth = size * 0.06;
-        fontnumber = style;
+        settings& set = dialog.window.set;
+        set.charsize = size;
+        set.strokewidth = size * 0.06;
+        set.fontnumber = style;
         editor().relayout();
     }
 };

@@ -18,15 +18,15 @@
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
-#include "app/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/flight.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
+#include "font/settings.h"
+#include "procstatus.h"
 
 #ifdef QUILLARC_CAIRO_PEER
 #include <cairo.h>
-#include "procstatus.h"
 #endif
 
 namespace {
@@ -57,22 +57,33 @@ long vmrss() { return procstatusfield("/proc/self/status", "VmRSS:"); }
 
 // Records for a line, laid out and with their walks, as a flight has them
 // when it starts flying.
+// The records the frame benchmarks draw, with the settings at their start
+// values.
+struct benchrecords {
+    settings set;
+    flightstores st;
+};
+benchrecords& records() {
+    static benchrecords r;
+    return r;
+}
+
 void prepareline(const std::string& text) {
-    reserveflightstores();
-    resetflightstores();
-    resetsettings();
-    layoutflightstrokes(text.c_str());
+    flightstores& st = records().st;
+    st.reserve();
+    st.empty();
+    layoutflightstrokes(st, records().set, text.c_str());
     flightrandom random;
-    for (int32_t i = 0; i < flightcount; i++) starttrack(flightstrokes[i], random);
-    for (int32_t i = 0; i < flightcount; i++) {
-        jointrack(flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
-        joinangles(flightstrokes[i], random);
+    for (int32_t i = 0; i < records().st.flightcount; i++) starttrack(records().st.flightstrokes[i], random);
+    for (int32_t i = 0; i < records().st.flightcount; i++) {
+        jointrack(records().st.flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
+        joinangles(records().st.flightstrokes[i], random);
     }
 }
 
 int64_t pathpoints() {
     int64_t n = 0;
-    for (int32_t i = 0; i < flightcount; i++) n += flightstrokes[i].npath;
+    for (int32_t i = 0; i < records().st.flightcount; i++) n += records().st.flightstrokes[i].npath;
     return n;
 }
 
@@ -88,14 +99,14 @@ void flightframe(benchmark::State& state, const std::string& text) {
     int32_t t = 0;
     for (auto _ : state) {
         canvas.clearwhite();
-        for (int32_t i = 0; i < flightcount; i++) {
-            flightstrokes[i].frame = t;
-            drawforward(canvas, flightstrokes[i]);
+        for (int32_t i = 0; i < records().st.flightcount; i++) {
+            records().st.flightstrokes[i].frame = t;
+            drawforward(canvas, records().st.flightstrokes[i]);
         }
         benchmark::DoNotOptimize(canvas.pixels[0]);
         t = (t + 1) % flightframes;
     }
-    state.counters["records"] = flightcount;
+    state.counters["records"] = records().st.flightcount;
     state.counters["pathpoints"] = double(pathpoints());
 }
 
@@ -118,8 +129,8 @@ void cairoframe(benchmark::State& state, const std::string& text) {
         canvas.clearwhite();
         cairo_surface_mark_dirty(surface);
         cairo_new_path(cr);
-        for (int32_t i = 0; i < flightcount; i++) {
-            const flightstroke& r = flightstrokes[i];
+        for (int32_t i = 0; i < records().st.flightcount; i++) {
+            const flightstroke& r = records().st.flightstrokes[i];
             // flightpoint's transform, its sines and cosines once a record.
             double cs = std::cos(r.spin[t]), ss = std::sin(r.spin[t]);
             double cy = std::cos(r.yaw[t]), sy = std::sin(r.yaw[t]);
@@ -143,7 +154,7 @@ void cairoframe(benchmark::State& state, const std::string& text) {
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    state.counters["records"] = flightcount;
+    state.counters["records"] = records().st.flightcount;
 }
 #endif
 
@@ -172,12 +183,13 @@ void flightmemory(benchmark::State& state) {
         const char* names[] = {"defaultline", "fullline", "complexline"};
         for (int i = 0; i < 3; i++) {
             peak = 0;
-            startflight(lines[i].c_str(), int32_t(lines[i].size()), 0);
+            startflight(dialog.window, dialog.window.flight, lines[i].c_str(),
+                        int32_t(lines[i].size()), 0);
             plat.advance(46000);
             plat.settle();
             state.counters[std::string(names[i]) + "_peak"] = peak * mib;
             state.counters[std::string(names[i]) + "_after"] = vmrss() * mib;
-            state.counters[std::string(names[i]) + "_records"] = flightcount;
+            state.counters[std::string(names[i]) + "_records"] = dialog.window.flight.stores.flightcount;
         }
         plat.onpresent = nullptr;
         plat.shutdown();

@@ -12,6 +12,10 @@ constexpr int32_t minbrushradius = 1;
 constexpr int32_t maxbrushradius = 20000;
 
 void mybitmap::drawline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    drawlinefar(x0, y0, x1, y1);
+}
+
+void mybitmap::drawlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (empty()) return;
     uint32_t c = pencolour;
     linewalk::walk(x0, y0, x1, y1, 0, width, 0, height,
@@ -96,6 +100,10 @@ int64_t brushbuilds() {
 }
 
 void mybitmap::drawthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    drawthicklinefar(x0, y0, x1, y1);
+}
+
+void mybitmap::drawthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (empty()) return;
     int32_t r = thickness / 2;
     if (r <= 0) r = 1;

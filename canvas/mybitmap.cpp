@@ -6,11 +6,8 @@
 #include <cstring>
 #include <new>
 
-void (*canvasconstructhook)() = nullptr;
-
 mybitmap::mybitmap(int32_t w, int32_t h) {
     resize(w, h);
-    if (!empty() && canvasconstructhook) canvasconstructhook();
 }
 
 void pixelfree::operator()(uint32_t* p) const {

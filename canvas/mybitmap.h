@@ -52,7 +52,6 @@ struct mybitmap {
 
     mybitmap() = default;
     // A canvas of width x height white pixels; empty when either is <= 0.
-    // A canvas of positive size also installs the built-in font.
     mybitmap(int32_t w, int32_t h);
     mybitmap(const mybitmap&) = delete;
     mybitmap& operator=(const mybitmap&) = delete;
@@ -106,11 +105,15 @@ struct mybitmap {
     // first point to the second. Any int32 end points: only the part of the
     // line that lands on the canvas is walked.
     void drawline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // The same for end points beyond the int32 range (a wide character cell
+    // far left or right); the differences of the ends must fit int64.
+    void drawlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     // Filled disk of rows cy - r + 1 .. cy + r.
     void disk(int32_t cx, int32_t cy, int32_t r);
     // The points of drawline, each stamped with the brush of radius
     // thickness / 2 (at least 1).
     void drawthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void drawthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
     static uint32_t blend(uint32_t pixel, uint32_t colour, uint32_t a) {
         uint32_t r = (((colour >> 16) & 0xFF) * a + ((pixel >> 16) & 0xFF) * (255 - a)) / 255;
@@ -135,7 +138,3 @@ using brush = std::shared_ptr<const brushoffset[]>;
 brush brushstamp(int32_t r);
 // Number of stamps built so far (the cache's misses); for tests.
 int64_t brushbuilds();
-
-// Hook run by every construction of a canvas of positive size; the font
-// module sets it to install the built-in font.
-extern void (*canvasconstructhook)();

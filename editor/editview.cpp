@@ -8,11 +8,11 @@
 #include <cstring>
 #include <optional>
 
-#include "app/gbk.h"
-#include "app/keyboard.h"
-#include "app/mybitmapwin.h"
-#include "app/settings.h"
-#include "editor/files.h"
+#include "font/gbk.h"
+#include "font/screen.h"
+#include "font/settings.h"
+#include "views/host.h"
+#include "views/keys.h"
 #include "views/statusline.h"
 
 namespace {
@@ -21,23 +21,8 @@ constexpr char cr = '\r';
 constexpr char lf = '\n';
 constexpr char tab = '\t';
 
-// Editor placement: the band below the input line, while the canvas is at
-// least this high.
-constexpr int32_t editortop = 187;
-constexpr int32_t editorminheight = 300;
 // Scroll thumb: rows above its position, pixels.
 constexpr int32_t thumbrise = 15;
-
-// Virtual-key codes the editor handles.
-constexpr int32_t vkpageup = 0x21, vkpagedown = 0x22, vkend = 0x23, vkhome = 0x24;
-constexpr int32_t vkleft = 0x25, vkup = 0x26, vkright = 0x27, vkdown = 0x28;
-constexpr int32_t vkenter = 0x0D, vkdelete = 0x2E;
-
-// The first byte of a two-byte character whose second byte has not come
-// yet, or -1.
-int32_t pendinglead = -1;
-// Selection marks of the row being drawn, one per display column.
-bool marks[maxmarkcolumns];
 
 bool isletter(uint8_t b) {
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
@@ -131,20 +116,14 @@ std::string editormessage(const char* utf8format, ...) {
     return out;
 }
 
-void reseteditor() {
-    pendinglead = -1;
-    memset(marks, 0, sizeof marks);
-    savewrite = ::write;
-}
-
-editview::editview()
+editview::editview(host* w)
     : filename(zeroed<char>(maxfilename)),
       text(zeroed<char>(maxtext + 2)),
       savedtext(zeroed<char>(maxtext + 2)),
       attrs(zeroed<uint8_t>(maxtext + 2)),
       linestarts(zeroed<int32_t>(maxlinestarts)) {
-    port = viewport(0, 0, 30, 30);
-    reseteditor();
+    window = w;
+    port = viewport(w ? &w->drawing : nullptr, 0, 0, 30, 30);
     layout();
 }
 
@@ -388,7 +367,7 @@ void editview::selectedrange(int32_t& start, int32_t& end) const {
 // --- view ---------------------------------------------------------------------
 
 void editview::relayout() {
-    mybitmap* c = programcanvas;
+    mybitmap* c = port.canvas();
     if (!c || c->height < editorminheight) {
         active = false;
         return;
@@ -397,7 +376,7 @@ void editview::relayout() {
     port.top = editortop;
     port.right = c->width;
     port.bottom = c->height;
-    int32_t size = charsize.load();
+    int32_t size = port.drawsettings().charsize.load();
     charheight = size;
     charwidth = std::max(size / 2, 1);
     lineheight = std::max(size * 30 / 24, 1);
@@ -406,25 +385,25 @@ void editview::relayout() {
     active = true;
 }
 
-namespace {
-
-void setpen(uint32_t colour) {
-    if (programcanvas) programcanvas->pencolour = colour;
+void editview::setpen(uint32_t colour) {
+    if (mybitmap* c = port.canvas()) c->pencolour = colour;
 }
 
-void setthickness(int32_t t) {
-    if (programcanvas) programcanvas->thickness = t;
+void editview::setthickness(int32_t t) {
+    if (mybitmap* c = port.canvas()) c->thickness = t;
 }
 
-void mark(int32_t v) {
+void editview::mark(int32_t v) {
     if (v >= 0 && v < maxmarkcolumns) marks[v] = true;
 }
 
-}  // namespace
+void editview::showstatus(const std::string& message) {
+    if (window) window->status.showstatus(message);
+}
 
 void editview::draw() {
     std::optional<holdcanvas> hold;
-    if (canvaswindow) hold.emplace(canvaswindow->lock);
+    if (window) hold.emplace(window->lock);
     if (!selecting) anchor = cursor;
     int32_t w = port.right - port.left, h = port.bottom - port.top;
     // Clear.
@@ -485,7 +464,7 @@ void editview::drawrow(int32_t r) {
             if (selected(j)) mark(v);
             setpen(textcolour);
             port.redhorizontals = false;
-            if (fontnumber.load() == 0)
+            if (port.drawsettings().fontnumber.load() == 0)
                 port.portchar(x0, y0, text.get() + j, cell, charheight);
             else
                 port.portsmoothchar(x0, y0, text.get() + j, cell, charheight);
@@ -522,16 +501,17 @@ void editview::scrollto(int32_t y) {
     }
 }
 
+void editview::scrolltocursor() {
+    if (line < firstline)
+        firstline = line;
+    else if (line >= firstline + visiblelines)
+        firstline = line - visiblelines + 1;
+}
+
 void editview::stepline(bool up) {
-    if (up) {
-        if (line < 1) return;
-        movecursorto(column, line - 1);
-        if (line < firstline) firstline = line;
-    } else {
-        if (line >= linecount - 1) return;
-        movecursorto(column, line + 1);
-        if (line > firstline + visiblelines - 1) firstline = line - visiblelines + 1;
-    }
+    if (up ? line < 1 : line >= linecount - 1) return;
+    movecursorto(column, up ? line - 1 : line + 1);
+    scrolltocursor();
     draw();
 }
 
@@ -550,7 +530,7 @@ void editview::refuse() {
 }
 
 void editview::afterinsertion() {
-    if (line > firstline + visiblelines - 1) firstline = line - visiblelines + 1;
+    scrolltocursor();
     draw();
 }
 
@@ -558,163 +538,153 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
     if (!active) return false;
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);
-    if (type == evclick || type == evmove) {
-        int32_t x = a - port.left, y = b - port.top;
-        int32_t w = port.right - port.left, h = port.bottom - port.top;
-        bool outside = x < 0 || x >= w || y < 0 || y >= h;
-        bool strip = x > w - 2 * charwidth;
-        if (type == evclick) {
-            if (strip) {
-                scrollbarclick(y);
-                return true;
-            }
+    switch (type) {
+        case evclick:
+        case evmove:
+            return mouse(type, a - port.left, b - port.top, c);
+        case evwheel:
+            stepline(d > 0);
+            return false;
+        case evkey:
+            selecting = window && window->leftshiftstate() < 0;
+            key(a);
+            return a == vkenter;
+        case evchar:
             selecting = false;
-            if (outside) return true;
-            clickto(x / charwidth, y / lineheight);
-            draw();
+            character(uint8_t(a & 0xFF));
             return false;
-        }
-        if (moveskip > 0) {
-            moveskip--;
+        default:
+            button(type);
             return false;
-        }
-        if (!(c & 1)) return false;
-        if (outside) return true;
+    }
+}
+
+bool editview::mouse(int32_t type, int32_t x, int32_t y, int32_t flags) {
+    int32_t w = port.right - port.left, h = port.bottom - port.top;
+    bool outside = x < 0 || x >= w || y < 0 || y >= h;
+    bool strip = x > w - 2 * charwidth;
+    if (type == evclick) {
         if (strip) {
             scrollbarclick(y);
             return true;
         }
+        selecting = false;
+        if (outside) return true;
         clickto(x / charwidth, y / lineheight);
-        selecting = true;
         draw();
         return false;
     }
-    if (type == evwheel) {
-        stepline(d > 0);
+    // A drag with the left button down selects; the first moves after start
+    // are ignored.
+    if (moveskip > 0) {
+        moveskip--;
         return false;
     }
-    if (type == evkey) {
-        selecting = programkeyboard.leftshiftstate() < 0;
-        key(a);
-        return a == vkenter;
+    if (!(flags & 1)) return false;
+    if (outside) return true;
+    if (strip) {
+        scrollbarclick(y);
+        return true;
     }
-    if (type == evchar) {
-        selecting = false;
-        character(uint8_t(a & 0xFF));
-        return false;
-    }
-    switch (type) {
-        case evbutton + 0:
-            open();
-            break;
-        case evbutton + 1:
-            savebutton();
-            break;
-        case evbutton + 2:
-            saveas();
-            break;
-        case evbutton + 3:
-            clearbutton();
-            break;
-        case evbutton + 4:
-            copy();
-            break;
-        case evbutton + 5:
-            paste();
-            break;
-        case evbutton + 6:
-            cut();
-            break;
-        default:
-            break;
-    }
+    clickto(x / charwidth, y / lineheight);
+    selecting = true;
+    draw();
     return false;
 }
 
-void editview::key(int32_t vk) {
+void editview::button(int32_t type) {
+    // The editor's buttons, by command.
+    static constexpr struct {
+        int32_t command;
+        void (editview::*run)();
+    } commands[] = {
+        {evopen, &editview::open},       {evsave, &editview::savebutton},
+        {evsaveas, &editview::saveasbutton}, {evclear, &editview::clearbutton},
+        {evcopy, &editview::copy},       {evpaste, &editview::paste},
+        {evcut, &editview::cut},
+    };
+    for (const auto& c : commands)
+        if (c.command == type) (this->*c.run)();
+}
+
+void editview::stepright() {
     const char* t = text.get();
+    int32_t q = cursor;
+    if (cursor < length) {
+        uint8_t b = uint8_t(t[cursor]);
+        q = cursor + 1;
+        if (b != cr) {
+            if (attrs[cursor] & attrlead) q++;
+            if (q < length && t[q] == cr) q++;
+        }
+    }
+    locate(std::min(q, length));
+}
+
+bool editview::stepleft() {
+    const char* t = text.get();
+    if (cursor <= 0 || (cursor == 1 && t[1] == lf)) return false;
+    int32_t p = cursor - 1;
+    if (t[cursor - 1] == cr) p = cursor - 2;
+    int32_t q = p;
+    if (p >= 0 && (attrs[p] & attrtrail)) q = p - 1;
+    locate(std::max(q, 0));
+    return true;
+}
+
+bool editview::page(bool up) {
+    if (up) {
+        int32_t f = std::max(firstline - visiblelines, 0);
+        int32_t newline = line - firstline + f;
+        firstline = f;
+        movecursorto(column, newline);
+        return true;
+    }
+    if (firstline + visiblelines >= linecount) return false;
+    int32_t newline = line + visiblelines;
+    firstline += visiblelines;
+    movecursorto(column, newline);
+    return true;
+}
+
+void editview::key(int32_t vk) {
+    // Move or edit; then the cursor is brought into view and the editor drawn.
     switch (vk) {
-        case vkright: {
-            int32_t q = cursor;
-            if (cursor < length) {
-                uint8_t b = uint8_t(t[cursor]);
-                q = cursor + 1;
-                if (b != cr) {
-                    if (attrs[cursor] & attrlead) q++;
-                    if (q < length && t[q] == cr) q++;
-                }
-            }
-            q = std::min(q, length);
-            locate(q);
-            if (line >= firstline + visiblelines) firstline = line - visiblelines + 1;
-            draw();
+        case vkright:
+            stepright();
             break;
-        }
-        case vkleft: {
-            if (cursor <= 0 || (cursor == 1 && t[1] == lf)) break;
-            int32_t p = cursor - 1;
-            if (t[cursor - 1] == cr) p = cursor - 2;
-            int32_t q = p;
-            if (p >= 0 && (attrs[p] & attrtrail)) q = p - 1;
-            q = std::max(q, 0);
-            locate(q);
-            if (line < firstline) firstline = line;
-            draw();
+        case vkleft:
+            if (!stepleft()) return;
             break;
-        }
         case vkup:
-            if (line <= 0) break;
-            movecursorto(column, line - 1);
-            if (line < firstline) firstline = line;
-            draw();
-            break;
         case vkdown:
-            if (line >= linecount - 1) break;
-            movecursorto(column, line + 1);
-            if (line > firstline + visiblelines - 1) firstline = line - visiblelines + 1;
-            draw();
+            if (vk == vkup ? line <= 0 : line >= linecount - 1) return;
+            movecursorto(column, vk == vkup ? line - 1 : line + 1);
             break;
         case vkhome:
             movecursorto(0, line);
-            draw();
             break;
-        case vkend: {
-            int32_t n = linestarts[line + 1] - linestarts[line];
-            movecursorto(n - 1, line);
-            draw();
+        case vkend:
+            movecursorto(linestarts[line + 1] - linestarts[line] - 1, line);
             break;
-        }
-        case vkpageup: {
-            int32_t f = std::max(firstline - visiblelines, 0);
-            int32_t newline = line - firstline + f;
-            firstline = f;
-            movecursorto(column, newline);
-            draw();
+        case vkpageup:
+        case vkpagedown:
+            if (!page(vk == vkpageup)) return;
             break;
-        }
-        case vkpagedown: {
-            if (firstline + visiblelines >= linecount) break;
-            int32_t newline = line + visiblelines;
-            firstline += visiblelines;
-            movecursorto(column, newline);
-            draw();
-            break;
-        }
         case vkenter:
             if (!insertlinebreak()) {
                 refuse();
-                break;
+                return;
             }
-            if (line > firstline + visiblelines - 1) firstline++;
-            draw();
             break;
         case vkdelete:
             deleterange();
-            draw();
             break;
         default:
-            break;
+            return;
     }
+    scrolltocursor();
+    draw();
 }
 
 void editview::character(uint8_t b) {
@@ -733,21 +703,21 @@ void editview::character(uint8_t b) {
     }
     pendinglead = -1;
     switch (b) {
-        case 8:
+        case bytebackspace:
             if (cursor == anchor && (cursor == 0 || (cursor == 1 && text[1] == lf))) return;
             backspace();
             draw();
             return;
-        case 3:
+        case bytecopy:
             copy();
             return;
-        case 22:
+        case bytepaste:
             paste();
             return;
-        case 24:
+        case bytecut:
             cut();
             return;
-        case 13:
+        case byteenter:
             return;
         default:
             if (insertbytes(b))

@@ -21,7 +21,13 @@
 #include <memory>
 #include <string>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "views/myview.h"
+
+// The write that saving uses, with the contract of POSIX write(2).
+using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
 
 // Editor capacities.
 constexpr int32_t maxtext = 1000000;       // bytes of text
@@ -84,10 +90,15 @@ struct editview : amyview {
     // Set by layout when the text needs more display lines than linestarts
     // holds: the last display line then holds the rest of the text.
     bool linesfull = false;
+    // The first byte of a two-byte character whose second byte has not come
+    // yet, or -1.
+    int32_t pendinglead = -1;
+    // The write that saving uses (files.h); tests put in one that fails.
+    filewritefn savewrite = ::write;
 
-    // A new editor (0, 0, 30, 30), empty text. Also forgets the process-wide
-    // pending lead byte and selection marks: a new editor is a new program.
-    editview();
+    // A new editor (0, 0, 30, 30) of the program w (null: one standing
+    // alone, which draws nothing and asks nobody), empty text.
+    explicit editview(host* w = nullptr);
     ~editview() = default;
     editview(const editview&) = delete;
     editview& operator=(const editview&) = delete;
@@ -168,9 +179,28 @@ struct editview : amyview {
     // Why the last insertion was refused: the display lines (true) or the
     // bytes (false) ran out.
     bool refusedforlines = false;
+    // Selection marks of the row being drawn, one per display column.
+    bool marks[maxmarkcolumns] = {};
+
+    void setpen(uint32_t colour);
+    void setthickness(int32_t t);
+    void mark(int32_t v);
+    // The message on the left half of the status line.
+    void showstatus(const std::string& message);
 
     void drawrow(int32_t r);
+    // The steps of onevent: the mouse at (x, y) relative to the view, a
+    // key, a typed byte, a button command.
+    bool mouse(int32_t type, int32_t x, int32_t y, int32_t flags);
     void key(int32_t vk);
+    void button(int32_t type);
+    // Cursor moves of the keys; false when the key does nothing.
+    void stepright();
+    bool stepleft();
+    bool page(bool up);
+    // firstline moved so that the cursor's line is visible.
+    void scrolltocursor();
+    void saveasbutton() { saveas(); }
     void character(uint8_t b);
     void scrollbarclick(int32_t y);
     void afterinsertion();
@@ -186,9 +216,6 @@ struct editview : amyview {
     void removerange(int32_t start, int32_t end);
 };
 
-// Forgets the pending lead byte and the selection marks and puts the file
-// write back to ::write (a new program).
-void reseteditor();
 // A status message from a UTF-8 printf format, in GBK. The arguments are
 // GBK text or numbers.
 std::string editormessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));

@@ -10,12 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/gbk.h"
-#include "app/mybitmapwin.h"
+#include "font/gbk.h"
+#include "views/host.h"
 #include "editor/editview.h"
 #include "views/statusline.h"
-
-filewritefn savewrite = ::write;
 
 namespace {
 
@@ -52,12 +50,12 @@ std::string uptonul(const std::string& s) {
     return s.substr(0, strnlen(s.c_str(), s.size()));
 }
 
-bool clipput(const std::string& s) {
-    return canvaswindow && canvaswindow->plat && canvaswindow->plat->clipput(uptonul(s));
+bool clipput(host* window, const std::string& s) {
+    return window && window->clipput(uptonul(s));
 }
 
-bool ask(const char* utf8question) {
-    return canvaswindow && canvaswindow->askyesno(utf8togbk(utf8question));
+bool ask(host* window, const char* utf8question) {
+    return window && window->askyesno(utf8togbk(utf8question));
 }
 
 }  // namespace
@@ -98,21 +96,19 @@ std::string tocrlf(const char* t, int32_t n) {
     return out;
 }
 
-saveresult writetextfile(const std::string& path, const char* data, size_t n) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return saveresult::failed;
-    }
-    // Follow symbolic links to the file they name.
-    std::string target = path;
-    struct stat old {};
-    bool existing = false;
+namespace {
+
+// The file a save replaces: path with its symbolic links followed. old is
+// its status and existing true when it exists. notregular for something
+// other than a regular file; failed (errno set) when the path cannot be
+// followed or the file may not be written.
+saveresult savetarget(const std::string& path, std::string& target, struct stat& old,
+                      bool& existing) {
+    target = path;
+    existing = false;
     for (int hop = 0;; hop++) {
         struct stat st {};
-        if (lstat(target.c_str(), &st) != 0) {
-            if (errno != ENOENT) return saveresult::failed;
-            break;
-        }
+        if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? saveresult::ok : saveresult::failed;
         if (S_ISLNK(st.st_mode)) {
             if (hop >= maxlinkhops) {
                 errno = ELOOP;
@@ -129,8 +125,60 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n) {
         if (access(target.c_str(), W_OK) != 0) return saveresult::failed;
         old = st;
         existing = true;
-        break;
+        return saveresult::ok;
     }
+}
+
+// All n bytes to fd; false (errno set) when a write fails or writes nothing.
+bool writeall(int fd, const char* data, size_t n, filewritefn write) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(fd, data + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+// The new file takes the old one's owner and permission bits, or those of
+// a new file.
+bool takemode(int fd, bool existing, const struct stat& old) {
+    if (!existing) return fchmod(fd, newfilemode()) == 0;
+    // Owner first: a change of owner may clear the set-id bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not allowed to give the file away: it stays ours.
+    }
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Makes the rename in the target's folder last.
+void syncfolder(const std::string& target) {
+    int dir = open(dirof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+}  // namespace
+
+saveresult writetextfile(const std::string& path, const char* data, size_t n, filewritefn write) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return saveresult::failed;
+    }
+    std::string target;
+    struct stat old {};
+    bool existing = false;
+    saveresult found = savetarget(path, target, old, existing);
+    if (found != saveresult::ok) return found;
     // The new content goes to a file of its own beside the old one.
     std::string temp = dirof(target) + "/.quillarc-save-XXXXXX";
     int fd = mkstemp(temp.data());
@@ -142,37 +190,11 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n) {
         errno = e;
         return saveresult::failed;
     };
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = savewrite(fd, data + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail(true);
-        }
-        if (w == 0) {
-            errno = ENOSPC;
-            return fail(true);
-        }
-        done += size_t(w);
-    }
-    if (existing) {
-        // Owner first: a change of owner may clear the set-id bits.
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Not allowed to give the file away: it stays ours.
-        }
-        if (fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
-    } else if (fchmod(fd, newfilemode()) != 0) {
+    if (!writeall(fd, data, n, write) || !takemode(fd, existing, old) || fsync(fd) != 0)
         return fail(true);
-    }
-    if (fsync(fd) != 0) return fail(true);
     if (close(fd) != 0) return fail(false);
     if (rename(temp.c_str(), target.c_str()) != 0) return fail(false);
-    // Make the rename itself last.
-    int dir = open(dirof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    syncfolder(target);
     return saveresult::ok;
 }
 
@@ -185,8 +207,11 @@ bool editview::changed() const {
 namespace {
 
 // Writes the editor's text to path and tells the user when that failed.
-bool writeout(const editview& e, const std::string& path) {
-    saveresult r = writetextfile(path, e.text.get(), size_t(e.length));
+bool writeout(editview& e, const std::string& path) {
+    saveresult r = writetextfile(path, e.text.get(), size_t(e.length), e.savewrite);
+    auto showstatus = [&](const std::string& m) {
+        if (e.window) e.window->status.showstatus(m);
+    };
     if (r == saveresult::notregular)
         showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
     else if (r == saveresult::failed)
@@ -242,7 +267,7 @@ bool editview::saveas() {
         return false;
     }
     std::string path;
-    if (!canvaswindow || !canvaswindow->savedialog(path)) return false;
+    if (!window || !window->savedialog(path)) return false;
     if (!saveto(path)) return false;
     showstatus(utf8togbk(path));
     return true;
@@ -307,13 +332,13 @@ bool editview::loadfile(const std::string& path) {
 }
 
 void editview::open() {
-    if (changed() && ask("保存当前的内容吗？")) {
+    if (changed() && ask(window, "保存当前的内容吗？")) {
         // Without the save the changed text is not given up.
         bool saved = savedlength == 0 ? saveas() : save();
         if (!saved) return;
     }
     std::string path;
-    if (!canvaswindow || !canvaswindow->opendialog(path)) return;
+    if (!window || !window->opendialog(path)) return;
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
@@ -333,13 +358,13 @@ void editview::cleartext() {
 
 void editview::clearbutton() {
     if (length == 0) return;
-    if (changed() && !ask("放弃当前的内容吗？")) return;
+    if (changed() && !ask(window, "放弃当前的内容吗？")) return;
     cleartext();
     draw();
 }
 
 bool editview::mayclose() {
-    if (!changed() || !ask("保存当前的内容吗？")) return true;
+    if (!changed() || !ask(window, "保存当前的内容吗？")) return true;
     return savedlength == 0 ? saveas() : save();
 }
 
@@ -347,7 +372,7 @@ void editview::copy() {
     if (cursor == anchor) return;
     int32_t start = 0, end = 0;
     selectedrange(start, end);
-    if (!clipput(tocrlf(text.get() + start, end - start)))
+    if (!clipput(window, tocrlf(text.get() + start, end - start)))
         showstatus(editormessage("不能放入剪贴板"));
 }
 
@@ -357,7 +382,7 @@ void editview::cut() {
     int32_t start = 0, end = 0;
     selectedrange(start, end);
     // The text goes only once the clipboard holds it.
-    if (!clipput(tocrlf(text.get() + start, end - start))) {
+    if (!clipput(window, tocrlf(text.get() + start, end - start))) {
         showstatus(editormessage("不能放入剪贴板"));
         return;
     }
@@ -371,7 +396,7 @@ void editview::cut() {
 void editview::paste() {
     // The clipboard first: getting it may run other events meanwhile.
     std::string got;
-    bool have = canvaswindow && canvaswindow->plat && canvaswindow->plat->clipget(got);
+    bool have = window && window->clipget(got);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);
     int32_t target;

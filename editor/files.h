@@ -23,11 +23,6 @@ constexpr int64_t maxrawfile = 2 * int64_t(maxtext);
 // n <= 0 gives the empty text.
 std::string tocrlf(const char* t, int32_t n);
 
-// The write that saving uses, with the contract of POSIX write(2). Tests
-// replace it to make a save fail part way; reseteditor() puts it back.
-using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
-extern filewritefn savewrite;
-
 enum class saveresult {
     ok,
     notregular,  // the path names something other than a regular file: untouched
@@ -40,4 +35,6 @@ enum class saveresult {
 // so that the old file stays whole until the new one is complete. An
 // existing file keeps its permission bits (and owner, where allowed); a new
 // one gets 0666 less the umask. A file that may not be written is refused.
-saveresult writetextfile(const std::string& path, const char* data, size_t n);
+// The bytes are written with `write` (tests pass one that fails part way).
+saveresult writetextfile(const std::string& path, const char* data, size_t n,
+                         filewritefn write = ::write);

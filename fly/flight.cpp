@@ -10,14 +10,10 @@
 #include <cstring>
 #include <optional>
 
-#include "app/mybitmapwin.h"
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/layout.h"
-
-std::atomic<bool> flightbusy{false};
-char flighttext[flighttextsize];
-char flightparams[flighttextsize];
+#include "views/host.h"
 
 namespace {
 
@@ -141,8 +137,8 @@ void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
 }
 
 // Sleeps through the platform; false when the program is shutting down.
-bool pause(amybitmapwin& win, int ms) {
-    return !win.plat || win.plat->sleep(ms);
+bool pause(host& win, int ms) {
+    return win.sleep(ms);
 }
 
 // The picture from before the flight, kept in the canvas's backup. A resize
@@ -151,11 +147,11 @@ bool pause(amybitmapwin& win, int ms) {
 // time it takes the lock, before it draws, and keeps that picture instead,
 // so that the restore never copies a backup the resize has thrown away.
 struct snapshot {
-    amybitmapwin& win;
+    host& win;
     const uint32_t* pixels = nullptr;
     int32_t width = 0, height = 0;
 
-    explicit snapshot(amybitmapwin& w) : win(w) { take(); }
+    explicit snapshot(host& w) : win(w) { take(); }
     // With the lock held.
     void take() {
         win.canvas.savebackup();
@@ -171,20 +167,20 @@ struct snapshot {
 };
 
 // Clears the canvas and draws every record one frame on, under the lock.
-void drawframe(snapshot& snap, int32_t step) {
+void drawframe(snapshot& snap, flightstores& st, int32_t step) {
     holdcanvas hold(snap.win.lock);
     snap.follow();
     mybitmap& canvas = snap.win.canvas;
     canvas.clearwhite();
-    for (int32_t i = 0; i < flightcount; i++) drawrecord(canvas, flightstrokes[i], step);
+    for (int32_t i = 0; i < st.flightcount; i++) drawrecord(canvas, st.flightstrokes[i], step);
 }
 
-void setframes(int32_t t) {
-    for (int32_t i = 0; i < flightcount; i++) flightstrokes[i].frame = t;
+void setframes(flightstores& st, int32_t t) {
+    for (int32_t i = 0; i < st.flightcount; i++) st.flightstrokes[i].frame = t;
 }
 
 // Every phase of a flight over the window, from the snapshot to the restore.
-void fly(amybitmapwin& win, const char* given) {
+void fly(host& win, flightstores& st, const char* given) {
     char text[flighttextsize] = {};
     if (given) strncpy(text, given, flighttextsize - 1);
     std::optional<snapshot> snap;
@@ -193,48 +189,48 @@ void fly(amybitmapwin& win, const char* given) {
         snap.emplace(win);
     }
     if (!text[0]) memcpy(text, defaulttext, sizeof defaulttext);
-    reserveflightstores();
-    resetflightstores();
+    st.reserve();
+    st.empty();
 
     // The text as glyphs.
     {
         holdcanvas hold(win.lock);
         snap->follow();
         win.canvas.clearwhite();
-        drawflighttext(win.canvas, text);
+        drawflighttext(win.canvas, win.set, text);
     }
     win.refresh();
     bool go = pause(win, textpausems);
 
     // The records, their walks, and frame 0.
     if (go) {
-        layoutflight(text);
+        layoutflight(st, win.set, text);
         flightrandom random;
-        for (int32_t i = 0; i < flightcount; i++) starttrack(flightstrokes[i], random);
-        for (int32_t i = 0; i < flightcount; i++) {
-            jointrack(flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
-            joinangles(flightstrokes[i], random);
+        for (int32_t i = 0; i < st.flightcount; i++) starttrack(st.flightstrokes[i], random);
+        for (int32_t i = 0; i < st.flightcount; i++) {
+            jointrack(st.flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
+            joinangles(st.flightstrokes[i], random);
         }
-        setframes(0);
-        drawframe(*snap, 1);
+        setframes(st, 0);
+        drawframe(*snap, st, 1);
         win.refresh();
         go = pause(win, laidoutpausems);
     }
 
     // Out, a rest at the far place, and back.
     if (go) {
-        setframes(0);
+        setframes(st, 0);
         for (int32_t f = 0; f < flightframes && go; f++) {
-            drawframe(*snap, 1);
+            drawframe(*snap, st, 1);
             win.refresh();
             go = pause(win, framepausems);
         }
     }
     if (go) go = pause(win, arrivedpausems);
     if (go) {
-        setframes(flightframes - 1);
+        setframes(st, flightframes - 1);
         for (int32_t f = 0; f < flightframes && go; f++) {
-            drawframe(*snap, -1);
+            drawframe(*snap, st, -1);
             win.refresh();
             go = pause(win, framepausems);
         }
@@ -314,10 +310,10 @@ void drawbackward(mybitmap& canvas, flightstroke& record) {
     drawrecord(canvas, record, -1);
 }
 
-int flightthread(const char* text) {
-    if (flightbusy.exchange(true)) return 0;
-    if (canvaswindow) fly(*canvaswindow, text);
-    flightbusy.store(false);
+int flightthread(host& window, flightstate& flight, const char* text) {
+    if (flight.flightbusy.exchange(true)) return 0;
+    fly(window, flight.stores, text);
+    flight.flightbusy.store(false);
     return 0;
 }
 
@@ -338,9 +334,12 @@ int32_t readflightparams(const char* line, double& t, int32_t& w, int32_t& h) {
     return 3;
 }
 
-void startflight(const char* text, int32_t length, int32_t cursor) {
-    memset(flighttext, 0, sizeof flighttext);
-    memset(flightparams, 0, sizeof flightparams);
+void startflight(host& window, flightstate& flight, const char* text, int32_t length,
+                 int32_t cursor) {
+    char* flighttext = flight.flighttext;
+    char* flightparams = flight.flightparams;
+    memset(flighttext, 0, flighttextsize);
+    memset(flightparams, 0, flighttextsize);
     // The text ends at its length or at a zero before it.
     int32_t end = text && length > 0 ? int32_t(strnlen(text, size_t(length))) : 0;
     // The cursor's line, at most 79 bytes of it.
@@ -365,19 +364,11 @@ void startflight(const char* text, int32_t length, int32_t cursor) {
     if (got < 1) t = defaultstrokewidth;
     if (got < 2) w = defaultcharsize;
     if (got < 3) h = got == 2 ? w : defaultcharsize;
-    flightstrokewidth = t;
-    flightcharwidth = w;
-    flightcharheight = h;
+    window.set.flightstrokewidth = t;
+    window.set.flightcharwidth = w;
+    window.set.flightcharheight = h;
 
-    if (!canvaswindow || !canvaswindow->plat) return;
     std::array<char, flighttextsize> own;
     memcpy(own.data(), flighttext, own.size());
-    canvaswindow->plat->startthread([own] { flightthread(own.data()); });
-}
-
-void resetflight() {
-    flightbusy.store(false);
-    memset(flighttext, 0, sizeof flighttext);
-    memset(flightparams, 0, sizeof flightparams);
-    resetflightstores();
+    window.startthread([&window, &flight, own] { flightthread(window, flight, own.data()); });
 }

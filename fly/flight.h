@@ -36,6 +36,7 @@
 #include "fly/flightstroke.h"
 
 struct mybitmap;
+struct host;
 
 // Flight constants.
 constexpr int32_t flighttextsize = 80;       // bytes of flighttext and flightparams, zero included
@@ -48,13 +49,18 @@ constexpr double flightshiftpixels = 300.0;  // the far place: this far right an
 constexpr int32_t restframes = 10;           // longest rest at the start of a walk
 constexpr int32_t turnstartframe = 100;      // the angles turn from this frame on
 
-// Set while a flight runs; tested and set in one step by the flight thread.
-extern std::atomic<bool> flightbusy;
-
-// The text the last "飞字" flew (GBK, zero-terminated, at most 79 bytes) and
-// the parameter line read after it.
-extern char flighttext[flighttextsize];
-extern char flightparams[flighttextsize];
+// The flight's part of the program: what a new program starts with is no
+// flight busy, empty text and parameter line, and empty stores.
+struct flightstate {
+    // Set while a flight runs; tested and set in one step by the flight thread.
+    std::atomic<bool> flightbusy{false};
+    // The text the last "飞字" flew (GBK, zero-terminated, at most 79 bytes)
+    // and the parameter line read after it.
+    char flighttext[flighttextsize] = {};
+    char flightparams[flighttextsize] = {};
+    // The records of the flight; the flight thread's alone while it runs.
+    flightstores stores;
+};
 
 // The flight's private random numbers.
 struct flightrandom {
@@ -93,29 +99,28 @@ void flightpoint(const flightstroke& record, int32_t t, double px, double py, do
 void drawforward(mybitmap& canvas, flightstroke& record);
 void drawbackward(mybitmap& canvas, flightstroke& record);
 
-// The body of a flight thread over the program's canvas window. text is GBK,
+// The body of a flight thread over the program's canvas window (its canvas,
+// lock, refresh and sleep) with the program's settings. text is GBK,
 // zero-terminated, of which at most 79 bytes are used; null or empty flies
 // "北国风光千里冰封万里雪飘". Returns at once (0) while another flight runs;
 // otherwise runs every phase and returns 0. A platform that is shutting down
 // (its sleep returns false) cuts the phases short; the picture is put back
 // all the same.
-int flightthread(const char* text);
+int flightthread(host& window, flightstate& flight, const char* text);
 
 // The "飞字" command: takes the line of text[0, length) that holds the
 // cursor (byte position; clamped to the text) as the flight's text, at most
 // 79 bytes of it, reads the stroke width, box width and box height from the
 // text after it in the form "%lf,%d,%d" (defaults 20.0, 200, 200; a height
-// left out equals the width), stores them in flightstrokewidth,
+// left out equals the width), stores them in the window's flightstrokewidth,
 // flightcharwidth and flightcharheight, and starts a flight thread with its
 // own copy of the text. A null text counts as empty. Numbers read with a
 // decimal point whatever the locale; whole numbers beyond the int32 range
 // are clamped to it.
-void startflight(const char* text, int32_t length, int32_t cursor);
+void startflight(host& window, flightstate& flight, const char* text, int32_t length,
+                 int32_t cursor);
 
 // Reads a parameter line as "%lf,%d,%d" would: returns how many of the
 // three values it read (0 .. 3), leading white space skipped before each
 // number, the commas taken as they stand.
 int32_t readflightparams(const char* line, double& strokewidth, int32_t& width, int32_t& height);
-
-// A new program: no flight busy, empty text and parameter line, empty stores.
-void resetflight();

@@ -21,14 +21,16 @@
 //            pixel, so that a centre moved by whole pixels lands every path
 //            point on exactly the pixel moved by as many.
 //
-// The stores are program-wide, reserved on the first flight and never
-// released; their pages cost resident memory only once a flight writes them.
-// Records are only ever appended; a flight empties the stores by setting the
-// fill levels to 0. All of this runs on the flight thread (or on a test's
+// The stores belong to the program, reserved on its first flight and kept
+// while it lives; their pages cost resident memory only once a flight writes
+// them. Records are only ever appended; a flight empties the stores by
+// setting the fill levels to 0. All of this runs on the flight thread (or on a test's
 // thread while no flight runs).
 #pragma once
 
 #include <cstdint>
+
+struct settings;
 
 // Capacities and constants of the flight's stores.
 constexpr int32_t maxflightstrokes = 50000;         // records
@@ -63,30 +65,37 @@ struct flightstroke {
     int32_t frame = 0;         // frame to draw next
 };
 
-// The stores: null until reserveflightstores has succeeded. flightstrokes
-// holds maxflightstrokes records, of which [0, flightstrokesmade) have been
-// constructed (with the start values above); the others are made when the
-// glyph walk first reaches them.
-extern flightstroke* flightstrokes;
-extern double* pathstore;   // pathstorecapacity doubles
-extern double* trackstore;  // trackstorecapacity doubles
-extern int32_t flightstrokesmade;
+// The stores of one program, reserved on its first flight and released
+// with it. flightstrokes holds maxflightstrokes records, of which
+// [0, flightstrokesmade) have been constructed (with the start values
+// above); the others are made when the glyph walk first reaches them.
+struct flightstores {
+    flightstroke* flightstrokes = nullptr;  // null until reserve() has succeeded
+    double* pathstore = nullptr;            // pathstorecapacity doubles
+    double* trackstore = nullptr;           // trackstorecapacity doubles
+    int32_t flightstrokesmade = 0;
+    // Fill levels: records [0, flightcount), doubles [0, pathstoreused) and
+    // [0, trackstoreused).
+    int32_t flightcount = 0;
+    int64_t pathstoreused = 0;
+    int64_t trackstoreused = 0;
+    // Set when a record did not fit the stores; no record is added after
+    // that until the next empty().
+    bool flightstoresfull = false;
 
-// Fill levels: records [0, flightcount), doubles [0, pathstoreused) and
-// [0, trackstoreused).
-extern int32_t flightcount;
-extern int64_t pathstoreused;
-extern int64_t trackstoreused;
-// Set when a record did not fit the stores; no record is added after that
-// until the next resetflightstores.
-extern bool flightstoresfull;
+    flightstores() = default;
+    ~flightstores();
+    flightstores(const flightstores&) = delete;
+    flightstores& operator=(const flightstores&) = delete;
 
-// Reserves the stores (address space only) on the first call; any thread.
-// False when the memory cannot be had: then the stores stay null and the
-// glyph walk adds no record.
-bool reserveflightstores();
-// Empties the stores: the three fill levels to 0, flightstoresfull cleared.
-void resetflightstores();
+    // Reserves the stores (address space only) on the first call. False
+    // when the memory cannot be had: then the stores stay null and the
+    // glyph walk adds no record.
+    bool reserve();
+    // Empties the stores: the three fill levels to 0, flightstoresfull
+    // cleared.
+    void empty();
+};
 
 // A double as a pixel coordinate: truncated toward zero and clamped to the
 // int32 range; not-a-number gives 0.
@@ -100,7 +109,8 @@ inline int32_t toint(double v) {
 // Makes one record from the stroke whose entry `cursor` of the current
 // font's stroke stream starts it (a one-point stroke at the cursor is
 // skipped), scaled into a width x height pixel box whose left edge is canvas
-// column x and top edge row 0. Reads flightstrokewidth and fontnumber.
+// column x and top edge row 0, with the settings' flightstrokewidth and
+// fontnumber.
 // Returns false with record.laststroke cleared and nothing else changed when
 // the cursor point ends the glyph, when the cursor lies outside the stream
 // or the stroke has no second point in it, or when the record's path or
@@ -108,10 +118,12 @@ inline int32_t toint(double v) {
 // fills the record, takes its places in the path and track stores (the
 // tracks are left as they are) and returns true. Does not change
 // flightcount.
-bool makestroke(flightstroke& record, int32_t x, int32_t cursor, int32_t width, int32_t height);
+bool makestroke(flightstores& st, const settings& set, flightstroke& record, int32_t x,
+                int32_t cursor, int32_t width, int32_t height);
 
 // Appends one record per stroke of the glyph of `code` at
 // flightstrokes[flightcount] onwards and raises flightcount by as many. A
 // code without a glyph adds nothing, and so do full stores. Throws
 // std::runtime_error("error to get font") when no font is installed.
-void addglyphstrokes(int32_t x, uint16_t code, int32_t width, int32_t height);
+void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code,
+                     int32_t width, int32_t height);

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/flightstroke.h"
+#include "font/font.h"
+#include "font/gbk.h"
 #include "font/glyphdraw.h"
 
 namespace {
@@ -16,21 +18,14 @@ namespace {
 // beyond the int32 range.
 template <class fn>
 void placechars(const char* text, int32_t w, fn each) {
-    if (!text) return;
     int64_t x = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        if (x > INT32_MAX - int64_t(maxflightbox)) return;
-        if (*p >= 0x80) {
-            each(int32_t(x), uint16_t(p[0] | p[1] << 8), true, p);
-            x += w;
-            if (!p[1]) return;
-            p += 2;
-        } else {
-            each(int32_t(x), uint16_t(*p), false, p);
-            x += w / 2;
-            p++;
-        }
-    }
+    forgbkchars(text, [&](const char* at, bool wide) {
+        if (x > INT32_MAX - int64_t(maxflightbox)) return false;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(at);
+        each(int32_t(x), charcode(at), wide, p);
+        x += wide ? w : w / 2;
+        return true;
+    });
 }
 
 // The C locale, for writing numbers with a decimal point.
@@ -41,16 +36,16 @@ locale_t clocale() {
 
 }  // namespace
 
-bool flightbox(int32_t& w, int32_t& h) {
-    w = flightcharwidth.load();
-    h = flightcharheight.load();
+bool flightbox(const settings& set, int32_t& w, int32_t& h) {
+    w = set.flightcharwidth.load();
+    h = set.flightcharheight.load();
     if (h == 0) h = w;
     return w >= minflightbox && w <= maxflightbox && h >= minflightbox && h <= maxflightbox;
 }
 
-void drawflighttext(mybitmap& canvas, const char* text) {
+void drawflighttext(mybitmap& canvas, const settings& set, const char* text) {
     int32_t w, h;
-    if (!flightbox(w, h)) return;
+    if (!flightbox(set, w, h)) return;
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char* at) {
         if (canvas.thickness > 1) {
             char one[3] = {char(at[0]), twobyte ? char(at[1]) : '\0', '\0'};
@@ -61,22 +56,22 @@ void drawflighttext(mybitmap& canvas, const char* text) {
     });
 }
 
-bool layoutflightstrokes(const char* text) {
+bool layoutflightstrokes(flightstores& st, const settings& set, const char* text) {
     int32_t w, h;
-    if (!flightbox(w, h)) return false;
+    if (!flightbox(set, w, h)) return false;
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char*) {
-        if (twobyte || code != ' ') addglyphstrokes(x, code, w, h);
+        if (twobyte || code != ' ') addglyphstrokes(st, set, x, code, w, h);
     });
     return true;
 }
 
-bool writestrokedump(const char* path) {
+bool writestrokedump(const flightstores& st, const char* path) {
     FILE* f = fopen(path, "w");
     if (!f) return false;
     locale_t c = clocale();
     locale_t was = c ? uselocale(c) : locale_t(0);
-    for (int32_t i = 0; i < flightcount; i++) {
-        const flightstroke& r = flightstrokes[i];
+    for (int32_t i = 0; i < st.flightcount; i++) {
+        const flightstroke& r = st.flightstrokes[i];
         for (int32_t k = 0; k < r.npath; k++) {
             double x = r.pathx[k] + r.centrex, y = r.pathy[k] + r.centrey;
             if (k == 0)
@@ -90,6 +85,6 @@ bool writestrokedump(const char* path) {
     return fclose(f) == 0 && ok;
 }
 
-void layoutflight(const char* text) {
-    if (layoutflightstrokes(text)) writestrokedump(strokedumpname);
+void layoutflight(flightstores& st, const settings& set, const char* text) {
+    if (layoutflightstrokes(st, set, text)) writestrokedump(st, strokedumpname);
 }

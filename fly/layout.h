@@ -20,33 +20,38 @@
 
 #include <cstdint>
 
+#include "font/screen.h"
+
+struct flightstores;
+struct settings;
+
 struct mybitmap;
 
 // Character box sizes the flight accepts, pixels (both ends included).
-constexpr int32_t minflightbox = 2;
-constexpr int32_t maxflightbox = 5000;
+constexpr int32_t minflightbox = mincell;
+constexpr int32_t maxflightbox = maxcell;
 // The stroke dump's file name, relative to the working directory.
 constexpr const char* strokedumpname = "temp.txt";
 
-// The box size of the current settings: false when W or H lies outside
+// The box size of the settings: false when W or H lies outside
 // minflightbox .. maxflightbox.
-bool flightbox(int32_t& w, int32_t& h);
+bool flightbox(const settings& set, int32_t& w, int32_t& h);
 
 // Draws the text's glyphs by the placement: thin (drawcode) unless the
 // canvas thickness is above 1 (drawcharstring). Draws nothing for a box
 // size outside the accepted range or a null text.
-void drawflighttext(mybitmap& canvas, const char* text);
+void drawflighttext(mybitmap& canvas, const settings& set, const char* text);
 
 // Appends the text's stroke records by the placement (the space adds none);
 // nothing for a box size outside the accepted range. Returns false when it
 // placed nothing for that reason.
-bool layoutflightstrokes(const char* text);
+bool layoutflightstrokes(flightstores& st, const settings& set, const char* text);
 
 // Writes the records [0, flightcount) to the stroke dump at path, replacing
 // it. False when the file cannot be written.
-bool writestrokedump(const char* path);
+bool writestrokedump(const flightstores& st, const char* path);
 
 // layoutflightstrokes, then the stroke dump "temp.txt" unless the box size
 // was rejected (an earlier dump then stays as it was). A dump that cannot be
 // written is left out; the records stand either way.
-void layoutflight(const char* text);
+void layoutflight(flightstores& st, const settings& set, const char* text);

@@ -8,8 +8,6 @@
 #include "canvas/mybitmap.h"
 #include "font/fontdata.h"
 
-currentfont font;
-
 namespace {
 
 // Codes a lookup can be asked for: every uint16.
@@ -77,11 +75,9 @@ void requirefont() {
     if (font.glyphcount == 0) throw std::runtime_error("error to get font");
 }
 
-// Canvases of positive size install the built-in font.
-const bool hooked = (
-    canvasconstructhook = [] { installfont(); }, true);
-
 }  // namespace
+
+currentfont font = builtintables();
 
 void installfont() {
     currentfont f = builtintables();

@@ -15,7 +15,11 @@
 
 #include <cstdint>
 
-// The current font. glyphcount 0 means no font is installed.
+// Font units to pixels at a cell of one pixel: the grid is 128 units wide.
+constexpr double fontscale = 1.0 / 128;
+
+// The current font: the built-in one from the start. glyphcount 0 means no
+// font is installed.
 struct currentfont {
     uint16_t glyphcount = 0;
     const uint16_t* codes = nullptr;  // glyphcount codes
@@ -25,9 +29,7 @@ struct currentfont {
 extern currentfont font;
 
 // Installs the built-in font (harmless to repeat: it writes nothing when the
-// built-in font is already the current one). Every construction of a canvas
-// of positive size calls it, so a test that installs a font of its own
-// constructs its canvases first.
+// built-in font is already the current one).
 void installfont();
 // Installs another font, for tests and tools; the tables must outlive it.
 // installfont() puts the built-in one back. A null code table counts as no

@@ -2,36 +2,11 @@
 
 #include <stdexcept>
 
-#include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
 
 namespace {
 
-// Font units to pixels: 1/128.
-constexpr double fontscale = 0.0078125;
-
-// The pixels of mybitmap::drawline and drawthickline, for end points that
-// may lie beyond the int32 range (a wide cell far left or right).
-void canvasline(mybitmap& c, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (c.empty()) return;
-    uint32_t pen = c.pencolour;
-    linewalk::walk(x0, y0, x1, y1, 0, c.width, 0, c.height,
-                   [&](int64_t x, int64_t y) { c.plot(int32_t(x), int32_t(y), pen); });
-}
-
-void canvasthickline(mybitmap& c, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (c.empty()) return;
-    int32_t r = c.thickness / 2;
-    if (r <= 0) r = 1;
-    brush s = brushstamp(r);
-    uint32_t pen = c.pencolour;
-    linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(c.width) + r, -int64_t(r),
-                   int64_t(c.height) + r, [&](int64_t x, int64_t y) {
-                       for (const brushoffset* o = s.get(); o->dx >= 0; o++)
-                           c.plot(int32_t(x - r + o->dx), int32_t(y - r + o->dy), pen);
-                   });
-}
 
 template <class linefn>
 int32_t drawglyphwith(int32_t x, int32_t glyph, int32_t width, int32_t height, linefn line) {
@@ -47,14 +22,14 @@ int32_t drawglyphwith(int32_t x, int32_t glyph, int32_t width, int32_t height, l
 int32_t drawglyph(mybitmap& canvas, int32_t x, int32_t glyph, int32_t width, int32_t height) {
     return drawglyphwith(x, glyph, width, height,
                          [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-                             canvasline(canvas, x0, y0, x1, y1);
+                             canvas.drawlinefar(x0, y0, x1, y1);
                          });
 }
 
 int32_t drawglyphthick(mybitmap& canvas, int32_t x, int32_t glyph, int32_t width, int32_t height) {
     return drawglyphwith(x, glyph, width, height,
                          [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-                             canvasthickline(canvas, x0, y0, x1, y1);
+                             canvas.drawthicklinefar(x0, y0, x1, y1);
                          });
 }
 

@@ -1,6 +1,7 @@
 // Stroke outlines: the polyline a pen of width w covers around one stroke,
-// in viewport coordinates (x right, y down), built by
-// viewport::strokeoutline and drawn by viewport::portsmoothchar.
+// x right and y down. One builder (buildoutline) makes the editor's outlines
+// (viewport::strokeoutline, drawn by viewport::portsmoothchar) and the
+// flight's paths (makestroke); outlinerules holds where they differ.
 //
 // Glossary:
 //   side 1   the offset line on the right-hand side of the direction of
@@ -17,16 +18,20 @@
 // with T1, T2 the thirds from L1B to L1A and U1, U2 those from L2A to L2B.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
+
+#include "font/screen.h"
 
 // Outline capacities.
 constexpr int32_t maxoutlinepoints = 1000;       // points in the scratch store
 constexpr int32_t maxoutlinestrokepoints = 100;  // stroke points that fit: 10n - 9 <= 1000
 constexpr int32_t strokeendsearch = 8000;        // entries searched for a stroke's end
-// Outlines drawn per stroke at most: one per 2 pixels of a pen 5000 pixels
-// wide, the widest character cell. Keeps huge or infinite stroke widths
-// from looping for ever (w - 2 == w beyond 2^53).
-constexpr int32_t maxoutlinesperstroke = 2500;
+// Outlines drawn per stroke at most: one per 2 pixels of a pen as wide as
+// the widest character cell. Keeps huge or infinite stroke widths from
+// looping for ever (w - 2 == w beyond 2^53).
+constexpr int32_t maxoutlinesperstroke = maxcell / 2;
 
 struct outlinepoint {
     double x;
@@ -39,13 +44,197 @@ struct outlinepoint {
 struct segmentcorners {
     outlinepoint l1a, l1b, l2a, l2b, t1, t2, u1, u2;
 };
-// The end style of an open stroke, shared by the editor's outlines and the
-// flight's paths: at the start (first segment, at a) and at the end (last
-// segment, at b). Style 2 points the end, 3 tapers it to half the width, 4
-// flares it to 1.4 times; any other style leaves it square. The third points
-// are moved by the taper only.
+// The end style of an open stroke: at the start (first segment, at a) and at
+// the end (last segment, at b). Style 2 points the end, 3 tapers it to half
+// the width, 4 flares it to 1.4 times; any other style leaves it square. The
+// third points are moved by the taper only.
 void shapeends(int32_t style, bool first, bool last, outlinepoint a, outlinepoint b,
                segmentcorners& c);
+
+// Whether a stroke is closed: its first and last entries of the stroke
+// stream lie within one font unit of each other on both axes.
+inline bool closedstroke(const uint8_t* firstentry, const uint8_t* lastentry) {
+    auto near = [](int a, int b) { return (a & ~1) - (b & ~1) < 3 && (b & ~1) - (a & ~1) < 3; };
+    return near(firstentry[0], lastentry[0]) && near(firstentry[1], lastentry[1]);
+}
+
+// How the editor's outlines and the flight's paths differ; the rest of the
+// geometry is one.
+struct outlinerules {
+    int32_t endstyle = 1;  // the stroke style, fontnumber
+    // Where the lines and corners start before the first segment: false,
+    // the line x = 0 with every corner at the origin (the editor's); true,
+    // the centre line of the first segment that has a length (a horizontal
+    // line through point 0 when none has) with every corner at point 0 (the
+    // flight's). Matters only where a segment has no length.
+    bool seedfromstroke = false;
+    // A pen narrower than `outlinetiny` (or not a number): false keeps the
+    // previous segment's offset lines (and a negative width mirrors them);
+    // true collapses them onto the centre line.
+    bool thinpencollapses = false;
+    // A mitre moves the corner at the previous segment's end: false, the
+    // corner only; true, the corner and the two thirds beside it.
+    bool mitremovesthirds = false;
+};
+
+namespace outlinegeometry {
+
+// Below this magnitude a difference, a width or a determinant counts as 0.
+constexpr double tiny = 1e-15;
+
+// The line p x + q y + r = 0.
+struct line3 {
+    double p, q, r;
+};
+
+// Where two lines cross, by Cramer's rule; false (and at untouched) when
+// they are parallel or nearly so.
+inline bool cross(const line3& a, const line3& b, outlinepoint& at) {
+    double d = a.p * b.q - a.q * b.p;
+    if (!(std::fabs(d) >= tiny)) return false;
+    at = {(-a.r * b.q + a.q * b.r) / d, (-a.p * b.r + a.r * b.p) / d};
+    return true;
+}
+
+// The cosine of the angle between two directions; NaN when either has no length.
+inline double cosine(outlinepoint u, outlinepoint v) {
+    return (u.x * v.x + u.y * v.y) /
+           (std::sqrt(u.x * u.x + u.y * u.y) * std::sqrt(v.x * v.x + v.y * v.y));
+}
+
+inline outlinepoint towards(outlinepoint a, outlinepoint b, double f) {
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+}
+
+// The centre line through A and B; false (and l untouched) for a segment
+// of no length.
+inline bool centreline(outlinepoint a, outlinepoint b, line3& l) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    bool xmoves = std::fabs(dx) >= tiny, ymoves = std::fabs(dy) >= tiny;
+    if (xmoves && ymoves)
+        l = {1 / dx, -1 / dy, a.y / dy - a.x / dx};
+    else if (xmoves)
+        l = {0, 1, -a.y};
+    else if (ymoves)
+        l = {1, 0, -a.x};
+    else
+        return false;
+    return true;
+}
+
+}  // namespace outlinegeometry
+
+// Builds the outline of a stroke of n >= 1 points for a pen of half-width h
+// (pixels) in the layout above: put(i, point) for i = 0 .. 10n - 10, each
+// entry at least once, a mitre or a closing joint writing an earlier entry
+// again. at(k) gives point k, 0 <= k < n (x right, y down).
+template <class pointfn, class putfn>
+void buildoutline(int32_t n, bool closed, double h, const outlinerules& rules, pointfn at,
+                  putfn put) {
+    using namespace outlinegeometry;
+    outlinepoint p0 = at(0);
+    line3 centre{1, 0, 0};
+    outlinepoint corner{0, 0};
+    if (rules.seedfromstroke) {
+        centre = {0, 1, -p0.y};
+        for (int32_t k = 1; k < n; k++)
+            if (centreline(p0, at(k), centre)) break;
+        corner = p0;
+    }
+    put(0, p0);
+    line3 l1 = centre, l2 = centre, prev1 = centre, prev2 = centre, first1 = centre,
+          first2 = centre;
+    outlinepoint l1a = corner, l1b = corner, l2a = corner, l2b = corner;
+    outlinepoint before = p0, a = p0;
+    for (int32_t seg = 1; seg < n; seg++) {
+        outlinepoint b = at(seg);
+        double dx = b.x - a.x, dy = b.y - a.y;
+        centreline(a, b, centre);
+        // The two parallels at distance h.
+        if (rules.thinpencollapses) {
+            double d = h >= tiny ? h * std::sqrt(centre.p * centre.p + centre.q * centre.q) : 0.0;
+            l1 = {centre.p, centre.q, centre.r - d};
+            l2 = {-centre.p, -centre.q, -centre.r - d};
+        } else if (std::fabs(h) >= tiny) {
+            double d = h * std::sqrt(centre.p * centre.p + centre.q * centre.q);
+            l1 = {centre.p, centre.q, centre.r - d};
+            l2 = {-centre.p, -centre.q, -centre.r - d};
+        }
+        // Corners on the cross lines through A and B.
+        line3 crossa{-centre.q, centre.p, centre.q * a.x - centre.p * a.y};
+        line3 crossb{-centre.q, centre.p, centre.q * b.x - centre.p * b.y};
+        cross(l1, crossa, l1a);
+        cross(l1, crossb, l1b);
+        cross(l2, crossa, l2a);
+        cross(l2, crossb, l2b);
+        // Side 1 on the right of the travel (y down).
+        if ((l1a.y - a.y) * dx - (l1a.x - a.x) * dy < 0) {
+            std::swap(l1, l2);
+            std::swap(l1a, l2a);
+            std::swap(l1b, l2b);
+        }
+        if (seg == 1) {
+            first1 = l1;
+            first2 = l2;
+        }
+        // Mitre with the previous segment.
+        int32_t base = 10 * (seg - 1);
+        if (seg >= 2 && cosine({a.x - before.x, a.y - before.y}, {dx, dy}) > -0.5) {
+            outlinepoint m;
+            if (cross(prev1, l1, m)) {
+                put(base - 8, m);
+                if (rules.mitremovesthirds) {
+                    put(base - 7, m);
+                    put(base - 6, m);
+                }
+                l1a = m;
+            }
+            if (cross(prev2, l2, m)) {
+                if (rules.mitremovesthirds) {
+                    put(base - 3, m);
+                    put(base - 2, m);
+                }
+                put(base - 1, m);
+                l2a = m;
+            }
+        }
+        // Closing joint of a closed stroke with its first segment.
+        bool lastseg = seg == n - 1;
+        if (lastseg && seg >= 2 && closed) {
+            outlinepoint q1 = at(1);
+            if (cosine({q1.x - p0.x, q1.y - p0.y}, {dx, dy}) > -0.5) {
+                outlinepoint m;
+                if (cross(first1, l1, m)) {
+                    put(5, m);
+                    l1b = m;
+                }
+                if (cross(first2, l2, m)) {
+                    put(6, m);
+                    l2b = m;
+                }
+            }
+        }
+        segmentcorners c{l1a, l1b, l2a, l2b, towards(l1b, l1a, 1.0 / 3), towards(l1b, l1a, 2.0 / 3),
+                         towards(l2a, l2b, 1.0 / 3), towards(l2a, l2b, 2.0 / 3)};
+        // End styles of an open stroke.
+        if (!closed) shapeends(rules.endstyle, seg == 1, lastseg, a, b, c);
+        l1a = c.l1a, l1b = c.l1b, l2a = c.l2a, l2b = c.l2b;
+        put(base + 1, b);
+        put(base + 2, c.l1b);
+        put(base + 3, c.t1);
+        put(base + 4, c.t2);
+        put(base + 5, c.l1a);
+        put(base + 6, c.l2a);
+        put(base + 7, c.u1);
+        put(base + 8, c.u2);
+        put(base + 9, c.l2b);
+        put(base + 10, b);
+        prev1 = l1;
+        prev2 = l2;
+        before = a;
+        a = b;
+    }
+}
 
 struct strokeoutlineresult {
     bool drawn = false;      // false: the cursor entry ends the glyph, or lies outside the stream
@@ -53,9 +242,3 @@ struct strokeoutlineresult {
     bool endsglyph = false;  // its last point carries the glyph-end bit
     int32_t next = 0;        // entry after its last point
 };
-
-// The outline built by the last viewport::strokeoutline call on this thread:
-// lastoutlinesize() points (10n - 9 for the n points drawn, at most
-// maxoutlinepoints), valid until the next call.
-const outlinepoint* lastoutline();
-int32_t lastoutlinesize();

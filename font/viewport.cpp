@@ -7,22 +7,19 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/mybitmapwin.h"
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/charcache.h"
 #include "font/font.h"
+#include "font/gbk.h"
+#include "font/screen.h"
+#include "font/settings.h"
 
 namespace {
 
-// Font units to pixels: 1/128.
-constexpr double fontscale = 0.0078125;
 // Far line ends are clamped here, so that the walk's differences fit int64.
 constexpr int64_t farlimit = int64_t(1) << 60;
-// Cells accepted by portstring, pixels.
-constexpr int32_t mincell = 2;
-constexpr int32_t maxcell = 5000;
 
 int64_t clampfar(int64_t v) {
     return std::clamp(v, -farlimit, farlimit);
@@ -84,13 +81,38 @@ bool fitsint32(int64_t v) {
     return v >= INT32_MIN && v <= INT32_MAX;
 }
 
+
+// The scratch store, reused by every outline on its thread.
+thread_local outlinepoint store[maxoutlinepoints];
+thread_local int32_t storesize = 0;
+
+// truncate(v + 0.5) as a pixel, or false when v is not a number.
+bool topixel(double v, int64_t& out) {
+    if (std::isnan(v)) return false;
+    double r = v + 0.5;
+    if (r > farlimit) r = farlimit;
+    if (r < -farlimit) r = -farlimit;
+    out = int64_t(r);
+    return true;
+}
+
+
 }  // namespace
 
 viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
     : left(std::min(l, r)), top(std::min(t, b)), right(std::max(l, r)), bottom(std::max(t, b)) {}
 
+viewport::viewport(surface* s, int32_t l, int32_t t, int32_t r, int32_t b) : viewport(l, t, r, b) {
+    on = s;
+}
+
+const settings& viewport::drawsettings() const {
+    static const settings startvalues;
+    return on && on->set ? *on->set : startvalues;
+}
+
 void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c || c->empty()) return;
     uint32_t pen = c->pencolour;
     int64_t l = left, t = top;
@@ -109,7 +131,7 @@ void viewport::portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void viewport::portdotfar(int64_t x, int64_t y) {
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c || c->empty()) return;
     int64_t r = dotradius(*c);
     x = clampfar(x);
@@ -128,7 +150,7 @@ void viewport::portdot(int32_t x, int32_t y) {
 }
 
 void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c || c->empty()) return;
     // A dot reaches r pixels from its centre: walk only the points whose
     // dot can touch the canvas.
@@ -160,7 +182,7 @@ void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int
 }
 
 void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c) return;
     uint32_t pen = c->pencolour;
     double h = height != 0 ? height : width;
@@ -193,7 +215,7 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
     if (!text) return;
     int32_t glyph = findglyph(charcode(text));
     if (glyph == noglyph) return;
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c) return;
     uint32_t pen = c->pencolour;
     if (c->thickness >= 2) {
@@ -221,15 +243,16 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     if (!text) return;
     int32_t cursor = findglyph(charcode(text));
     if (cursor == noglyph) return;
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c || c->empty()) {
         smoothglyph(x, y, cursor, width, height);
         return;
     }
-    double w = strokewidth.load();
+    const settings& set = drawsettings();
+    double w = set.strokewidth.load();
     uint64_t wbits;
     memcpy(&wbits, &w, sizeof wbits);
-    charkey key{cursor, fontnumber.load(), wbits,    x,        y, left, top, width,
+    charkey key{cursor, set.fontnumber.load(), wbits,    x,        y, left, top, width,
                 height, c->thickness,      c->width, c->height};
     drawcached(key, *c, [&] { smoothglyph(x, y, cursor, width, height); });
 }
@@ -240,21 +263,15 @@ void viewport::portstring(int32_t x, int32_t y, const char* text, int32_t width,
     if (h < mincell || h > maxcell || !text) return;
     // x in 64 bits: a long line runs past the int32 range.
     int64_t at = x;
-    for (size_t i = 0; text[i];) {
-        portcharat(at, y, text + i, width, h);
-        if (uint8_t(text[i]) >= 0x80) {
-            if (!text[i + 1]) break;
-            i += 2;
-            at += width;
-        } else {
-            i += 1;
-            at += width / 2;
-        }
-    }
+    forgbkchars(text, [&](const char* p, bool wide) {
+        portcharat(at, y, p, width, h);
+        at += wide ? width : width / 2;
+        return true;
+    });
 }
 
 void viewport::clear() {
-    mybitmap* c = programcanvas;
+    mybitmap* c = canvas();
     if (!c) return;
     int64_t w = int64_t(right) - left, h = int64_t(bottom) - top;
     c->pencolour = colourwhite;
@@ -270,3 +287,73 @@ void viewport::clear() {
     portthicklinefar(w, 0, w, h);
     c->pencolour = colourblack;
 }
+
+const outlinepoint* lastoutline() {
+    return store;
+}
+int32_t lastoutlinesize() {
+    return storesize;
+}
+
+strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
+                                            int32_t height, double w) {
+    strokeoutlineresult res;
+    storesize = 0;
+    const uint8_t* s = font.stream;
+    int32_t length = font.streamlength;
+    if (!s || cursor < 0 || cursor >= length || (s[2 * cursor + 1] & 1)) return res;
+
+    // The stroke's entries: a leading one-point stroke is skipped (one only),
+    // the end is the next stroke-end bit within strokeendsearch entries.
+    int32_t first = cursor;
+    if (s[2 * cursor] & 1) first++;
+    if (first >= length) return res;
+    int32_t last = first + 1;
+    int32_t searchend = int32_t(std::min<int64_t>(int64_t(first) + strokeendsearch, length - 1));
+    if (last > searchend) last = first;
+    while (last < searchend && !(s[2 * last] & 1)) last++;
+    res.drawn = true;
+    res.n = last - first + 1;
+    res.endsglyph = s[2 * last + 1] & 1;
+    res.next = last + 1;
+
+    // The points drawn: the whole stroke, or as much as the store holds.
+    int32_t n = std::min(res.n, maxoutlinestrokepoints);
+    int32_t end = first + n - 1;
+    bool closed = closedstroke(s + 2 * first, s + 2 * end);
+    outlinepoint p[maxoutlinestrokepoints];
+    for (int32_t k = 0; k < n; k++) {
+        p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale + double(x);
+        p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale + double(y);
+    }
+    outlinerules rules;
+    rules.endstyle = drawsettings().fontnumber.load();
+    outlinepoint* o = store;
+    buildoutline(
+        n, closed, w * 0.5, rules, [&](int32_t k) { return p[k]; },
+        [&](int32_t i, outlinepoint q) { o[i] = q; });
+    storesize = 10 * n - 9;
+
+    // One open polyline.
+    for (int32_t k = 1; k < storesize; k++) {
+        int64_t x0, y0, x1, y1;
+        if (topixel(o[k - 1].x, x0) && topixel(o[k - 1].y, y0) && topixel(o[k].x, x1) &&
+            topixel(o[k].y, y1))
+            portthicklinefar(x0, y0, x1, y1);
+    }
+    return res;
+}
+
+void viewport::smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height) {
+    for (;;) {
+        double w = drawsettings().strokewidth.load();
+        strokeoutlineresult r = strokeoutline(x, y, cursor, width, height, w);
+        if (!r.drawn) return;
+        // Nested outlines every 2 pixels down to a pen of 1.
+        for (int32_t k = 1; k < maxoutlinesperstroke && w - 2.0 * k >= 1; k++)
+            strokeoutline(x, y, cursor, width, height, w - 2.0 * k);
+        cursor = r.next;
+        if (r.endsglyph) return;
+    }
+}
+

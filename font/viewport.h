@@ -1,7 +1,7 @@
 // A rectangle of the canvas with drawing operations relative to its
 // top-left corner: a point (x, y) lands on canvas pixel (left + x, top + y).
-// Drawing goes to the program's canvas (`programcanvas`; nothing is drawn
-// while it is null) with its pen colour and thickness, and is clipped to the
+// Drawing goes to the canvas of the viewport's surface (nothing is drawn
+// without one) with its pen colour and thickness, and is clipped to the
 // canvas only, not to the rectangle. Lines that reach far beyond the canvas
 // cost only the points that land near it.
 #pragma once
@@ -10,16 +10,34 @@
 
 #include "font/outline.h"
 
+struct mybitmap;
+struct settings;
+
+// What viewports draw on: the canvas, and the settings that shape smooth
+// characters (stroke style and width). The program keeps one for its canvas
+// window; every viewport of its views points at it.
+struct surface {
+    mybitmap* canvas = nullptr;     // null: nothing is drawn
+    const settings* set = nullptr;  // null: the start values
+};
+
 struct viewport {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;   // inclusive
     int32_t bottom = 0;  // inclusive
     bool redhorizontals = false;
+    surface* on = nullptr;  // not owned
 
     viewport() = default;
     // Stored normalised: left <= right, top <= bottom.
     viewport(int32_t l, int32_t t, int32_t r, int32_t b);
+    viewport(surface* s, int32_t l, int32_t t, int32_t r, int32_t b);
+
+    // The canvas drawn on, or null.
+    mybitmap* canvas() const { return on ? on->canvas : nullptr; }
+    // The settings in force (the start values without a surface's own).
+    const settings& drawsettings() const;
 
     // One-pixel Bresenham line, both end points, first to second.
     void portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -79,3 +97,9 @@ struct viewport {
     // (portsmoothchar without the lookup and the cache).
     void smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height);
 };
+
+// The outline built by the last viewport::strokeoutline call on this thread:
+// lastoutlinesize() points (10n - 9 for the n points drawn, at most
+// maxoutlinepoints), valid until the next call.
+const outlinepoint* lastoutline();
+int32_t lastoutlinesize();

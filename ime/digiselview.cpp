@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mybitmapwin.h"
-
-bool candidatesshown = false;
+#include "views/host.h"
 
 digiselview::digiselview(int32_t firstdigit, int32_t lastdigit) {
     first = std::clamp(firstdigit, 0, selectordigits - 1);
@@ -72,12 +70,12 @@ void digiselview::draw() {
     int32_t width = port.right - port.left;
     drawwidth = cellwidth;
     if (n > 0 && int64_t(width) < int64_t(cellwidth) * n) drawwidth = width / n;
-    if (mybitmap* c = programcanvas) c->pencolour = colourblack;
+    if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
     port.portstring(2, 1, text, 2 * drawwidth, selectortextheight);
 }
 
 bool digiselview::onevent(int32_t type, int32_t a, int32_t b, int32_t, int32_t, int32_t) {
-    if (!candidatesshown) {
+    if (!candidatesshown || !*candidatesshown) {
         reset();
         return false;
     }
@@ -110,7 +108,7 @@ void digiselview::pick(int32_t d) {
     int32_t n = itemlengths[d];
     memcpy(bytes, item(d), size_t(n));
     for (int32_t i = 0; i < n && (unsigned char)bytes[i] >= 0x80; i++)
-        if (canvaswindow) canvaswindow->onevent(evchar, int32_t(int8_t(bytes[i])), 0, 0, 0, 0);
-    candidatesshown = false;
+        if (window) window->onevent(evchar, int32_t(int8_t(bytes[i])), 0, 0, 0, 0);
+    if (candidatesshown) *candidatesshown = false;
     reset();
 }

@@ -17,11 +17,6 @@ constexpr int32_t selectorcellwidth = 25;    // preferred cell of one byte, pixe
 constexpr int32_t selectorstartwidth = 12;   // drawwidth until the first draw, pixels
 constexpr int32_t selectortextheight = 50;   // pixels
 
-// True while the selectors hold candidates for the current composition, so
-// that digits pick among them. Shared by the input method and its selectors;
-// false at start.
-extern bool candidatesshown;
-
 struct digiselview : amyview {
     // Labels and candidate texts back to back, NUL-terminated: for each digit
     // d in [first, last] the character '0' + d, then itemlengths[d] bytes.
@@ -31,6 +26,10 @@ struct digiselview : amyview {
     int32_t cellwidth = selectorcellwidth;
     int32_t drawwidth = selectorstartwidth;    // cell width of the last draw and of the hit test
     int32_t itemlengths[selectordigits] = {};  // bytes of each digit's candidate, 0 = none
+    // The input method's flag, true while the selectors hold candidates for
+    // the current composition, so that digits pick among them (shared by
+    // the input method and both its selectors). Null: none on show.
+    bool* candidatesshown = nullptr;
 
     digiselview() : digiselview(0, 5) {}
     // A selector for the digits first .. last (clamped to 0 .. 9), reset.

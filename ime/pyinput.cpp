@@ -2,14 +2,10 @@
 
 #include <cstring>
 
-#include "app/mybitmapwin.h"
+#include "views/host.h"
 #include "ime/dictdata.h"
 
 namespace {
-
-// Quote toggles: true while the next quotation mark opens.
-bool doublequoteopens = true;
-bool singlequoteopens = true;
 
 // masks[n] keeps the first n letters of a code cell.
 constexpr uint64_t masks[8] = {0,          0xFF,         0xFFFF,         0xFFFFFF,
@@ -53,13 +49,7 @@ int32_t codeletters(uint64_t code, char* out) {
 
 }  // namespace
 
-void resetinputstate() {
-    candidatesshown = false;
-    doublequoteopens = true;
-    singlequoteopens = true;
-}
-
-pyinput::pyinput(const viewport& line)
+pyinput::pyinput(host* w, const viewport& line)
     : charlist(::charlist),
       charcount(dictcharcount),
       pinyincodes(::pinyincodes),
@@ -72,7 +62,9 @@ pyinput::pyinput(const viewport& line)
       wordcodes(::wordcodes),
       words(&builtinwordindex()),
       pagestarts(new int32_t[size_t(dictcharcount) + 1]) {
-    resetinputstate();
+    window = w;
+    selector1.window = selector2.window = w;
+    selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
     port = line;
     layoutselectors();
     selector1.cellwidth = selectorcellwidth;
@@ -84,8 +76,8 @@ pyinput::pyinput(const viewport& line)
 void pyinput::layoutselectors() {
     int32_t w = port.right;
     int32_t m = w / 5 + (w - w / 5) / 2;
-    selector1.port = viewport(w / 5, port.top, m - 1, port.bottom);
-    selector2.port = viewport(m, port.top, w, port.bottom);
+    selector1.port = viewport(port.on, w / 5, port.top, m - 1, port.bottom);
+    selector2.port = viewport(port.on, m, port.top, w, port.bottom);
 }
 
 void pyinput::inputlayout(int32_t top, int32_t bottom) {
@@ -136,7 +128,7 @@ bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, in
 }
 
 bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    amybitmapwin* w = canvaswindow;
+    host* w = window;
     if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
@@ -432,7 +424,7 @@ void pyinput::draw() {
     int32_t u = unit;
     int32_t m = mode >= 0 && mode < 3 ? mode : 0;
     port.portstring(1, 1, modelabels[m], u, inputtextheight);
-    if (mybitmap* c = programcanvas) c->pencolour = colourblack;
+    if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
     if (u >= 2 && u <= 5000) {
         const char* label = fullwidth ? fullwidthlabel : halfwidthlabel;
         int32_t x = u * 50 / 24;

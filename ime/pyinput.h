@@ -43,11 +43,6 @@ constexpr int32_t modeenglish = 0;
 constexpr int32_t modepinyin = 1;
 constexpr int32_t modewubi = 2;
 
-// Puts the process-wide state of the input method back to its start:
-// no candidates on show, both quote toggles opening. The input method's
-// construction calls it, so that every new program starts afresh.
-void resetinputstate();
-
 struct pyinput : amyview {
     int32_t unit = inputunit;  // set by draw to selector1's left edge / 10
     // The dictionary tables (ime/dictdata.h).
@@ -72,6 +67,11 @@ struct pyinput : amyview {
     uint16_t candidatechars[pagecandidates] = {};
     bool fullwidth = true;
     int32_t mode = modewubi;
+    // True while the selectors hold candidates for the current composition.
+    bool candidatesshown = false;
+    // Quote toggles: true while the next quotation mark opens.
+    bool doublequoteopens = true;
+    bool singlequoteopens = true;
     digiselview selector1{0, 5};
     digiselview selector2{6, 9};
 
@@ -81,11 +81,13 @@ struct pyinput : amyview {
     std::unique_ptr<int32_t[]> pagestarts;
     int32_t pagecount = 0;
 
-    // The input line over `line` (its right edge is the width W), selectors
-    // laid out as inputlayout does across it, over the same rows. Resets the
-    // process-wide state (resetinputstate).
-    explicit pyinput(const viewport& line);
+    // The input line of the program w over `line` (its right edge is the
+    // width W), selectors laid out as inputlayout does across it, over the
+    // same rows.
+    pyinput(host* w, const viewport& line);
     ~pyinput() = default;
+    pyinput(const pyinput&) = delete;
+    pyinput& operator=(const pyinput&) = delete;
 
     // Lays the line out for the width M = port.right: selector1 over x
     // [M/5, M/5 + (M - M/5)/2 - 1], selector2 from there to M; the line and

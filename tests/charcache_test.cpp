@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mybitmapwin.h"
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "editor/editview.h"
@@ -88,15 +87,12 @@ TEST(fastpaths, walkWithBothEndsInsideVisitsTheBoundedWalksPoints) {
 struct viewportpaths : ::testing::Test {
     mybitmap fast{90, 60};
     mybitmap slow{90, 60};
-    mybitmap* was = nullptr;
-    void SetUp() override {
-        was = programcanvas;
-        installfont();
-    }
-    void TearDown() override {
-        programcanvas = was;
-        setcharcache(true);
-    }
+    settings set;
+    surface on{nullptr, &set};
+    std::atomic<int32_t>& fontnumber = set.fontnumber;
+    std::atomic<double>& strokewidth = set.strokewidth;
+    void SetUp() override { installfont(); }
+    void TearDown() override { setcharcache(true); }
 };
 
 TEST_F(viewportpaths, rowsAndDashesPlotTheirPixelByPixelDefinitions) {
@@ -110,8 +106,8 @@ TEST_F(viewportpaths, rowsAndDashesPlotTheirPixelByPixelDefinitions) {
     for (uint32_t pen : pens) {
         scribble(fast, pen);
         scribble(slow, pen);
-        viewport port(4, 2, 80, 50);
-        programcanvas = &fast;
+        viewport port(&on, 4, 2, 80, 50);
+        on.canvas = &fast;
         fast.pencolour = pen;
         fast.thickness = 0;
         for (const line& l : lines) {
@@ -156,11 +152,11 @@ TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
                     for (uint32_t pen : {colourblack, 0x640000FFu}) {
                         fontnumber = style;
                         strokewidth = w;
-                        viewport port(7, 3, 80, 55);
+                        viewport port(&on, 7, 3, 80, 55);
                         auto draw = [&](mybitmap& c, bool cached, int32_t times) {
                             setcharcache(cached);
                             scribble(c, uint32_t(cases));
-                            programcanvas = &c;
+                            on.canvas = &c;
                             c.pencolour = pen;
                             c.thickness = 0;
                             for (int32_t k = 0; k < times; k++) {
@@ -178,7 +174,6 @@ TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
                             << " cell " << p.cell << " text " << t << " pen " << std::hex << pen;
                         cases++;
                     }
-    resetsettings();
     EXPECT_GT(charcacheentries(), 0);
 }
 
@@ -209,10 +204,10 @@ TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
     memcpy(e.text.get(), text.data(), text.size());
     e.length = int32_t(text.size());
     e.text[e.length] = 0;
-    charsize = 50;
-    strokewidth = 3;
+    p.window().set.charsize = 50;
+    p.window().set.strokewidth = 3;
     for (int32_t style = 0; style <= 4; style++) {
-        fontnumber = style;
+        p.window().set.fontnumber = style;
         e.relayout();
         e.locate(5);
         setcharcache(false);
@@ -225,7 +220,6 @@ TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
         e.draw();
         EXPECT_EQ(firstdifference(p.canvas(), straight), "") << "style " << style;
     }
-    resetsettings();
 }
 
 }  // namespace

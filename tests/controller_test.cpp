@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include "app/controller.h"
-#include "app/gbk.h"
-#include "app/settings.h"
+#include "font/gbk.h"
+#include "font/settings.h"
 #include "testprogram.h"
 #include "views/buttongroup.h"
 #include "views/statusline.h"
 
 namespace {
 
-std::string right() { return gbktoutf8(statusright()); }
+// The right half of the status line in UTF-8.
+std::string right(testprogram& p) { return gbktoutf8(p.window().status.right); }
 
 // A view that records the events offered to it.
 struct recorder final : amyview {
@@ -55,7 +56,7 @@ TEST(controller, reportsEventsInTheExactFormats) {
     };
     for (const expect& e : cases) {
         p.window().onevent(e.type, e.a, e.b, 0, 0, 0);
-        EXPECT_EQ(right(), e.message);
+        EXPECT_EQ(right(p), e.message);
     }
 }
 
@@ -63,15 +64,15 @@ TEST(controller, dropsReservedTypesWithoutAWord) {
     testprogram p(1280, 800);
     recorder r;
     p.window().registerview(&r);
-    showstatus("|before");
+    p.window().status.showstatus("|before");
     for (int32_t t : {-1, 3, 50, 99, 102, 200, 299}) EXPECT_FALSE(p.window().onevent(t, 1, 2, 3, 4, 0));
-    EXPECT_EQ(statusright(), "|before");
+    EXPECT_EQ(p.window().status.right, "|before");
     EXPECT_TRUE(r.types.empty());
     // Unknown buttons go round every view and come back unclaimed.
     EXPECT_FALSE(p.window().onevent(312, 0, 0, 0, 0, 0));
     EXPECT_FALSE(p.window().onevent(999, 0, 0, 0, 0, 0));
     EXPECT_EQ(r.types, (std::vector<int32_t>{312, 999}));
-    EXPECT_EQ(statusright(), "|before");
+    EXPECT_EQ(p.window().status.right, "|before");
 }
 
 TEST(controller, cyclesFontSizeAndWidth) {
@@ -79,7 +80,7 @@ TEST(controller, cyclesFontSizeAndWidth) {
     std::vector<std::string> fonts;
     for (int i = 0; i < 6; i++) {
         p.window().onevent(309, 0, 0, 0, 0, 0);
-        fonts.push_back(right());
+        fonts.push_back(right(p));
     }
     EXPECT_EQ(fonts, (std::vector<std::string>{"|字体2", "|字体3", "|字体4", "|字体0", "|字体1",
                                                "|字体2"}));
@@ -87,7 +88,7 @@ TEST(controller, cyclesFontSizeAndWidth) {
     std::vector<std::string> widths;
     for (int i = 0; i < 5; i++) {
         p.window().onevent(311, 0, 0, 0, 0, 0);
-        widths.push_back(right());
+        widths.push_back(right(p));
     }
     EXPECT_EQ(widths, (std::vector<std::string>{"|笔划粗细9.000000", "|笔划粗细4.500000",
                                                 "|笔划粗细3.000000", "|笔划粗细18.000000",
@@ -95,12 +96,12 @@ TEST(controller, cyclesFontSizeAndWidth) {
     std::vector<std::string> sizes;
     for (int i = 0; i < 5; i++) {
         p.window().onevent(310, 0, 0, 0, 0, 0);
-        sizes.push_back(right());
+        sizes.push_back(right(p));
     }
     EXPECT_EQ(sizes, (std::vector<std::string>{"|字号200", "|字号100", "|字号50", "|字号400",
                                                "|字号200"}));
-    EXPECT_EQ(charsize, 200);
-    EXPECT_DOUBLE_EQ(strokewidth, 12.0);  // the size resets the width to 6 %
+    EXPECT_EQ(p.window().set.charsize, 200);
+    EXPECT_DOUBLE_EQ(p.window().set.strokewidth, 12.0);  // the size resets the width to 6 %
 }
 
 TEST(controller, aNewProgramStartsTheCyclesAfresh) {
@@ -110,10 +111,10 @@ TEST(controller, aNewProgramStartsTheCyclesAfresh) {
         p.window().onevent(309, 0, 0, 0, 0, 0);
     }
     testprogram p(640, 480);
-    EXPECT_EQ(charsize, 300);
-    EXPECT_EQ(fontnumber, 1);
+    EXPECT_EQ(p.window().set.charsize, 300);
+    EXPECT_EQ(p.window().set.fontnumber, 1);
     p.window().onevent(310, 0, 0, 0, 0, 0);
-    EXPECT_EQ(right(), "|字号200");
+    EXPECT_EQ(right(p), "|字号200");
 }
 
 TEST(replay, readsMovesAndPointsAsScanfWould) {
@@ -153,7 +154,7 @@ TEST(replay, drawsTheDumpShiftedAndStopsAtTheFirstBadLine) {
     EXPECT_EQ(c.rows[520][210], 0xFF000000u);  // move to (10, 20), then a line to x 30
     EXPECT_EQ(c.rows[520][230], 0xFF000000u);
     EXPECT_NE(c.rows[520][231], 0xFF000000u);
-    EXPECT_EQ(right(), "|按钮308按下");
+    EXPECT_EQ(right(p), "|按钮308按下");
 }
 
 TEST(replay, survivesBadFiles) {
@@ -175,7 +176,7 @@ TEST(replay, survivesBadFiles) {
     run(many);  // a million lines: draws them all, quickly
     std::remove("temp.txt");
     p.window().onevent(308, 0, 0, 0, 0, 0);  // missing: nothing drawn
-    EXPECT_EQ(right(), "|按钮308按下");
+    EXPECT_EQ(right(p), "|按钮308按下");
 }
 
 TEST(buttonbar, laysOutTheButtonsAcrossTheWidth) {
@@ -207,11 +208,11 @@ TEST(buttonbar, hitsInsideTheEdgesAndTopRowOnly) {
     } cases[] = {{1404, 90, false}, {1534, 90, false}, {1405, 66, true}, {1533, 124, true},
                  {1450, 125, false}, {1450, 65, false}};
     for (const click& c : cases) {
-        showstatus("|none");
+        p.window().status.showstatus("|none");
         p.window().onevent(evclick, c.x, c.y, 1, 0, 0);
-        bool pressed = right() == "|字体2" || right() == "|字体3" || right() == "|字体4" ||
-                       right() == "|字体0" || right() == "|字体1";
-        EXPECT_EQ(pressed, c.hit) << c.x << "," << c.y << " " << right();
+        bool pressed = right(p) == "|字体2" || right(p) == "|字体3" || right(p) == "|字体4" ||
+                       right(p) == "|字体0" || right(p) == "|字体1";
+        EXPECT_EQ(pressed, c.hit) << c.x << "," << c.y << " " << right(p);
     }
 }
 
@@ -226,7 +227,7 @@ TEST(buttonbar, pressFlashesThenRunsTheCommandInsideTheClick) {
     EXPECT_TRUE(p.window().onevent(evclick, 1450, 90, 1, 0, 0));
     EXPECT_EQ(faces, (std::vector<uint32_t>{0xFF00FF00, 0xFFFFFFFF}));  // green, then white
     EXPECT_EQ(editor.types, (std::vector<int32_t>{309}));  // the press, never the click
-    EXPECT_EQ(right(), "|字体2");
+    EXPECT_EQ(right(p), "|字体2");
 }
 
 TEST(buttonbar, labelsFitTheirButtons) {
@@ -265,15 +266,15 @@ TEST(registry, takesAHundredViewsAndNoMore) {
 
 TEST(statusline, keepsBothHalvesAndRedrawsTheWholeLine) {
     testprogram p(1280, 800);
-    showstatus(utf8togbk("当前1行"));
+    p.window().status.showstatus(utf8togbk("当前1行"));
     p.window().onevent(evmove, 10, 20, 0, 0, 0);
-    EXPECT_EQ(gbktoutf8(statustext()), "当前1行|鼠标移动，x=10,y=20");
-    showstatus("abc");
-    EXPECT_EQ(gbktoutf8(statustext()), "abc|鼠标移动，x=10,y=20");
-    showstatus("|");
-    EXPECT_EQ(statustext(), "abc|");
-    showstatus("");
-    EXPECT_EQ(statustext(), "|");
+    EXPECT_EQ(gbktoutf8(p.window().status.text()), "当前1行|鼠标移动，x=10,y=20");
+    p.window().status.showstatus("abc");
+    EXPECT_EQ(gbktoutf8(p.window().status.text()), "abc|鼠标移动，x=10,y=20");
+    p.window().status.showstatus("|");
+    EXPECT_EQ(p.window().status.text(), "abc|");
+    p.window().status.showstatus("");
+    EXPECT_EQ(p.window().status.text(), "|");
     // Drawn: the frame's corner is yellow and the face white.
     EXPECT_EQ(p.pixel(0, 0) & 0xFFFFFF, 0xFFFF00u);
     EXPECT_EQ(p.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu);
@@ -282,10 +283,10 @@ TEST(statusline, keepsBothHalvesAndRedrawsTheWholeLine) {
 TEST(statusline, remembersMessagesGivenBeforeItExists) {
     headlessplatform plat;
     CquillarcDlg d(&plat);
-    showstatus("|early");
+    d.window.status.showstatus("|early");
     d.oninitdialog(640, 480);
-    EXPECT_EQ(statusright(), "|early");  // shown with the editor's first message
-    showstatus("left");
-    EXPECT_EQ(statustext(), "left|early");
+    EXPECT_EQ(d.window.status.right, "|early");  // shown with the editor's first message
+    d.window.status.showstatus("left");
+    EXPECT_EQ(d.window.status.text(), "left|early");
     plat.shutdown();
 }

@@ -23,14 +23,18 @@ struct selectortest : ::testing::Test {
     recorder heard;
     digiselview low{0, 5};
     digiselview high{6, 9};
+    // The input method's flag, shared by both selectors.
+    bool candidatesshown = false;
 
     selectortest() {
+        low.window = high.window = &p.window();
+        low.candidatesshown = high.candidatesshown = &candidatesshown;
         amybitmapwin& w = p.window();
         for (int32_t i = w.viewcount; i > 0; i--) w.views[i] = w.views[i - 1];
         w.views[0] = &heard;
         w.viewcount++;
-        low.port = viewport(100, 300, 299, 362);
-        high.port = viewport(300, 300, 499, 362);
+        low.port = viewport(&w.drawing, 100, 300, 299, 362);
+        high.port = viewport(&w.drawing, 300, 300, 499, 362);
     }
     void set(digiselview& s, char digit, const std::string& bytes) {
         s.setitem(digit, bytes.data(), int32_t(bytes.size()));

@@ -5,22 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/gbk.h"
-#include "app/keyboard.h"
-#include "app/settings.h"
 #include "editor/editview.h"
+#include "font/gbk.h"
+#include "font/settings.h"
 #include "testprogram.h"
+#include "views/keys.h"
 #include "views/statusline.h"
 
 // GBK text from the source's UTF-8.
 inline std::string g(const char* utf8) {
     return utf8togbk(utf8);
 }
-
-// Virtual-key codes.
-constexpr int32_t vkpageup = 0x21, vkpagedown = 0x22, vkend = 0x23, vkhome = 0x24;
-constexpr int32_t vkleft = 0x25, vkup = 0x26, vkright = 0x27, vkdown = 0x28;
-constexpr int32_t vkenter = 0x0D, vkdelete = 0x2E;
 
 // The editor of a w x h program at character size `size`: by default
 // 200 x 383 at size 50, which gives 25-pixel columns, 62-pixel lines,
@@ -32,7 +27,7 @@ struct editorprogram {
 
     explicit editorprogram(int32_t w = 200, int32_t h = 383, int32_t size = 50)
         : p(w, h), e(*p.dialog.editor) {
-        charsize = size;
+        p.window().set.charsize = size;
         e.relayout();
         e.draw();
     }
@@ -77,7 +72,7 @@ struct editorprogram {
     }
     void button(int32_t i) { send(evbutton + i); }
     // Left status message in UTF-8.
-    std::string status() const { return gbktoutf8(statusleft()); }
+    std::string status() { return gbktoutf8(p.window().status.left); }
     // Canvas pixel at (x, y) relative to the editor's top-left corner.
     uint32_t pixel(int32_t x, int32_t y) { return p.pixel(e.port.left + x, e.port.top + y); }
 };

@@ -129,7 +129,7 @@ TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
 TEST(editorcursor, upOnTheFirstLineAndDownOnTheLastDoNotRedraw) {
     editorprogram t;
     t.put("ab\r\ncd");
-    showstatus("x");
+    t.p.window().status.showstatus("x");
     t.key(vkup);
     EXPECT_EQ(t.status(), "x");
     t.at(5);
@@ -266,10 +266,10 @@ TEST(editorediting, leftShiftSelectsAndCopyTakesTheSelection) {
     editorprogram t;
     t.put("abcd");
     const keydef* shift = findkey("ShiftL");
-    programkeyboard.press(t.p.window(), shift, -1, 0);
+    t.p.window().keys.press(t.p.window(), shift, -1, 0);
     t.key(vkright);
     t.key(vkright);
-    programkeyboard.release(shift, -1);
+    t.p.window().keys.release(shift, -1);
     EXPECT_EQ(t.e.anchor, 0);
     EXPECT_EQ(t.e.cursor, 2);
     // Bars under a, b and c; none under d.
@@ -399,7 +399,7 @@ TEST(editordraw, barsAndEndBlock) {
 TEST(editordraw, lineBreaksShowARedSlashAndCharactersAreBlack) {
     for (int32_t font : {0, 1}) {
         editorprogram t;
-        fontnumber = font;
+        t.p.window().set.fontnumber = font;
         t.put(g("一") + "\r\n");
         t.at(4);
         t.e.draw();

@@ -255,14 +255,14 @@ TEST(editorfiles, aWriteThatFailsPartWayLeavesTheOldFileWhole) {
     t.open(dir / "a.txt");
     t.put(std::string(3000, '1'));
     allowed = 1000;
-    savewrite = failingwrite;
+    t.e.savewrite = failingwrite;
     t.button(1);
     EXPECT_EQ(readbytes(dir / "a.txt"), "old content");
     EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败");
     EXPECT_TRUE(t.e.changed());
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"a.txt"});
     // Room again: the same Save goes through.
-    savewrite = ::write;
+    t.e.savewrite = ::write;
     t.button(1);
     EXPECT_EQ(readbytes(dir / "a.txt"), std::string(3000, '1'));
     EXPECT_FALSE(t.e.changed());

@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
 #include "font/font.h"
+#include "app/mybitmapwin.h"
 #include "testprogram.h"
 #include "flighttesting.h"
 
@@ -42,10 +43,7 @@ struct workdir {
 
 struct fixturefont {
     fixturefont() { installflightfixture(); }
-    ~fixturefont() {
-        installfont();
-        resetsettings();
-    }
+    ~fixturefont() { installfont(); }
 };
 
 size_t framehash(const uint32_t* s, size_t n) {
@@ -81,7 +79,7 @@ flightrun flyline(testprogram& p, const std::string& editortext) {
             run.kept[i] = picture(s, s + size_t(w) * h);
         run.frames.push_back(framehash(s, size_t(w) * h));
     };
-    startflight(editortext.c_str(), int32_t(editortext.size()), 0);
+    startflight(p.window(), p.window().flight, editortext.c_str(), int32_t(editortext.size()), 0);
     p.plat.advance(wholeflight);
     p.plat.settle();
     p.plat.onpresent = nullptr;
@@ -106,17 +104,17 @@ TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
 
     flightrun run = flyline(p, std::string(kouShi) + "\r\n6,60");
     ASSERT_EQ(run.frames.size(), flightpresents);
-    EXPECT_FALSE(flightbusy);
+    EXPECT_FALSE(p.window().flight.flightbusy);
     EXPECT_EQ(canvaspicture(p.canvas()), before);
-    ASSERT_EQ(flightcount, 4);
+    ASSERT_EQ(p.window().flight.stores.flightcount, 4);
 
     // Frame 0, laid out and as the first frame out, shows every record
     // upright at its layout place.
     const picture& frame0 = run.kept[laidout];
     EXPECT_EQ(run.frames[outfirst], run.frames[laidout]);
     expected.clearwhite();
-    for (int32_t i = 0; i < flightcount; i++) {
-        const flightstroke& r = flightstrokes[i];
+    for (int32_t i = 0; i < p.window().flight.stores.flightcount; i++) {
+        const flightstroke& r = p.window().flight.stores.flightstrokes[i];
         auto px = [&](int32_t k) { return toint(r.pathx[k] + r.centrex + 0.5); };
         auto py = [&](int32_t k) { return toint(r.pathy[k] + r.centrey + 0.5); };
         for (int32_t k = 1; k < r.npath; k++)
@@ -168,8 +166,8 @@ TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     // A second flight of the same text and settings is the same flight.
     std::string lines = run.dump;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'),
-              flightstrokes[0].npath + flightstrokes[1].npath + flightstrokes[2].npath +
-                  flightstrokes[3].npath);
+              p.window().flight.stores.flightstrokes[0].npath + p.window().flight.stores.flightstrokes[1].npath + p.window().flight.stores.flightstrokes[2].npath +
+                  p.window().flight.stores.flightstrokes[3].npath);
     flightrun again = flyline(p, std::string(kouShi) + "\r\n6,60");
     EXPECT_TRUE(again.frames == run.frames);
     EXPECT_EQ(again.dump, run.dump);
@@ -184,23 +182,23 @@ TEST(flight, aSecondStartWhileFlyingStartsNothing) {
     int64_t shown = 0;
     p.plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { shown++; };
     std::string first = std::string(yi) + "\r\n10,100";
-    startflight(first.c_str(), int32_t(first.size()), 0);
+    startflight(p.window(), p.window().flight, first.c_str(), int32_t(first.size()), 0);
     p.plat.advance(7000);
-    EXPECT_TRUE(flightbusy);
+    EXPECT_TRUE(p.window().flight.flightbusy);
     std::string second = "\xbf\xda\r\n30,50";
-    startflight(second.c_str(), int32_t(second.size()), 0);
+    startflight(p.window(), p.window().flight, second.c_str(), int32_t(second.size()), 0);
     p.plat.settle();
     // The press stores its settings all the same.
-    EXPECT_EQ(flightcharwidth, 50);
-    EXPECT_EQ(flightstrokewidth, 30.0);
+    EXPECT_EQ(p.window().set.flightcharwidth, 50);
+    EXPECT_EQ(p.window().set.flightstrokewidth, 30.0);
     p.plat.advance(wholeflight);
     p.plat.settle();
     p.plat.onpresent = nullptr;
-    EXPECT_FALSE(flightbusy);
+    EXPECT_FALSE(p.window().flight.flightbusy);
     EXPECT_EQ(shown, int64_t(flightpresents));
     // The dump is the first flight's: 一 in a 100-pixel box.
     EXPECT_EQ(readfile(strokedumpname).substr(0, 5), "6,48\n");
-    EXPECT_EQ(flightcount, 1);
+    EXPECT_EQ(p.window().flight.stores.flightcount, 1);
 }
 
 TEST(flight, aResizeOrAShutdownDuringTheFlightLeavesTheRightPicture) {
@@ -210,22 +208,22 @@ TEST(flight, aResizeOrAShutdownDuringTheFlightLeavesTheRightPicture) {
     // ends with the picture the resize laid out.
     {
         testprogram p(320, 240);
-        startflight(yi, 2, 0);
+        startflight(p.window(), p.window().flight, yi, 2, 0);
         p.plat.advance(15000);
         p.dialog.onsize(400, 300);
         picture resized = canvaspicture(p.canvas());
         p.plat.advance(wholeflight);
         p.plat.settle();
-        EXPECT_FALSE(flightbusy);
+        EXPECT_FALSE(p.window().flight.flightbusy);
         EXPECT_EQ(canvaspicture(p.canvas()), resized);
     }
     // The program ends while flying: the flight stops and puts the picture back.
     testprogram p(320, 240);
     picture before = canvaspicture(p.canvas());
-    startflight(yi, 2, 0);
+    startflight(p.window(), p.window().flight, yi, 2, 0);
     p.plat.advance(15000);
     p.plat.shutdown();
-    EXPECT_FALSE(flightbusy);
+    EXPECT_FALSE(p.window().flight.flightbusy);
     EXPECT_EQ(canvaspicture(p.canvas()), before);
 }
 
@@ -253,15 +251,15 @@ TEST(flight, badParametersStillRunEveryPhase) {
                 for (size_t i = 0; i < size_t(fw) * fh; i++) white &= s[i] == colourwhite;
         };
         std::string line = std::string(kouShi) + "\xb0\r\n" + c.params;
-        startflight(line.c_str(), int32_t(line.size()), 0);
+        startflight(p.window(), p.window().flight, line.c_str(), int32_t(line.size()), 0);
         p.plat.advance(wholeflight);
         p.plat.settle();
         p.plat.onpresent = nullptr;
-        EXPECT_FALSE(flightbusy) << c.params;
+        EXPECT_FALSE(p.window().flight.flightbusy) << c.params;
         EXPECT_EQ(shown, flightpresents) << c.params;
         EXPECT_EQ(canvaspicture(p.canvas()), before) << c.params;
         EXPECT_EQ(white, !c.records) << c.params;
-        EXPECT_EQ(flightcount, c.records ? 4 : 0) << c.params;
+        EXPECT_EQ(p.window().flight.stores.flightcount, c.records ? 4 : 0) << c.params;
         EXPECT_EQ(std::filesystem::exists(strokedumpname), c.records) << c.params;
         std::string dump = c.records ? readfile(strokedumpname) : "";
         EXPECT_EQ(dump.find_first_of("ni"), std::string::npos)
@@ -279,18 +277,17 @@ TEST(flight, theMostComplexFullLineFliesAndComesBack) {
     for (int i = 0; i < 39; i++) line += "\xa1\xf1";
     line += "\xb0";
     picture before = canvaspicture(p.canvas());
-    startflight(line.c_str(), int32_t(line.size()), 0);
-    EXPECT_EQ(strlen(flighttext), 79u);
+    startflight(p.window(), p.window().flight, line.c_str(), int32_t(line.size()), 0);
+    EXPECT_EQ(strlen(p.window().flight.flighttext), 79u);
     p.plat.advance(wholeflight);
     p.plat.settle();
-    EXPECT_FALSE(flightbusy);
-    EXPECT_GT(flightcount, 39 * 20);
+    EXPECT_FALSE(p.window().flight.flightbusy);
+    EXPECT_GT(p.window().flight.stores.flightcount, 39 * 20);
     EXPECT_EQ(canvaspicture(p.canvas()), before);
-    resetsettings();
 }
 
 TEST(flight, startReadsTheCursorLineAndTheParameterLine) {
-    ASSERT_EQ(canvaswindow, nullptr);  // no program: no thread, only the reading
+    amybitmapwin win(nullptr);  // no platform: no thread, only the reading
     std::string longline(85, 'x');
     struct press {
         std::string text;
@@ -323,20 +320,18 @@ TEST(flight, startReadsTheCursorLineAndTheParameterLine) {
         {"ab\r\ncd", -4, "ab", 20, 200, 200},
     };
     for (const press& k : presses) {
-        startflight(k.text.c_str(), int32_t(k.text.size()), k.cursor);
-        EXPECT_EQ(std::string(flighttext), k.flown) << k.text;
-        EXPECT_EQ(flightstrokewidth, k.strokewidth) << k.text;
-        EXPECT_EQ(flightcharwidth, k.width) << k.text;
-        EXPECT_EQ(flightcharheight, k.height) << k.text;
+        startflight(win, win.flight, k.text.c_str(), int32_t(k.text.size()), k.cursor);
+        EXPECT_EQ(std::string(win.flight.flighttext), k.flown) << k.text;
+        EXPECT_EQ(win.set.flightstrokewidth, k.strokewidth) << k.text;
+        EXPECT_EQ(win.set.flightcharwidth, k.width) << k.text;
+        EXPECT_EQ(win.set.flightcharheight, k.height) << k.text;
     }
     // A null text is empty; a length stops the text before its zero.
-    startflight(nullptr, 10, 3);
-    EXPECT_STREQ(flighttext, "");
-    startflight("ab\r\n30,150", 6, 0);
-    EXPECT_EQ(flightstrokewidth, 30.0);
-    EXPECT_EQ(flightcharwidth, 200);
-    resetsettings();
-    resetflight();
+    startflight(win, win.flight, nullptr, 10, 3);
+    EXPECT_STREQ(win.flight.flighttext, "");
+    startflight(win, win.flight, "ab\r\n30,150", 6, 0);
+    EXPECT_EQ(win.set.flightstrokewidth, 30.0);
+    EXPECT_EQ(win.set.flightcharwidth, 200);
 }
 
 TEST(flightmotion, randomDrawsAndTheFirstStepOfAWalk) {
@@ -345,12 +340,13 @@ TEST(flightmotion, randomDrawsAndTheFirstStepOfAWalk) {
     EXPECT_EQ(g.next(), 18467);
     EXPECT_EQ(g.next(), 6334);
 
-    ASSERT_TRUE(reserveflightstores());
-    resetflightstores();
+    settings set;
+    flightstores st;
+    ASSERT_TRUE(st.reserve());
     fixturefont font;
-    addglyphstrokes(0, 0xBBD2, 200, 200);
-    ASSERT_EQ(flightcount, 1);
-    flightstroke& r = flightstrokes[0];
+    addglyphstrokes(st, set, 0, 0xBBD2, 200, 200);
+    ASSERT_EQ(st.flightcount, 1);
+    flightstroke& r = st.flightstrokes[0];
     double cx = r.centrex, cy = r.centrey;
     flightrandom random;
     starttrack(r, random);
@@ -380,7 +376,6 @@ TEST(flightmotion, randomDrawsAndTheFirstStepOfAWalk) {
         EXPECT_EQ(a[0], 0);
         EXPECT_EQ(a[999], 0);
     }
-    resetflightstores();
 }
 
 namespace {

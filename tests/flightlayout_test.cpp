@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/settings.h"
+#include "font/settings.h"
 #include "font/font.h"
 #include "flighttesting.h"
 

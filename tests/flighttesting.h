@@ -3,28 +3,52 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "fly/flightstroke.h"
+#include "fly/layout.h"
 #include "font/font.h"
+#include "font/settings.h"
 
 // Installs the small font of the glyphs the flight tests know point by
 // point (defined in flightstroke_test.cpp); installfont() puts the built-in
 // one back.
 void installflightfixture();
 
-// Empty stores, the settings at their start values and the fixture font for
-// each test; the built-in font back afterwards.
+// Fresh stores and settings at their start values and the fixture font for
+// each test; the built-in font back afterwards. The tests' bodies use the
+// stores' and the settings' names as they stand, and the flight's calls
+// without the stores and settings they work on.
 class flightstorestest : public ::testing::Test {
 protected:
+    settings set;
+    flightstores stores;
+    flightstroke*& flightstrokes = stores.flightstrokes;
+    double*& pathstore = stores.pathstore;
+    double*& trackstore = stores.trackstore;
+    int32_t& flightcount = stores.flightcount;
+    int64_t& pathstoreused = stores.pathstoreused;
+    int64_t& trackstoreused = stores.trackstoreused;
+    bool& flightstoresfull = stores.flightstoresfull;
+    std::atomic<int32_t>& fontnumber = set.fontnumber;
+    std::atomic<int32_t>& flightcharwidth = set.flightcharwidth;
+    std::atomic<int32_t>& flightcharheight = set.flightcharheight;
+    std::atomic<double>& flightstrokewidth = set.flightstrokewidth;
+
     void SetUp() override {
-        ASSERT_TRUE(reserveflightstores());
-        resetflightstores();
-        resetsettings();
+        ASSERT_TRUE(stores.reserve());
         installflightfixture();
     }
-    void TearDown() override {
-        installfont();
-        resetsettings();
-        resetflightstores();
+    void TearDown() override { installfont(); }
+
+    void resetflightstores() { stores.empty(); }
+    bool makestroke(flightstroke& r, int32_t x, int32_t cursor, int32_t w, int32_t h) {
+        return ::makestroke(stores, set, r, x, cursor, w, h);
     }
+    void addglyphstrokes(int32_t x, uint16_t code, int32_t w, int32_t h) {
+        ::addglyphstrokes(stores, set, x, code, w, h);
+    }
+    bool flightbox(int32_t& w, int32_t& h) { return ::flightbox(set, w, h); }
+    void drawflighttext(mybitmap& c, const char* text) { ::drawflighttext(c, set, text); }
+    bool layoutflightstrokes(const char* text) { return ::layoutflightstrokes(stores, set, text); }
+    bool writestrokedump(const char* path) { return ::writestrokedump(stores, path); }
+    void layoutflight(const char* text) { ::layoutflight(stores, set, text); }
 };

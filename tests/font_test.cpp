@@ -123,7 +123,7 @@ TEST(builtinfont, lookupsFromTwoThreadsAgree) {
     EXPECT_EQ(got[1], want);
 }
 
-TEST(nofont, lookupRaisesErrorToGetFontUntilACanvasIsMade) {
+TEST(nofont, lookupRaisesErrorToGetFontUntilTheFontIsBack) {
     installfont(nullptr, 0, nullptr, 0);
     for (auto lookup : {findglyph, findglyphlinear}) {
         try {
@@ -133,11 +133,11 @@ TEST(nofont, lookupRaisesErrorToGetFontUntilACanvasIsMade) {
             EXPECT_STREQ(e.what(), "error to get font");
         }
     }
-    // An empty canvas installs nothing; a canvas of positive size installs
-    // the built-in font.
-    mybitmap empty(0, 5);
-    EXPECT_EQ(font.glyphcount, 0);
+    // Making a canvas installs nothing; installfont() puts the built-in font
+    // back.
     mybitmap canvas(1, 1);
+    EXPECT_EQ(font.glyphcount, 0);
+    installfont();
     EXPECT_GT(font.glyphcount, 0);
     EXPECT_NO_THROW(findglyph(0x0041));
 }

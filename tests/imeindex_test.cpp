@@ -22,8 +22,8 @@ std::string lettersof(uint64_t code) {
 // Two input methods outside any program (nothing is drawn or sent).
 struct twoinputs : ::testing::Test {
     viewport line{0, 125, 1280, 187};
-    pyinput indexed{line};
-    pyinput scanned{line};
+    pyinput indexed{nullptr, line};
+    pyinput scanned{nullptr, line};
 
     void compose(const std::string& letters) {
         for (pyinput* p : {&indexed, &scanned}) {
@@ -112,13 +112,11 @@ TEST_F(twoinputs, wubiLookupMatchesTheScan) {
         compositions.insert(odd);
     for (const std::string& c : compositions) {
         compose(c);
-        candidatesshown = false;
+        indexed.candidatesshown = scanned.candidatesshown = false;
         bool a = indexed.wubilookup();
-        bool showna = candidatesshown;
-        candidatesshown = false;
         bool b = scanned.wubilookupscan();
         EXPECT_EQ(a, b) << c;
-        EXPECT_EQ(showna, candidatesshown) << c;
+        EXPECT_EQ(indexed.candidatesshown, scanned.candidatesshown) << c;
         same(c);
     }
 }

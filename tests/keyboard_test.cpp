@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/gbk.h"
+#include "font/gbk.h"
 #include "testprogram.h"
 #include "views/myview.h"
 
@@ -30,13 +30,13 @@ struct keyboardtest : ::testing::Test {
     testprogram p{640, 480};
     recorder r;
     void SetUp() override {
-        programkeyboard.press(p.window(), findkey("ShiftR"), -1, 0);  // English, half width
-        programkeyboard.release(findkey("ShiftR"), -1);
+        p.window().keys.press(p.window(), findkey("ShiftR"), -1, 0);  // English, half width
+        p.window().keys.release(findkey("ShiftR"), -1);
         p.window().registerview(&r);
     }
     void tap(const char* name, uint32_t typed = 0) {
-        programkeyboard.press(p.window(), findkey(name), -1, typed);
-        programkeyboard.release(findkey(name), -1);
+        p.window().keys.press(p.window(), findkey(name), -1, typed);
+        p.window().keys.release(findkey(name), -1);
     }
 };
 
@@ -55,18 +55,18 @@ TEST_F(keyboardtest, extendedKeysCarryTheirPcCodeAndBit8) {
                  {"PageDown", 0x22, 0x151}, {"Up", 0x26, 0x148}};
     for (const key& k : cases) {
         r.seen.clear();
-        programkeyboard.press(p.window(), findkey(k.name), 105, 0);  // the X code is ignored
-        programkeyboard.release(findkey(k.name), 105);
+        p.window().keys.press(p.window(), findkey(k.name), 105, 0);  // the X code is ignored
+        p.window().keys.release(findkey(k.name), 105);
         EXPECT_EQ(r.seen, (std::vector<event>{{evkey, k.vk, k.flags, 0}})) << k.name;
     }
 }
 
 TEST_F(keyboardtest, aHeldKeyRepeatsWithBit14) {
     const keydef* a = findkey("A");
-    programkeyboard.press(p.window(), a, -1, 'a');
-    programkeyboard.press(p.window(), a, -1, 'a');
-    programkeyboard.release(a, -1);
-    programkeyboard.press(p.window(), a, -1, 'a');
+    p.window().keys.press(p.window(), a, -1, 'a');
+    p.window().keys.press(p.window(), a, -1, 'a');
+    p.window().keys.release(a, -1);
+    p.window().keys.press(p.window(), a, -1, 'a');
     EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 65, 0x1e, 0},
                                           {evchar, 'a', 0x1e, 0},
                                           {evkey, 65, 0x401e, 0},
@@ -90,30 +90,30 @@ TEST_F(keyboardtest, controlKeysTypeControlCharacters) {
 }
 
 TEST_F(keyboardtest, ctrlLetterIsTheLetterLess64AndCtrlStateIsNegative) {
-    programkeyboard.press(p.window(), findkey("CtrlL"), -1, 0);
-    EXPECT_LT(programkeyboard.ctrlstate(), 0);
+    p.window().keys.press(p.window(), findkey("CtrlL"), -1, 0);
+    EXPECT_LT(p.window().keys.ctrlstate(), 0);
     tap("V", 'v');
-    programkeyboard.release(findkey("CtrlL"), -1);
-    EXPECT_EQ(programkeyboard.ctrlstate(), 0);
+    p.window().keys.release(findkey("CtrlL"), -1);
+    EXPECT_EQ(p.window().keys.ctrlstate(), 0);
     EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 17, 0x1d, -128},
                                           {evkey, 'V', 0x2f, -128},
                                           {evchar, 22, 0x2f, 0}}));
 }
 
 TEST_F(keyboardtest, onlyTheLeftShiftKeyCountsAsLeftShift) {
-    programkeyboard.press(p.window(), findkey("ShiftR"), -1, 0);
-    EXPECT_EQ(programkeyboard.leftshiftstate(), 0);
-    programkeyboard.release(findkey("ShiftR"), -1);
-    programkeyboard.press(p.window(), findkey("ShiftL"), -1, 0);
-    EXPECT_LT(programkeyboard.leftshiftstate(), 0);
-    programkeyboard.releaseall();
-    EXPECT_EQ(programkeyboard.leftshiftstate(), 0);
+    p.window().keys.press(p.window(), findkey("ShiftR"), -1, 0);
+    EXPECT_EQ(p.window().keys.leftshiftstate(), 0);
+    p.window().keys.release(findkey("ShiftR"), -1);
+    p.window().keys.press(p.window(), findkey("ShiftL"), -1, 0);
+    EXPECT_LT(p.window().keys.leftshiftstate(), 0);
+    p.window().keys.releaseall();
+    EXPECT_EQ(p.window().keys.leftshiftstate(), 0);
 }
 
 TEST_F(keyboardtest, otherCharactersArriveAsTheirGbkBytes) {
-    programkeyboard.typeonly(p.window(), 0x4E2D);  // 中: D6 D0
-    programkeyboard.typeonly(p.window(), 0x1F600);  // no GBK form: dropped
-    programkeyboard.typeonly(p.window(), 0xE9);     // é: A8 A6
+    p.window().keys.typeonly(p.window(), 0x4E2D);  // 中: D6 D0
+    p.window().keys.typeonly(p.window(), 0x1F600);  // no GBK form: dropped
+    p.window().keys.typeonly(p.window(), 0xE9);     // é: A8 A6
     EXPECT_EQ(r.seen, (std::vector<event>{{evchar, 0xD6, 0, 0},
                                           {evchar, 0xD0, 0, 0},
                                           {evchar, 0xA8, 0, 0},

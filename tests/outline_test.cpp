@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mybitmapwin.h"
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
 #include "font/viewport.h"
@@ -48,16 +47,17 @@ void put(std::vector<uint8_t>& s, int x, int y, bool strokeend, bool glyphend) {
 
 struct outlines : ::testing::Test {
     mybitmap canvas{200, 140};
-    viewport port;
+    settings set;
+    surface on{&canvas, &set};
+    std::atomic<int32_t>& fontnumber = set.fontnumber;
+    std::atomic<double>& strokewidth = set.strokewidth;
+    viewport port{&on, 0, 0, 0, 0};
     void SetUp() override {
-        programcanvas = &canvas;
         canvas.thickness = 0;
         installfixturefont();
     }
     void TearDown() override {
-        programcanvas = nullptr;
         installfont();
-        resetsettings();
     }
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gbk.h"
+#include "font/gbk.h"
 #include "editor/editview.h"
 #include "testprogram.h"
 
@@ -127,7 +127,7 @@ TEST_F(imetest, startsInWubiWithFullWidthAndFollowsTheWidth) {
 TEST_F(imetest, wubiOffersTheExactCodeThenLongerCodes) {
     type("khk");
     EXPECT_EQ(std::string(in.composition), "khk");
-    EXPECT_TRUE(candidatesshown);
+    EXPECT_TRUE(in.candidatesshown);
     EXPECT_EQ(items(in.selector1), (strings{"中khk ", "", "", "", "", ""}));
     EXPECT_EQ(items(in.selector2), (strings{"跟踪khkh ", "路口khkk ", "踊跃khkh ", "跳跃khkh "}));
     EXPECT_EQ(sent(), "");
@@ -136,7 +136,7 @@ TEST_F(imetest, wubiOffersTheExactCodeThenLongerCodes) {
     EXPECT_EQ(heard.chars, (std::vector<int32_t>{int8_t(0xD6), int8_t(0xD0)}));
     EXPECT_EQ(sent(), "中");
     EXPECT_EQ(std::string(in.composition), "");
-    EXPECT_FALSE(candidatesshown);
+    EXPECT_FALSE(in.candidatesshown);
     EXPECT_EQ(std::string(in.selector1.text), "012345");
     EXPECT_EQ(std::string(in.selector2.text), "6789");
     // A digit then picks nothing: it is passed on in full width.
@@ -156,7 +156,7 @@ TEST_F(imetest, wubiDigitsPickAmongBothSelectors) {
     type("khk3");
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(std::string(in.composition), "");
-    EXPECT_FALSE(candidatesshown);
+    EXPECT_FALSE(in.candidatesshown);
 }
 
 TEST_F(imetest, wubiCommitsAUniqueFourLetterCodeAtOnce) {
@@ -165,7 +165,7 @@ TEST_F(imetest, wubiCommitsAUniqueFourLetterCodeAtOnce) {
     type("a");
     EXPECT_EQ(sent(), "中式");
     EXPECT_EQ(std::string(in.composition), "");
-    EXPECT_FALSE(candidatesshown);
+    EXPECT_FALSE(in.candidatesshown);
     // The next letter starts afresh.
     type("k");
     EXPECT_EQ(std::string(in.composition), "k");
@@ -244,7 +244,7 @@ TEST_F(imetest, pinyinDigitsAndClicksPickCandidatesAndWords) {
     p.window().onlbuttondown(1, 256 + 10 * 8 + 2 + 5, 150);
     EXPECT_EQ(sent(), "种");
     EXPECT_EQ(heard.clicks, 0);
-    EXPECT_FALSE(candidatesshown);
+    EXPECT_FALSE(in.candidatesshown);
     // With nothing on show, a click goes on to the views.
     p.window().onlbuttondown(1, 256 + 10 * 8 + 2 + 5, 150);
     EXPECT_EQ(heard.clicks, 1);
@@ -338,11 +338,11 @@ TEST_F(imetest, escapeAndBackspaceInEveryMode) {
         EXPECT_EQ(sentbytes(), "");
         type("\x08");
         EXPECT_EQ(sentbytes(), "\x08") << m;
-        EXPECT_FALSE(candidatesshown);
+        EXPECT_FALSE(in.candidatesshown);
         // Escape is always swallowed, with or without a composition.
         type("zh\x1b");
         EXPECT_EQ(std::string(in.composition), "");
-        EXPECT_FALSE(candidatesshown);
+        EXPECT_FALSE(in.candidatesshown);
         EXPECT_EQ(std::string(in.selector1.text), "012345");
         type("\x1b");
         EXPECT_EQ(sentbytes(), "") << m;
@@ -389,10 +389,10 @@ TEST(inputstate, aNewProgramShowsNoCandidates) {
     {
         testprogram p(640, 400);
         p.window().onchar('k', 1, 0);
-        EXPECT_TRUE(candidatesshown);
+        EXPECT_TRUE(static_cast<pyinput*>(p.window().input)->candidatesshown);
     }
     testprogram p(640, 400);
-    EXPECT_FALSE(candidatesshown);
+    EXPECT_FALSE(static_cast<pyinput*>(p.window().input)->candidatesshown);
     recorder r;
     listenfirst(p.window(), &r);
     p.window().onchar('1', 1, 0);  // passed on, not a pick

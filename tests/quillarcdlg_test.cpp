@@ -24,8 +24,7 @@ TEST(startup, fillsTheCanvasYellowAtTheClientSize) {
     EXPECT_TRUE(p.dialog.ready);
     EXPECT_EQ(p.window().winwidth, 640);
     EXPECT_EQ(p.window().winheight, 400);
-    EXPECT_EQ(programcanvas, &p.canvas());
-    EXPECT_EQ(canvaswindow, &p.window());
+    EXPECT_EQ(p.window().drawing.canvas, &p.canvas());
     EXPECT_TRUE(allpixels(p.canvas(), 0xFEFFFF00));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mybitmapwin.h"
+#include "font/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
@@ -36,25 +36,20 @@ box inked(const mybitmap& c) {
     return b;
 }
 
-// The program canvas for one test; canvases are made before the fixture
-// font goes in, since making one installs the built-in font.
+// The canvas and settings viewports draw with, for one test.
 struct viewports : ::testing::Test {
     mybitmap canvas{200, 140};
     mybitmap other{200, 140};
-    void SetUp() override {
-        programcanvas = &canvas;
-        installfixturefont();
-    }
-    void TearDown() override {
-        programcanvas = nullptr;
-        installfont();
-    }
+    settings set;
+    surface on{&canvas, &set};
+    void SetUp() override { installfixturefont(); }
+    void TearDown() override { installfont(); }
 };
 
 }  // namespace
 
 TEST_F(viewports, linesAreRelativeToTheTopLeftCorner) {
-    viewport port(100, 50, 150, 80);
+    viewport port(&on, 100, 50, 150, 80);
     port.portline(0, 0, 10, 0);
     port.portline(-5, 3, 0, 3);  // left of the rectangle: drawn all the same
     EXPECT_EQ(canvasart(canvas, 93, 49, 113, 54),
@@ -113,7 +108,7 @@ TEST_F(viewports, portdotFollowsTheThickness) {
          ".#######.\n"
          ".........\n"},
     };
-    viewport port(10, 20, 30, 40);
+    viewport port(&on, 10, 20, 30, 40);
     for (const dot& d : cases) {
         for (int32_t thickness : d.thicknesses) {
             canvas.clearwhite();
@@ -128,8 +123,8 @@ TEST_F(viewports, farLinesMatchTheUnboundedWalk) {
     // Random lines reaching well past a small canvas, against every point of
     // the unclipped line plotted (and for thick lines dotted) one by one.
     mybitmap small(40, 30), reference(40, 30);
-    programcanvas = &small;
-    viewport port(7, -3, 20, 20);
+    on.canvas = &small;
+    viewport port(&on, 7, -3, 20, 20);
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int32_t> coord(-300, 300);
     for (int32_t thickness : {1, 5, 9}) {
@@ -160,7 +155,7 @@ TEST_F(viewports, farLinesMatchTheUnboundedWalk) {
 }
 
 TEST_F(viewports, hugeCoordinatesDrawOnlyWhatShows) {
-    viewport port(0, 0, 10, 10);
+    viewport port(&on, 0, 0, 10, 10);
     port.portline(INT32_MIN, 5, INT32_MAX, 5);
     port.portline(-2000000000, -2000000000, 2000000000, 2000000000);
     canvas.thickness = 40;
@@ -181,8 +176,8 @@ TEST_F(viewports, hugeCoordinatesDrawOnlyWhatShows) {
 }
 
 TEST_F(viewports, nullCanvasDrawsNothing) {
-    programcanvas = nullptr;
-    viewport port(0, 0, 10, 10);
+    on.canvas = nullptr;
+    viewport port(&on, 0, 0, 10, 10);
     port.portline(0, 0, 5, 5);
     port.portthickline(0, 0, 5, 5);
     port.portchar(0, 0, "A", 20, 0);
@@ -194,7 +189,7 @@ TEST_F(viewports, nullCanvasDrawsNothing) {
 
 TEST_F(viewports, portcharMapsWithHalfAPixel) {
     // 一 at 128: 119.5, 62.5 and 8.5 truncate to 119, 62 and 8.
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     port.portchar(0, 0, "\xD2\xBB", 128, 0);
     other.drawline(119, 62, 8, 62);
     EXPECT_TRUE(samepicture(canvas, other));
@@ -264,7 +259,7 @@ TEST_F(viewports, portcharStyles) {
         canvas.clearwhite();
         canvas.thickness = s.thickness;
         canvas.pencolour = colourblack;
-        viewport port(1, 1, 20, 20);
+        viewport port(&on, 1, 1, 20, 20);
         port.redhorizontals = s.red;
         port.portchar(0, 0, "\xCA\xAE", 16, 0);
         EXPECT_EQ(canvasart(canvas, 1, 1, 17, 17), s.art) << s.thickness << s.red;
@@ -276,7 +271,7 @@ TEST_F(viewports, redFollowsTheFirstSegmentOfEachStroke) {
     // X at 128: (0,0)-(16,16) exactly diagonal keeps the pen colour;
     // (0,20)-(17,4) is mostly horizontal and turns red.
     canvas.pencolour = colourblue;
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     port.redhorizontals = true;
     port.portglyphred(0, 0, findglyph(0x0058), 128, 0);
     EXPECT_EQ(canvas.rows[8][8], colourblue);
@@ -290,7 +285,7 @@ TEST_F(viewports, redFollowsTheFirstSegmentOfEachStroke) {
 TEST_F(viewports, portglyphTruncatesTowardZeroLeftOfTheCanvas) {
     // "/" (10,10)-(30,0) at x = -5, width 32, height 128 maps to columns
     // -2 and 2 (not -3): the pixel (0,6) shows.
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     canvas.pencolour = colourblack;
     port.redhorizontals = true;
     port.portchar(-5, 0, "/", 32, 128);
@@ -306,12 +301,12 @@ TEST_F(viewports, portglyphTruncatesTowardZeroLeftOfTheCanvas) {
 }
 
 TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
-    viewport port(3, 2, 150, 60);
+    viewport port(&on, 3, 2, 150, 60);
     port.portstring(1, 1,
                     "A\xD6\xD0"
                     "B",
                     40, 0);
-    programcanvas = &other;
+    on.canvas = &other;
     port.portchar(1, 1, "A", 40, 40);
     port.portchar(21, 1, "\xD6\xD0", 40, 40);
     port.portchar(61, 1, "B", 40, 40);
@@ -331,7 +326,7 @@ TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
 }
 
 TEST_F(viewports, portstringRejectsCellsOutsideTwoTo5000) {
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     // 中's bars run from 24/128 to 104/128 of the width.
     const std::tuple<int32_t, int32_t, int32_t, bool> cases[] = {
         {1, 0, 0, false}, {5001, 0, -1000, false}, {10, 6000, 0, false}, {10, 1, 0, false},
@@ -346,15 +341,15 @@ TEST_F(viewports, portstringRejectsCellsOutsideTwoTo5000) {
     canvas.clearwhite();
     other.clearwhite();
     port.portstring(0, 0, "\xD6\xD0", 10, 0);
-    programcanvas = &other;
+    on.canvas = &other;
     port.portchar(0, 0, "\xD6\xD0", 10, 10);
     EXPECT_TRUE(samepicture(canvas, other));
 }
 
 TEST_F(viewports, portstringStopsAtALeadByteBeforeTheEnd) {
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     port.portstring(0, 0, "A\xD6", 40, 0);
-    programcanvas = &other;
+    on.canvas = &other;
     port.portchar(0, 0, "A", 40, 0);
     EXPECT_TRUE(samepicture(canvas, other));
 }
@@ -365,7 +360,7 @@ TEST_F(viewports, portstringKeepsCountingPastTheInt32Range) {
     std::string text;
     for (int32_t i = 0; i < 858993; i++) text += "\xA3\xA0";
     text += "\xD6\xD0";
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     port.portstring(200, -1200, text.c_str(), 5000, 0);
     EXPECT_TRUE(blank(canvas));
 }
@@ -381,7 +376,7 @@ TEST_F(viewports, clearPaintsTheFaceAndAYellowFrame) {
         "#yyyyyyyyyyyy#\n"
         "##############\n"
         "##############\n";
-    viewport normal(2, 2, 11, 6), swapped(11, 6, 2, 2), negative;
+    viewport normal(&on, 2, 2, 11, 6), swapped(&on, 11, 6, 2, 2), negative(&on, 0, 0, 0, 0);
     negative.left = 11;  // right < left and bottom < top: from the negative extent to 0
     negative.top = 6;
     negative.right = 2;
@@ -398,9 +393,9 @@ TEST_F(viewports, clearPaintsTheFaceAndAYellowFrame) {
 
 TEST(viewportnofont, raisesErrorToGetFont) {
     mybitmap canvas(10, 10);
-    programcanvas = &canvas;
+    surface on{&canvas, nullptr};
     installfont(nullptr, 0, nullptr, 0);
-    viewport port;
+    viewport port(&on, 0, 0, 0, 0);
     for (auto draw : {&viewport::portchar, &viewport::portsmoothchar}) {
         try {
             (port.*draw)(0, 0, "A", 10, 10);
@@ -410,5 +405,4 @@ TEST(viewportnofont, raisesErrorToGetFont) {
         }
     }
     installfont();
-    programcanvas = nullptr;
 }

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "app/mybitmapwin.h"
+#include "font/gbk.h"
+#include "views/host.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ struct labelbutton final : mybutton {};
 }  // namespace
 
 void mybutton::draw() {
-    mybitmap* c = programcanvas;
+    mybitmap* c = port.canvas();
     if (!c) return;
     viewport& p = port;
     // Face.
@@ -30,17 +31,16 @@ void mybutton::draw() {
     int64_t b = int64_t(p.right) - p.left;
     int64_t w = v;
     if (n > 0 && v * n / 2 > b - 2) w = (2 * b - 4) / n;
-    if (w < 2 || w > 5000) return;
+    if (w < mincell || w > maxcell) return;
     int64_t h = v == 0 ? w : v;
-    if (h < 2 || h > 5000) return;
+    if (h < mincell || h > maxcell) return;
     int64_t x = b / 2 - (n * w) / 4;
     int64_t y = (int64_t(p.bottom) - p.top) / 2 - h / 2;
-    for (int64_t i = 0; i < n;) {
-        p.portchar(int32_t(x), int32_t(y), label + i, int32_t(w), int32_t(h));
-        bool wide = (unsigned char)label[i] >= 0x80;
-        i += wide ? 2 : 1;
+    forgbkchars(label, [&](const char* at, bool wide) {
+        p.portchar(int32_t(x), int32_t(y), at, int32_t(w), int32_t(h));
         x += wide ? w : w / 2;
-    }
+        return true;
+    });
 }
 
 buttongroup::~buttongroup() {
@@ -53,7 +53,7 @@ void buttongroup::addbutton(const char* label) {
     strncpy(b->label, label, buttonlabelbytes);
     b->label[buttonlabelbytes] = 0;
     int32_t left = buttonpitch * buttoncount;
-    b->port = viewport(left, buttontop, left + buttonfixedwidth, buttonbottom);
+    b->port = viewport(port.on, left, buttontop, left + buttonfixedwidth, buttonbottom);
     buttons[buttoncount++] = b;
 }
 
@@ -63,7 +63,7 @@ void buttongroup::setwidth(int32_t w) {
     int32_t a = n * buttonpitch < w ? 50 : w / (6 * n);
     for (int32_t i = 0; i < n; i++) {
         int32_t left = 6 * a * i;
-        buttons[i]->port = viewport(left, buttontop, left + 5 * a, buttonbottom);
+        buttons[i]->port = viewport(port.on, left, buttontop, left + 5 * a, buttonbottom);
         buttons[i]->textheight = buttontextheight;
     }
 }
@@ -84,13 +84,13 @@ bool buttongroup::onevent(int32_t type, int32_t x, int32_t y, int32_t, int32_t, 
             // The flash: two immediate screen updates.
             b->highlighted = b->pressed = true;
             b->draw();
-            if (canvaswindow) canvaswindow->refresh();
+            if (window) window->refresh();
             b->highlighted = false;
             b->draw();
-            if (canvaswindow) canvaswindow->refresh();
+            if (window) window->refresh();
         }
         if (b->pressed) {
-            if (canvaswindow) canvaswindow->onevent(evbutton + i, 0, 0, 0, 0, 0);
+            if (window) window->onevent(evbutton + i, 0, 0, 0, 0, 0);
             return true;
         }
     }

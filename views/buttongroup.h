@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "font/screen.h"
 #include "views/myview.h"
 
-// Bar capacities and geometry, pixels.
+// Bar capacities and geometry, pixels (the band: font/screen.h).
 constexpr int32_t maxbuttons = 100;
 constexpr int32_t buttonlabelbytes = 49;  // label bytes kept, a NUL after them
-constexpr int32_t buttontop = 66;
-constexpr int32_t buttonbottom = 125;
-constexpr int32_t buttontextheight = 50;
 constexpr int32_t buttonpitch = 300;      // fixed layout: 250 wide, 50 apart
 constexpr int32_t buttonfixedwidth = 250;
 

@@ -17,18 +17,19 @@
 
 #include "font/viewport.h"
 
-constexpr int32_t evclick = 0;
-constexpr int32_t evmove = 1;
-constexpr int32_t evwheel = 2;
-constexpr int32_t evkey = 100;
-constexpr int32_t evchar = 101;
-constexpr int32_t evbutton = 300;
+#include "views/keys.h"
+
+struct host;
 
 struct myview {
     viewport port;
 };
 
 struct amyview : myview {
+    // The program the view lives in: where it sends events and asks for the
+    // screen; null for a view standing alone (it then sends nothing).
+    host* window = nullptr;
+
     // True when the view claims the event: nobody after it sees it.
     virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
                          int32_t e) = 0;

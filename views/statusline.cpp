@@ -4,38 +4,29 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/mybitmapwin.h"
+#include "canvas/canvaslock.h"
+#include "font/gbk.h"
+#include "font/screen.h"
 #include "font/viewport.h"
 
-namespace {
-
-// Character cell of the status line, pixels.
-constexpr int32_t statuscell = 50;
-
-std::string left, right;
-
-}  // namespace
-
-void showstatus(const std::string& message) {
+void statusline::showstatus(const std::string& message) {
     if (!message.empty() && message[0] == '|')
         right = message;
     else
         left = message;
-    viewport* port = canvaswindow ? canvaswindow->statusport : nullptr;
-    if (!port) return;
-    holdcanvas hold(canvaswindow->lock);
-    port->clear();
-    std::string text = left + right;
+    if (!statusport) return;
+    holdcanvas hold(*lock);
+    statusport->clear();
+    std::string line = text();
     int32_t x = 1;
-    for (size_t i = 0; i < text.size();) {
-        port->portchar(x, 1, text.c_str() + i, statuscell, statuscell);
-        bool wide = (unsigned char)text[i] >= 0x80;
-        i += wide ? 2 : 1;
+    forgbkchars(line.c_str(), [&](const char* at, bool wide) {
+        statusport->portchar(x, 1, at, statuscell, statuscell);
         x += wide ? statuscell : statuscell / 2;
-    }
+        return true;
+    });
 }
 
-void showstatusf(const char* format, ...) {
+void statusline::showstatusf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;
@@ -46,13 +37,4 @@ void showstatusf(const char* format, ...) {
     vsnprintf(buf.data(), buf.size(), format, again);
     va_end(again);
     showstatus(std::string(buf.data(), size_t(n > 0 ? n : 0)));
-}
-
-std::string statustext() { return left + right; }
-const std::string& statusleft() { return left; }
-const std::string& statusright() { return right; }
-
-void resetstatus() {
-    left.clear();
-    right.clear();
 }

@@ -5,15 +5,24 @@
 
 #include <string>
 
-// Remembers the message (a leading "|" chooses the right half, anything
-// else, the empty message included, the left) and redraws the whole line
-// into `statusport` when it exists. GBK text.
-void showstatus(const std::string& message);
-// printf-style formatting, then showstatus.
-void showstatusf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The line's text: the left message followed by the right one.
-std::string statustext();
-const std::string& statusleft();
-const std::string& statusright();
-// Forgets both messages (a new program starts).
-void resetstatus();
+class canvaslock;
+struct viewport;
+
+struct statusline {
+    std::string left;
+    std::string right;
+    // The status line's viewport; nothing is drawn while it is null.
+    viewport* statusport = nullptr;
+    canvaslock* lock = nullptr;  // held while the line is drawn
+
+    explicit statusline(canvaslock* l) : lock(l) {}
+
+    // Remembers the message (a leading "|" chooses the right half, anything
+    // else, the empty message included, the left) and redraws the whole
+    // line into `statusport` when it exists. GBK text.
+    void showstatus(const std::string& message);
+    // printf-style formatting, then showstatus.
+    void showstatusf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The line's text: the left message followed by the right one.
+    std::string text() const { return left + right; }
+};

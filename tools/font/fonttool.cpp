@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "app/mybitmapwin.h"
+#include "font/viewport.h"
 #include "app/png.h"
-#include "app/settings.h"
+#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
 #include "font/viewport.h"
@@ -223,11 +223,12 @@ int sheet(int argc, char** argv) {
                          .c_str());
 
     mybitmap canvas{int32_t(w), int32_t(h)};
-    programcanvas = &canvas;
     installfont();
-    fontnumber = style;
-    strokewidth = width;
-    viewport port;
+    settings set;
+    set.fontnumber = style;
+    set.strokewidth = width;
+    surface on{&canvas, &set};
+    viewport port(&on, 0, 0, 0, 0);
     for (size_t i = 0; i < texts.size(); i++) {
         int32_t col = int32_t(i % columns), row = int32_t(i / columns);
         int32_t x = labelwidth + col * pitch + gap, y = row * pitch + gap;
@@ -256,7 +257,6 @@ int sheet(int argc, char** argv) {
             port.portsmoothchar(x, y, t.c_str(), size, size);
         }
     }
-    programcanvas = nullptr;
     if (!writepng(rest[1], canvas.pixels.get(), canvas.width, canvas.height)) {
         fprintf(stderr, "quillarc-font: cannot write %s\n", rest[1]);
         return 1;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gbk.h"
+#include "font/gbk.h"
 #include "app/headless.h"
 #include "app/keyboard.h"
 #include "app/png.h"
@@ -109,13 +109,13 @@ private:
     mybitmapwin& win() { return dialog.window; }
 
     int32_t flags(bool held) {
-        return (held ? 1 : 0) | (programkeyboard.leftshiftstate() < 0 ? 4 : 0) |
-               (programkeyboard.ctrlstate() < 0 ? 8 : 0);
+        return (held ? 1 : 0) | (dialog.window.keys.leftshiftstate() < 0 ? 4 : 0) |
+               (dialog.window.keys.ctrlstate() < 0 ? 8 : 0);
     }
 
     void presskey(const keydef* k, uint32_t typed) {
-        programkeyboard.press(dialog.window, k, -1, typed);
-        programkeyboard.release(k, -1);
+        dialog.window.keys.press(dialog.window, k, -1, typed);
+        dialog.window.keys.release(k, -1);
     }
 
     // A key press with modifiers, as a person types it: modifiers down, the
@@ -123,13 +123,13 @@ private:
     void chord(const keydef* k, bool shift, bool ctrl) {
         const keydef* sh = findkey("ShiftL");
         const keydef* ct = findkey("CtrlL");
-        if (ctrl) programkeyboard.press(dialog.window, ct, -1, 0);
-        if (shift) programkeyboard.press(dialog.window, sh, -1, 0);
+        if (ctrl) dialog.window.keys.press(dialog.window, ct, -1, 0);
+        if (shift) dialog.window.keys.press(dialog.window, sh, -1, 0);
         uint32_t typed = uint32_t((unsigned char)(shift ? k->shifted : k->plain));
-        programkeyboard.press(dialog.window, k, -1, typed);
-        programkeyboard.release(k, -1);
-        if (shift) programkeyboard.release(sh, -1);
-        if (ctrl) programkeyboard.release(ct, -1);
+        dialog.window.keys.press(dialog.window, k, -1, typed);
+        dialog.window.keys.release(k, -1);
+        if (shift) dialog.window.keys.release(sh, -1);
+        if (ctrl) dialog.window.keys.release(ct, -1);
     }
 
     void typetext(const std::string& text) {
@@ -146,133 +146,158 @@ private:
                 if (!k) throw scripterror{"no key types this character"};
                 chord(k, shift, false);
             } else {
-                programkeyboard.typeonly(dialog.window, c);
+                dialog.window.keys.typeonly(dialog.window, c);
             }
         }
     }
 
-    void command(const std::string& raw, int) {
-        size_t hash = raw.find('#');
-        std::string word, rest;
-        {
-            size_t a = raw.find_first_not_of(" \t");
-            if (a == std::string::npos || raw[a] == '#') return;
-            size_t b = raw.find_first_of(" \t", a);
-            word = raw.substr(a, b == std::string::npos ? std::string::npos : b - a);
-            if (b != std::string::npos) rest = raw.substr(b + 1);
-        }
-        // Texts keep everything after the command word and one blank.
-        if (word == "type" || word == "clip") {
-            std::string text = unescape(rest);
-            start();
-            if (word == "type") {
-                typetext(text);
-            } else {
-                plat.clipboard = text;
-                plat.cliphastext = true;
-            }
-            return;
-        }
-        std::string body = hash == std::string::npos ? raw : raw.substr(0, hash);
-        std::istringstream ss(body);
+    // One command line, split: the command word, the words after it up to
+    // a "#", and the line as written (the texts and paths keep it whole).
+    struct call {
+        std::string word;
         std::vector<std::string> args;
-        std::string a;
-        ss >> a;
-        while (ss >> a) args.push_back(a);
-        auto need = [&](size_t lo, size_t hi) {
-            if (args.size() < lo || args.size() > hi)
-                throw scripterror{"wrong number of arguments for " + word};
-        };
-        auto coord = [&](size_t i) {
+        std::string raw;
+        std::string rest;  // everything after the word and one blank
+
+        int32_t coord(size_t i) const {
             long v;
             if (!parseint(args[i], INT32_MIN, INT32_MAX, v))
                 throw scripterror{"bad number '" + args[i] + "'"};
             return int32_t(v);
-        };
-        auto size = [&](size_t i) {
+        }
+        int32_t size(size_t i) const {
             long v;
             if (!parseint(args[i], 0, maxcanvasside, v))
                 throw scripterror{"bad size '" + args[i] + "'"};
             return int32_t(v);
+        }
+    };
+
+    // A command: its word, how many words may follow it (-1: a text or a
+    // path, taken whole), whether it needs the program started, and what it
+    // does.
+    struct commanddef {
+        const char* word;
+        int minargs, maxargs;
+        bool started;
+        void (player::*run)(const call&);
+    };
+
+    // Splits the line, finds its command, checks the count of its words and
+    // runs it; blank lines and comments do nothing.
+    void command(const std::string& raw, int) {
+        call c;
+        c.raw = raw;
+        size_t a = raw.find_first_not_of(" \t");
+        if (a == std::string::npos || raw[a] == '#') return;
+        size_t b = raw.find_first_of(" \t", a);
+        c.word = raw.substr(a, b == std::string::npos ? std::string::npos : b - a);
+        if (b != std::string::npos) c.rest = raw.substr(b + 1);
+        size_t hash = raw.find('#');
+        std::istringstream words(hash == std::string::npos ? raw : raw.substr(0, hash));
+        std::string w;
+        words >> w;
+        while (words >> w) c.args.push_back(w);
+        static constexpr commanddef commands[] = {
+            {"size", 2, 2, false, &player::dosize},
+            {"answer", 1, 1, false, &player::doanswer},
+            {"open", -1, -1, false, &player::dopath},
+            {"save", -1, -1, false, &player::dopath},
+            {"cancel", 0, 0, false, &player::docancel},
+            {"type", -1, -1, true, &player::dotype},
+            {"clip", -1, -1, true, &player::doclip},
+            {"resize", 2, 2, true, &player::doresize},
+            {"click", 2, 2, true, &player::doclick},
+            {"move", 2, 3, true, &player::domove},
+            {"wheel", 3, 3, true, &player::dowheel},
+            {"key", 1, 3, true, &player::dokey},
+            {"wait", 1, 1, true, &player::dowait},
+            {"shot", 1, 1, true, &player::doshot},
+            {"status", 0, 0, true, &player::dostatus},
         };
-        if (word == "size") {
-            need(2, 2);
-            if (started) throw scripterror{"size must come before every other command"};
-            width = size(0);
-            height = size(1);
+        for (const commanddef& d : commands) {
+            if (c.word != d.word) continue;
+            if (d.minargs >= 0 &&
+                (c.args.size() < size_t(d.minargs) || c.args.size() > size_t(d.maxargs)))
+                throw scripterror{"wrong number of arguments for " + c.word};
+            if (d.started) start();
+            (this->*d.run)(c);
             return;
         }
-        if (word == "answer") {
-            need(1, 1);
-            if (args[0] != "yes" && args[0] != "no") throw scripterror{"answer yes or no"};
-            plat.answers.push_back(
-                {args[0] == "yes" ? headlessplatform::answer::yes : headlessplatform::answer::no,
-                 ""});
-            return;
+        throw scripterror{"unknown command '" + c.word + "'"};
+    }
+
+    // Commands that script the platform before the program starts.
+    void dosize(const call& c) {
+        if (started) throw scripterror{"size must come before every other command"};
+        width = c.size(0);
+        height = c.size(1);
+    }
+    void doanswer(const call& c) {
+        if (c.args[0] != "yes" && c.args[0] != "no") throw scripterror{"answer yes or no"};
+        plat.answers.push_back(
+            {c.args[0] == "yes" ? headlessplatform::answer::yes : headlessplatform::answer::no,
+             ""});
+    }
+    void dopath(const call& c) {
+        size_t p = c.raw.find(c.word) + c.word.size();
+        std::string path = c.raw.substr(p);
+        size_t f = path.find_first_not_of(" \t");
+        if (f == std::string::npos) throw scripterror{c.word + " needs a path"};
+        plat.answers.push_back({headlessplatform::answer::path, path.substr(f)});
+    }
+    void docancel(const call&) { plat.answers.push_back({headlessplatform::answer::cancel, ""}); }
+
+    // Texts: everything after the command word and one blank.
+    void dotype(const call& c) { typetext(unescape(c.rest)); }
+    void doclip(const call& c) {
+        plat.clipboard = unescape(c.rest);
+        plat.cliphastext = true;
+    }
+
+    // Input and the window.
+    void doresize(const call& c) { dialog.onsize(c.size(0), c.size(1)); }
+    void doclick(const call& c) { dialog.window.onlbuttondown(flags(true), c.coord(0), c.coord(1)); }
+    void domove(const call& c) {
+        if (c.args.size() == 3 && c.args[2] != "held") throw scripterror{"move X Y [held]"};
+        dialog.window.onmousemove(flags(c.args.size() == 3), c.coord(0), c.coord(1));
+    }
+    void dowheel(const call& c) {
+        long d;
+        if (!parseint(c.args[2], -32768, 32767, d)) throw scripterror{"bad wheel delta"};
+        dialog.window.onmousewheel(flags(false), int32_t(d), c.coord(0), c.coord(1));
+    }
+    void dokey(const call& c) {
+        const keydef* k = findkey(c.args[0]);
+        if (!k) throw scripterror{"unknown key '" + c.args[0] + "'"};
+        bool shift = false, ctrl = false;
+        for (size_t i = 1; i < c.args.size(); i++) {
+            if (c.args[i] == "shift")
+                shift = true;
+            else if (c.args[i] == "ctrl")
+                ctrl = true;
+            else
+                throw scripterror{"key NAME [shift] [ctrl]"};
         }
-        if (word == "open" || word == "save") {
-            size_t p = raw.find(word) + word.size();
-            std::string path = raw.substr(p);
-            size_t f = path.find_first_not_of(" \t");
-            if (f == std::string::npos) throw scripterror{word + " needs a path"};
-            path = path.substr(f);
-            plat.answers.push_back({headlessplatform::answer::path, path});
-            return;
-        }
-        if (word == "cancel") {
-            need(0, 0);
-            plat.answers.push_back({headlessplatform::answer::cancel, ""});
-            return;
-        }
-        start();
-        if (word == "resize") {
-            need(2, 2);
-            dialog.onsize(size(0), size(1));
-        } else if (word == "click") {
-            need(2, 2);
-            dialog.window.onlbuttondown(flags(true), coord(0), coord(1));
-        } else if (word == "move") {
-            need(2, 3);
-            if (args.size() == 3 && args[2] != "held") throw scripterror{"move X Y [held]"};
-            dialog.window.onmousemove(flags(args.size() == 3), coord(0), coord(1));
-        } else if (word == "wheel") {
-            need(3, 3);
-            long d;
-            if (!parseint(args[2], -32768, 32767, d)) throw scripterror{"bad wheel delta"};
-            dialog.window.onmousewheel(flags(false), int32_t(d), coord(0), coord(1));
-        } else if (word == "key") {
-            need(1, 3);
-            const keydef* k = findkey(args[0]);
-            if (!k) throw scripterror{"unknown key '" + args[0] + "'"};
-            bool shift = false, ctrl = false;
-            for (size_t i = 1; i < args.size(); i++) {
-                if (args[i] == "shift")
-                    shift = true;
-                else if (args[i] == "ctrl")
-                    ctrl = true;
-                else
-                    throw scripterror{"key NAME [shift] [ctrl]"};
-            }
-            chord(k, shift, ctrl);
-        } else if (word == "wait") {
-            need(1, 1);
-            long ms;
-            if (!parseint(args[0], 0, 86400000, ms)) throw scripterror{"bad time"};
-            plat.advance(ms);
-        } else if (word == "shot") {
-            need(1, 1);
-            holdcanvas hold(dialog.window.lock);
-            mybitmap& c = dialog.window.canvas;
-            if (c.empty()) throw scripterror{"the canvas is empty"};
-            if (!writepng(args[0], c.pixels.get(), c.width, c.height))
-                throw scripterror{"cannot write " + args[0]};
-        } else if (word == "status") {
-            need(0, 0);
-            printf("%s\n", gbktoutf8(statustext()).c_str());
-            fflush(stdout);
-        } else {
-            throw scripterror{"unknown command '" + word + "'"};
-        }
+        chord(k, shift, ctrl);
+    }
+
+    // Time and what the program shows.
+    void dowait(const call& c) {
+        long ms;
+        if (!parseint(c.args[0], 0, 86400000, ms)) throw scripterror{"bad time"};
+        plat.advance(ms);
+    }
+    void doshot(const call& c) {
+        holdcanvas hold(dialog.window.lock);
+        mybitmap& canvas = dialog.window.canvas;
+        if (canvas.empty()) throw scripterror{"the canvas is empty"};
+        if (!writepng(c.args[0], canvas.pixels.get(), canvas.width, canvas.height))
+            throw scripterror{"cannot write " + c.args[0]};
+    }
+    void dostatus(const call&) {
+        printf("%s\n", gbktoutf8(dialog.window.status.text()).c_str());
+        fflush(stdout);
     }
 
 public:

@@ -1,4 +1,4 @@
-#include "app/gbk.h"
+#include "font/gbk.h"
 
 #include <iconv.h>
 

@@ -1,0 +1,18 @@
+// The program's drawing settings. The command controller writes them (the
+// buttons "字体", "大小", "粗细" and "飞字"); the editor, the smooth
+// character drawing and the flight read them, the flight from its own
+// thread, so each is an atomic value read and written whole. A new record
+// holds the values the program starts with.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct settings {
+    std::atomic<int32_t> fontnumber{1};          // stroke style 0 .. 4
+    std::atomic<int32_t> charsize{300};          // editor character size, pixels
+    std::atomic<double> strokewidth{20.0};       // editor stroke width, pixels
+    std::atomic<int32_t> flightcharwidth{200};   // flight character box width, pixels
+    std::atomic<int32_t> flightcharheight{200};  // box height, 0 = the width
+    std::atomic<double> flightstrokewidth{20.0}; // flight outline width, pixels
+};

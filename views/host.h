@@ -1,0 +1,67 @@
+// The host: what the subsystems above the views (editor, input method,
+// flight) and the views themselves need of the running program, declared
+// here and implemented by the canvas window (app/), over the GTK desktop or
+// the headless platform. Small on purpose: the window's event entry, the
+// screen, the canvas with its lock, the settings, the status line, and the
+// platform's dialogs, clipboard, key state, sleep and threads.
+//
+// Threads: the UI thread calls everything; a flight thread calls refresh,
+// sleep and the canvas under the lock. Text crossing it is GBK unless said
+// otherwise.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "canvas/canvaslock.h"
+#include "canvas/mybitmap.h"
+#include "font/settings.h"
+#include "font/viewport.h"
+#include "views/statusline.h"
+
+struct host {
+    // The canvas the program draws into; replaced in place by resizes,
+    // under the lock. Every drawing of either thread holds the lock.
+    mybitmap canvas{200, 200};
+    canvaslock lock;
+    // The drawing settings, written by the command controller.
+    settings set;
+    // What the views' viewports draw on: this canvas with these settings.
+    surface drawing{&canvas, &set};
+    // The status line's messages and its viewport (`statusport`).
+    statusline status{&lock};
+
+    host() = default;
+    host(const host&) = delete;
+    host& operator=(const host&) = delete;
+
+    // The command controller: runs the window's own commands and offers the
+    // event to the registered views; true when a view claimed it.
+    virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = 0;
+    // Shows the canvas on the screen now. Any thread.
+    virtual void refresh() = 0;
+
+    // A modal Yes/No question whose title is the question; true for Yes.
+    // The canvas lock is let go meanwhile, so a flight goes on.
+    virtual bool askyesno(const std::string& question) = 0;
+    // Open and Save file dialogs; true with a path (UTF-8, as the file
+    // system takes it) when the user confirms.
+    virtual bool opendialog(std::string& path) = 0;
+    virtual bool savedialog(std::string& path) = 0;
+    // The clipboard as plain text: clipput false when it could not be set,
+    // clipget false when the clipboard holds no text.
+    virtual bool clipput(const std::string& text) = 0;
+    virtual bool clipget(std::string& text) = 0;
+    // The left Shift key: negative while held.
+    virtual int16_t leftshiftstate() const = 0;
+
+    // Sleeps ms milliseconds of program time; false when the program is
+    // shutting down.
+    virtual bool sleep(int ms) = 0;
+    // Starts a detached thread at normal priority.
+    virtual void startthread(std::function<void()> body) = 0;
+
+protected:
+    ~host() = default;
+};

@@ -1,0 +1,61 @@
+// The program's input vocabulary, shared by the window, the views, the
+// tests and the end-to-end scripts (which read the values from here): event
+// types, virtual-key codes, key-data flags, control bytes and the button
+// commands.
+#pragma once
+
+#include <cstdint>
+
+// Event types (views/myview.h describes their arguments).
+constexpr int32_t evclick = 0;
+constexpr int32_t evmove = 1;
+constexpr int32_t evwheel = 2;
+constexpr int32_t evkey = 100;
+constexpr int32_t evchar = 101;
+constexpr int32_t evbutton = 300;  // + the button's index
+
+// Button commands: evbutton + the button's place in the bar.
+constexpr int32_t evopen = 300;    // "读入"
+constexpr int32_t evsave = 301;    // "保存"
+constexpr int32_t evsaveas = 302;  // "另存"
+constexpr int32_t evclear = 303;   // "清空"
+constexpr int32_t evcopy = 304;    // "复制"
+constexpr int32_t evpaste = 305;   // "粘贴"
+constexpr int32_t evcut = 306;     // "剪切"
+constexpr int32_t evfly = 307;     // "飞字"
+constexpr int32_t evreplay = 308;  // "显示"
+constexpr int32_t evfont = 309;    // "字体"
+constexpr int32_t evsize = 310;    // "大小"
+constexpr int32_t evwidth = 311;   // "粗细"
+
+// Virtual-key codes.
+constexpr int32_t vkback = 0x08;
+constexpr int32_t vktab = 0x09;
+constexpr int32_t vkenter = 0x0D;
+constexpr int32_t vkshift = 0x10;
+constexpr int32_t vkcontrol = 0x11;
+constexpr int32_t vkescape = 0x1B;
+constexpr int32_t vkspace = 0x20;
+constexpr int32_t vkpageup = 0x21;
+constexpr int32_t vkpagedown = 0x22;
+constexpr int32_t vkend = 0x23;
+constexpr int32_t vkhome = 0x24;
+constexpr int32_t vkleft = 0x25;
+constexpr int32_t vkup = 0x26;
+constexpr int32_t vkright = 0x27;
+constexpr int32_t vkdown = 0x28;
+constexpr int32_t vkdelete = 0x2E;
+
+// Key-data flags: the scan code in bits 0-7, then these.
+constexpr int32_t keyextended = 0x100;    // an extended key
+constexpr int32_t keywasdown = 0x4000;    // a repeat: the key was already down
+constexpr int32_t scanrightshift = 0x36;  // the right Shift key's scan code
+
+// Control bytes a character event carries.
+constexpr uint8_t bytecopy = 3;        // Ctrl+C
+constexpr uint8_t bytebackspace = 8;
+constexpr uint8_t bytetab = 9;
+constexpr uint8_t byteenter = 13;
+constexpr uint8_t bytepaste = 22;      // Ctrl+V
+constexpr uint8_t bytecut = 24;        // Ctrl+X
+constexpr uint8_t byteescape = 27;
