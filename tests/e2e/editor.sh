@@ -10,8 +10,6 @@ B=$E2E_DIR/b.txt
 
 e2e_start 1280 800
 [ "$CANVAS_W" = 1280 ] || e2e_fail "the window did not maximise (canvas ${CANVAS_W}x$CANVAS_H)"
-# At 1280 pixels the twelve buttons are 85 wide at a pitch of 102.
-button() { e2e_click $((102 * $1 + 42)) 95; }
 
 # A file dialog with the title $1 appears; the path $2 is typed into its
 # location entry (Ctrl+L opens it in the Open dialog, the Save dialog has its
@@ -52,23 +50,23 @@ e2e_key V ctrl
 # with the button: the other program reads them in UTF-8.
 e2e_key Left shift
 e2e_key Left shift
-button 4   # 复制
+e2e_button evcopy
 got=$(xclip -selection clipboard -o)
 [ "$got" = "中文" ] || e2e_fail "the clipboard holds '$got', not 中文"
 
 # Saved through the Save dialog: GBK with CR LF line breaks.
 e2e_record "save $A"
-button 1   # 保存
+e2e_button evsave
 dialog 另存为 "$A"
 printf 'hello\r\nworld \xd6\xd0\xce\xc4' | cmp - "$A" || e2e_fail "the saved file differs"
 
 # Cleared, loaded again and saved under a new name: the same bytes.
-button 3   # 清空
+e2e_button evclear
 e2e_record "open $A"
-button 0   # 读入
+e2e_button evopen
 dialog 打开 "$A"
 e2e_record "save $B"
-button 2   # 另存
+e2e_button evsaveas
 dialog 另存为 "$B"
 cmp "$A" "$B" || e2e_fail "the loaded text differs from the file"
 

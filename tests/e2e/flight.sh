@@ -7,11 +7,12 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 e2e_start 1280 800
-# At 1280 pixels the twelve buttons are 85 wide at a pitch of 102; 飞字 is
-# button 7.
-e2e_move $((102 * 7 + 42)) 95
+# Over 飞字 first, so that the click itself starts the flight at once.
+fly=$(($(e2e_const evfly) - $(e2e_const evbutton)))
+a=$((CANVAS_W / 72))
+e2e_move $((6 * a * fly + 5 * a / 2)) $((($(e2e_const buttontop) + $(e2e_const buttonbottom)) / 2))
 start=$(date +%s%N)
-e2e_click $((102 * 7 + 42)) 95
+e2e_button evfly
 
 # Program time the player has been told to let pass so far, ms. e2e_play
 # adds 200 ms before its shot, and e2e_capture waits 400 ms before its

@@ -6,7 +6,7 @@
 
 e2e_start 1280 800
 # At 1280 pixels the input line's unit is 25: the mode label lies over x 2 .. 49.
-modelabel() { e2e_click 20 150; }
+modelabel() { e2e_click 20 $(($(e2e_const inputtop) + 25)); }  # the mode label
 
 # Wubi (the starting mode): an exact code picked with the space bar, and a
 # unique four-letter code committed by its last letter.
@@ -30,7 +30,7 @@ e2e_check typed
 e2e_key Up shift
 e2e_key Up shift
 e2e_key Home shift
-e2e_click $((102 * 4 + 42)) 95   # 复制
+e2e_button evcopy
 got=$(xclip -selection clipboard -o 2>/dev/null || true)
 [ "$got" = "中中式终口ok" ] || e2e_fail "the editor holds '$got', not '中中式终口ok'"
 e2e_check copied

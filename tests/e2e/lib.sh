@@ -44,6 +44,28 @@ e2e_fail() {
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }
 
+# The program's own vocabulary, read from the headers the code uses: the
+# value of a constant of font/screen.h (bands and cells) or views/keys.h
+# (event types, button commands, key codes), e.g. $(e2e_const evfont).
+E2E_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+e2e_const() {
+    local v
+    v=$(sed -n "s/^constexpr [a-z0-9_]* $1 = \([0-9xA-Fa-f]*\);.*/\1/p" \
+        "$E2E_SOURCE/font/screen.h" "$E2E_SOURCE/views/keys.h" | head -n 1)
+    [ -n "$v" ] || e2e_fail "no constant $1 in font/screen.h or views/keys.h"
+    echo $((v))
+}
+
+# A click on the button of a command (evopen, evfont, ...) in the middle of
+# the button bar, for a canvas $CANVAS_W wide: twelve buttons, each 5a wide
+# at a pitch of 6a, a = width / 72.
+e2e_button() {
+    local i a
+    i=$(($(e2e_const "$1") - $(e2e_const evbutton)))
+    a=$((CANVAS_W / 72))
+    e2e_click $((6 * a * i + 5 * a / 2)) $((($(e2e_const buttontop) + $(e2e_const buttonbottom)) / 2))
+}
+
 # Waits up to $1 tenths of a second for the command to succeed.
 e2e_until() {
     local n=$1

@@ -15,7 +15,8 @@ e2e_play "$E2E_DIR/play.png"
 e2e_same "$E2E_DIR/start.png" "$E2E_DIR/play.png"
 # The yellow background shows edge to edge between the status line and the
 # button bar.
-for p in "0 64" "$((CANVAS_W / 2)) 63" "$((CANVAS_W - 1)) 65"; do
+gap=$(e2e_const statusbottom)
+for p in "0 $((gap + 2))" "$((CANVAS_W / 2)) $((gap + 1))" "$((CANVAS_W - 1)) $((gap + 3))"; do
     [ "$(e2e_pixel "$E2E_DIR/start.png" $p)" = "#FFFF00" ] || e2e_fail "not yellow at $p"
 done
 

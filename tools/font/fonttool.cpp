@@ -30,7 +30,6 @@
 #include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
-#include "font/viewport.h"
 
 namespace {
 
@@ -173,95 +172,124 @@ bool parserange(const std::string& arg, std::vector<std::string>& texts) {
     return !texts.empty();
 }
 
-int sheet(int argc, char** argv) {
-    int32_t style = 0, size = 64;
-    double width = -1;
+// What a sheet shows: the options and the characters of the range.
+struct sheetrequest {
+    int32_t style = 0;
+    int32_t size = 64;
+    double width = -1;  // stroke width; below 0: size / 15, at least 1
+    std::vector<std::string> texts;
+    const char* png = nullptr;
+};
+
+// Reads the sheet's arguments into r; an empty string, or the usage error.
+std::string readsheetargs(int argc, char** argv, sheetrequest& r) {
     std::vector<const char*> rest;
     for (int i = 0; i < argc; i++) {
         std::string a = argv[i];
         bool hasvalue = i + 1 < argc;
         if (a == "--style") {
-            if (!hasvalue || !parseint(argv[++i], 0, 4, style))
-                return usage("--style takes 0 to 4");
+            if (!hasvalue || !parseint(argv[++i], 0, 4, r.style)) return "--style takes 0 to 4";
         } else if (a == "--size") {
-            if (!hasvalue || !parseint(argv[++i], minsheetsize, maxsheetsize, size))
-                return usage("--size takes 8 to 1000 pixels");
+            if (!hasvalue || !parseint(argv[++i], minsheetsize, maxsheetsize, r.size))
+                return "--size takes 8 to 1000 pixels";
         } else if (a == "--width") {
             char* end = nullptr;
-            if (!hasvalue) return usage("--width takes a stroke width in pixels");
+            if (!hasvalue) return "--width takes a stroke width in pixels";
             const char* v = argv[++i];
-            width = strtod(v, &end);
-            if (!*v || *end || !(width > 0 && width <= maxsheetwidth))
-                return usage("--width takes a stroke width above 0 and up to 1000 pixels");
+            r.width = strtod(v, &end);
+            if (!*v || *end || !(r.width > 0 && r.width <= maxsheetwidth))
+                return "--width takes a stroke width above 0 and up to 1000 pixels";
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            return usage(("unknown option " + a).c_str());
+            return "unknown option " + a;
         } else {
             rest.push_back(argv[i]);
         }
     }
-    if (rest.size() != 2) return usage("sheet takes a code range and a PNG file name");
-    std::vector<std::string> texts;
-    if (!parserange(rest[0], texts))
-        return usage(
-            "a range is FIRST-LAST, two or four hex digits each, FIRST <= LAST "
-            "(20-7E, B0A1-B0FE)");
-    if (width < 0) width = std::max(1.0, size / 15.0);
+    if (rest.size() != 2) return "sheet takes a code range and a PNG file name";
+    if (!parserange(rest[0], r.texts))
+        return "a range is FIRST-LAST, two or four hex digits each, FIRST <= LAST "
+               "(20-7E, B0A1-B0FE)";
+    if (r.width < 0) r.width = std::max(1.0, r.size / 15.0);
+    r.png = rest[1];
+    return "";
+}
 
-    // Layout: a label column of four half-width characters, then the cells.
-    int32_t gap = std::max(4, size / 8);
-    int32_t pitch = size + gap;
-    int32_t label = std::max(minsheetsize, size / 3);
-    int32_t labelwidth = 2 * label + gap;
-    int64_t columns = std::min<int64_t>(sheetcolumns, int64_t(texts.size()));
-    int64_t rows = (int64_t(texts.size()) + columns - 1) / columns;
-    int64_t w = labelwidth + columns * pitch + gap;
-    int64_t h = rows * pitch + gap;
-    if (h > maxcanvasside || w > maxcanvasside)
-        return usage(("the sheet would be " + std::to_string(w) + " x " + std::to_string(h) +
-                      " pixels; at most " + std::to_string(maxcanvasside) +
+// The sheet's geometry, pixels: a label column of four half-width
+// characters, then the cells in rows of at most sheetcolumns.
+struct sheetlayout {
+    int32_t gap, pitch, label, labelwidth;
+    int64_t columns, rows, width, height;
+
+    sheetlayout(int32_t size, size_t count) {
+        gap = std::max(4, size / 8);
+        pitch = size + gap;
+        label = std::max(minsheetsize, size / 3);
+        labelwidth = 2 * label + gap;
+        columns = std::min<int64_t>(sheetcolumns, int64_t(count));
+        rows = (int64_t(count) + columns - 1) / columns;
+        width = labelwidth + columns * pitch + gap;
+        height = rows * pitch + gap;
+    }
+};
+
+// One cell of the sheet: the row's label at the start of a row, the cell's
+// grey frame, and the character (a red cross where the font has no glyph).
+void drawcell(viewport& port, mybitmap& canvas, const sheetrequest& r, const sheetlayout& l,
+              size_t i) {
+    int32_t size = r.size;
+    int32_t col = int32_t(int64_t(i) % l.columns), row = int32_t(int64_t(i) / l.columns);
+    int32_t x = l.labelwidth + col * l.pitch + l.gap, y = row * l.pitch + l.gap;
+    const std::string& t = r.texts[i];
+    if (col == 0) {
+        canvas.thickness = 1;
+        canvas.pencolour = colourblue;
+        std::string name = codename(charcode(t.c_str()));
+        port.portstring(l.gap / 2, y + (size - l.label) / 2, name.c_str(), l.label / 2, l.label);
+    }
+    canvas.thickness = 1;
+    canvas.pencolour = gridcolour;
+    port.portline(x - 1, y - 1, x + size, y - 1);
+    port.portline(x - 1, y + size, x + size, y + size);
+    port.portline(x - 1, y - 1, x - 1, y + size);
+    port.portline(x + size, y - 1, x + size, y + size);
+    canvas.pencolour = colourblack;
+    if (findglyph(charcode(t.c_str())) == noglyph) {
+        canvas.pencolour = colourred;
+        port.portline(x, y, x + size - 1, y + size - 1);
+        port.portline(x + size - 1, y, x, y + size - 1);
+    } else if (r.style == 0) {
+        port.portchar(x, y, t.c_str(), size, 0);
+    } else {
+        canvas.thickness = 0;  // three-pixel dashes, as the editor draws
+        port.portsmoothchar(x, y, t.c_str(), size, size);
+    }
+}
+
+int sheet(int argc, char** argv) {
+    sheetrequest r;
+    std::string error = readsheetargs(argc, argv, r);
+    if (!error.empty()) return usage(error.c_str());
+    sheetlayout l(r.size, r.texts.size());
+    if (l.height > maxcanvasside || l.width > maxcanvasside)
+        return usage(("the sheet would be " + std::to_string(l.width) + " x " +
+                      std::to_string(l.height) + " pixels; at most " +
+                      std::to_string(maxcanvasside) +
                       " a side: take a shorter range or a smaller size")
                          .c_str());
 
-    mybitmap canvas{int32_t(w), int32_t(h)};
+    mybitmap canvas{int32_t(l.width), int32_t(l.height)};
     installfont();
     settings set;
-    set.fontnumber = style;
-    set.strokewidth = width;
+    set.fontnumber = r.style;
+    set.strokewidth = r.width;
     surface on{&canvas, &set};
     viewport port(&on, 0, 0, 0, 0);
-    for (size_t i = 0; i < texts.size(); i++) {
-        int32_t col = int32_t(i % columns), row = int32_t(i / columns);
-        int32_t x = labelwidth + col * pitch + gap, y = row * pitch + gap;
-        const std::string& t = texts[i];
-        if (col == 0) {
-            canvas.thickness = 1;
-            canvas.pencolour = colourblue;
-            std::string name = codename(charcode(t.c_str()));
-            port.portstring(gap / 2, y + (size - label) / 2, name.c_str(), label / 2, label);
-        }
-        canvas.thickness = 1;
-        canvas.pencolour = gridcolour;
-        port.portline(x - 1, y - 1, x + size, y - 1);
-        port.portline(x - 1, y + size, x + size, y + size);
-        port.portline(x - 1, y - 1, x - 1, y + size);
-        port.portline(x + size, y - 1, x + size, y + size);
-        canvas.pencolour = colourblack;
-        if (findglyph(charcode(t.c_str())) == noglyph) {
-            canvas.pencolour = colourred;
-            port.portline(x, y, x + size - 1, y + size - 1);
-            port.portline(x + size - 1, y, x, y + size - 1);
-        } else if (style == 0) {
-            port.portchar(x, y, t.c_str(), size, 0);
-        } else {
-            canvas.thickness = 0;  // three-pixel dashes, as the editor draws
-            port.portsmoothchar(x, y, t.c_str(), size, size);
-        }
-    }
-    if (!writepng(rest[1], canvas.pixels.get(), canvas.width, canvas.height)) {
-        fprintf(stderr, "quillarc-font: cannot write %s\n", rest[1]);
+    for (size_t i = 0; i < r.texts.size(); i++) drawcell(port, canvas, r, l, i);
+    if (!writepng(r.png, canvas.pixels.get(), canvas.width, canvas.height)) {
+        fprintf(stderr, "quillarc-font: cannot write %s\n", r.png);
         return 1;
     }
-    printf("%s: %zu characters, %d x %d pixels\n", rest[1], texts.size(), canvas.width,
+    printf("%s: %zu characters, %d x %d pixels\n", r.png, r.texts.size(), canvas.width,
            canvas.height);
     return 0;
 }
