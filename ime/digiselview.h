@@ -31,6 +31,7 @@ struct digiselview : amyview {
     int32_t cellwidth = selectorcellwidth;
     int32_t drawwidth = selectorstartwidth;    // cell width of the last draw and of the hit test
     int32_t itemlengths[selectordigits] = {};  // bytes of each digit's candidate, 0 = none
+    int32_t picked = -1;  // digit of the last pick, -1 before the first
 
     digiselview() : digiselview(0, 5) {}
     // A selector for the digits first .. last (clamped to 0 .. 9), reset.
