@@ -256,7 +256,7 @@ TEST_F(phrasetest, everyCandidateIsGb2312Hanzi) {
 
 TEST(phrasetables, orderedByInitialsWithValidEntries) {
     const phrasetable& t = builtinphrases();
-    ASSERT_GT(t.count, 100000);
+    ASSERT_GT(t.count, 50000);
     std::string last;
     for (int32_t e = 0; e < t.count; e++) {
         ASSERT_GE(t.length(e), 1);

@@ -6,11 +6,10 @@ Sources (Debian packages, read from /usr/share/rime-data):
   essay.txt              rime-essay             text, weight (word frequencies)
 
 Entries: every pinyin_simp row whose text is 1 to maxchars GB2312 hanzi with
-one syllable per character, plus the essay words of 2 to maxchars GB2312 hanzi
-that pinyin_simp lacks and whose reading is clear (each character has one
-reading, or one reading holds at least dominantshare of its weight). The
-weight of an entry is the larger of its pinyin_simp and essay weights. A
-repeated (text, syllables) row keeps its highest weight.
+one syllable per character. The weight of a word is the larger of its
+pinyin_simp and essay weights. A repeated (text, syllables) row keeps its
+highest weight. (The essay's own words are not added: many are traditional
+forms that GB2312 happens to hold, such as 然後 beside 然后.)
 
 Tables written:
   phrasesyllables  the syllables, alphabetically, 1 to 6 letters each
@@ -37,7 +36,6 @@ pinnedversions = {
     "rime-essay": "0.0~git20230204.e0519d0-1",
 }
 maxchars = 8
-dominantshare = 0.9
 toolname = "tools/dictgen/phrasegen.py"
 repodir = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
@@ -96,7 +94,6 @@ def build(datadir):
                 essay[cols[0]] = max(essay.get(cols[0], 0), int(cols[1]))
 
     entries = {}  # (text, syllables) -> weight
-    readings = {}  # hanzi -> {syllable: weight}
     for text, code, weight in dictrows(os.path.join(datadir, "pinyin_simp.dict.yaml")):
         syls = tuple(code.split(" "))
         if not 1 <= len(text) <= maxchars or len(syls) != len(text):
@@ -107,32 +104,10 @@ def build(datadir):
             continue
         key = (text, syls)
         entries[key] = max(entries.get(key, 0), weight)
-        if len(text) == 1:
-            r = readings.setdefault(text, {})
-            r[syls[0]] = max(r.get(syls[0], 0), weight)
 
-    texts = {t for t, _ in entries}
     for key in list(entries):
         if key[0] in essay and len(key[0]) > 1:
             entries[key] = max(entries[key], essay[key[0]])
-
-    def clearreading(ch):
-        r = readings.get(ch)
-        if not r:
-            return None
-        total = sum(r.values())
-        best = sorted(r.items(), key=lambda kv: (-kv[1], kv[0]))[0]
-        if len(r) == 1 or (total > 0 and best[1] >= dominantshare * total):
-            return best[0]
-        return None
-
-    for text, weight in essay.items():
-        if not 2 <= len(text) <= maxchars or text in texts or gb2312hanzi(text) is None:
-            continue
-        syls = tuple(clearreading(ch) for ch in text)
-        if None in syls:
-            continue
-        entries[(text, syls)] = weight
 
     syllables = sorted({s for _, syls in entries for s in syls})
     number = {s: i for i, s in enumerate(syllables)}
