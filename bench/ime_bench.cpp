@@ -15,6 +15,7 @@
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "procstatus.h"
 #include "ime/phrasebuilder.h"
 #include "ime/pyinput.h"
 
@@ -136,6 +137,7 @@ void phraseletter(benchmark::State& state) {
     in.mode = modepinyin;
     in.learning = std::make_unique<phraselearning>("");
     std::vector<double> ms, wall;
+    long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
     for (auto _ : state) {
         for (const char* s : phrasecompositions) {
             p.dialog.window.onchar(27, 1, 0);
@@ -157,6 +159,10 @@ void phraseletter(benchmark::State& state) {
     state.counters["median_letter_wall_ms"] = wall[wall.size() / 2];
     state.counters["worst_letter_wall_ms"] = wall.back();
     state.counters["letters"] = double(ms.size());
+    // Resident memory the phrase compositions added (tables touched, learnt
+    // words, candidates).
+    state.counters["rss_growth_mib"] =
+        double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
 }
 
 // The candidates alone for the whole 40-letter composition.
