@@ -41,7 +41,7 @@ struct lattice {
     int32_t n;
     std::vector<std::vector<segment>> segments;  // by position
     std::vector<edge> edges;
-    const segment* path[phrasemaxchars];
+    const segment* path[phraselongest];
 
     int32_t skipapostrophes(int32_t p) const {
         while (p < n && s[p] == '\'') p++;
@@ -102,7 +102,7 @@ struct lattice {
                     edges.push_back({from, g.next, &t, e,
                                      phrasecost(t.weights[e]) + abbreviationcost * abbreviations});
             }
-            if (d + 1 < phrasemaxchars && e < b && g.next < n) walk(t, from, g.next, d + 1, e, b);
+            if (d + 1 < t.longest && e < b && g.next < n) walk(t, from, g.next, d + 1, e, b);
         }
     }
 };

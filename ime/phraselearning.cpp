@@ -176,6 +176,7 @@ void phraselearning::reindex() {
         if (x != y) return x < y;
         return list[size_t(a)].count > list[size_t(b)].count;
     });
+    int32_t longest = 0;
     starts.assign(1, 0);
     weights.clear();
     syllables.clear();
@@ -187,9 +188,10 @@ void phraselearning::reindex() {
         int64_t w = int64_t(e.count) * learnedweight;
         weights.push_back(int32_t(std::min<int64_t>(w, INT32_MAX)));
         starts.push_back(int32_t(syllables.size()));
+        longest = std::max(longest, int32_t(e.syllables.size()));
     }
     view = phrasetable{int32_t(weights.size()), starts.data(), syllables.data(),
-                       (const uint8_t*)text.data(), weights.data()};
+                       (const uint8_t*)text.data(), weights.data(), longest};
 }
 
 void phraselearning::save() const {

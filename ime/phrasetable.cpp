@@ -28,8 +28,13 @@ void phrasetable::narrow(int32_t d, char c, int32_t* lo, int32_t* hi) const {
 }
 
 const phrasetable& builtinphrases() {
-    static const phrasetable table{phrasecount, phrasestarts, phrasesyllable, phrasetext,
-                                   phraseweights};
+    static const phrasetable table = [] {
+        phrasetable t{phrasecount, phrasestarts, phrasesyllable, phrasetext, phraseweights, 0};
+        for (int32_t e = 0; e < t.count; e++)
+            if (t.length(e) > t.longest) t.longest = t.length(e);
+        if (t.longest > phraselongest) t.longest = phraselongest;
+        return t;
+    }();
     return table;
 }
 

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
+constexpr int32_t phraselongest = 64;  // characters of the longest entry a table may hold
+
 struct phrasetable {
     int32_t count = 0;
     const int32_t* starts = nullptr;      // count + 1, rising; in characters
     const uint16_t* syllables = nullptr;  // one per character
     const uint8_t* text = nullptr;        // GBK, two bytes per character
     const int32_t* weights = nullptr;     // count
+    int32_t longest = 0;                  // characters of its longest entry, <= phraselongest
 
     int32_t length(int32_t e) const { return starts[e + 1] - starts[e]; }
     // The first letter of the syllable of character k of entry e.

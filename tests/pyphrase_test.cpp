@@ -300,6 +300,18 @@ TEST_F(phrasetest, picksAreLearntKeptAndForgotten) {
     type("wmqkx");  // the learnt sentence by its initials
     EXPECT_EQ(slot(0), sentence);
     type("\x1b");
+    // A learnt sentence longer than any word of the dictionary comes back
+    // whole, where the builder alone gets one character wrong.
+    std::vector<uint16_t> syls;
+    for (const char* y : {"jin", "tian", "xing", "qi", "ji", "wo", "qu", "shang", "hai"})
+        syls.push_back(uint16_t(syllablenumber(y, int32_t(strlen(y)))));
+    type("jintianxingqijiwoqushanghai");
+    EXPECT_NE(slot(0), "今天星期几我去上海");
+    type("\x1b");
+    in().learning->learn(syls, utf8togbk("今天星期几我去上海"));
+    type("jintianxingqijiwoqushanghai");
+    EXPECT_EQ(slot(0), "今天星期几我去上海");
+    type("\x1b");
     type("shijian");
     EXPECT_EQ(slot(0), "事件");
     type("\x1b");
