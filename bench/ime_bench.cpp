@@ -122,7 +122,9 @@ constexpr size_t phraseletterslong = 40;
 
 // Every letter of the compositions typed through the canvas window (lookup,
 // candidates and drawing of the input line), each timed alone. Counters:
-// the median and the worst letter of the whole set, in milliseconds of the
+// the median and the worst letter of the set after a first pass (whose
+// worst letter, the tables read from the program file, is given apart), in
+// milliseconds of the
 // thread's processor time (on a shared machine the wall clock also counts
 // other programs' turns; the worst wall-clock letter is given beside it).
 double threadms() {
@@ -137,6 +139,8 @@ void phraseletter(benchmark::State& state) {
     in.mode = modepinyin;
     in.learning = std::make_unique<phraselearning>("");
     std::vector<double> ms, wall;
+    double coldworst = 0;  // the first pass: tables not yet in memory
+    bool cold = true;
     long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
     for (auto _ : state) {
         for (const char* s : phrasecompositions) {
@@ -146,11 +150,14 @@ void phraseletter(benchmark::State& state) {
                 auto t0 = std::chrono::steady_clock::now();
                 double c0 = threadms();
                 p.dialog.window.onchar(c, 1, 0);
-                ms.push_back(threadms() - c0);
+                double t = threadms() - c0;
+                if (cold) coldworst = std::max(coldworst, t);
+                else ms.push_back(t);
                 auto t1 = std::chrono::steady_clock::now();
-                wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                if (!cold) wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             }
         }
+        cold = false;
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_letter_ms"] = ms[ms.size() / 2];
@@ -159,6 +166,7 @@ void phraseletter(benchmark::State& state) {
     state.counters["median_letter_wall_ms"] = wall[wall.size() / 2];
     state.counters["worst_letter_wall_ms"] = wall.back();
     state.counters["letters"] = double(ms.size());
+    state.counters["worst_letter_first_pass_ms"] = coldworst;
     // Resident memory the phrase compositions added (tables touched, learnt
     // words, candidates).
     state.counters["rss_growth_mib"] =
@@ -175,7 +183,7 @@ void phraselookup(benchmark::State& state, int32_t which) {
 
 }  // namespace
 
-BENCHMARK(phraseletter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(phraseletter)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(phraselookup, spelt_40, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, apostrophes_40, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, initials_40, 3)->Unit(benchmark::kMicrosecond);

@@ -42,6 +42,7 @@ struct lattice {
     std::vector<std::vector<segment>> segments;  // by position
     std::vector<edge> edges;
     const segment* path[phraselongest];
+    int32_t cap = 1;  // entries kept for one chain of segments
 
     int32_t skipapostrophes(int32_t p) const {
         while (p < n && s[p] == '\'') p++;
@@ -89,8 +90,16 @@ struct lattice {
             t.narrow(d, phrasesyllables[g.lo][0], &a, &b);
             if (a >= b) continue;
             path[d] = &g;
-            int32_t e = a;
-            for (; e < b && t.length(e) == d + 1; e++) {
+            // The entries of exactly d + 1 characters come first, most
+            // frequent first: the first `cap` that fit are all a chain or
+            // the list of words needs.
+            int32_t mid = a, hi2 = b;
+            while (mid < hi2) {
+                int32_t m = mid + (hi2 - mid) / 2;
+                if (t.length(m) == d + 1) mid = m + 1; else hi2 = m;
+            }
+            int32_t found = 0;
+            for (int32_t e = a; e < mid && found < cap; e++) {
                 bool fits = true;
                 int32_t abbreviations = 0;
                 for (int32_t k = 0; k <= d && fits; k++) {
@@ -98,11 +107,13 @@ struct lattice {
                     fits = path[k]->lo <= y && y < path[k]->hi;
                     abbreviations += path[k]->abbreviated;
                 }
-                if (fits)
+                if (fits) {
                     edges.push_back({from, g.next, &t, e,
                                      phrasecost(t.weights[e]) + abbreviationcost * abbreviations});
+                    found++;
+                }
             }
-            if (d + 1 < t.longest && e < b && g.next < n) walk(t, from, g.next, d + 1, e, b);
+            if (d + 1 < t.longest && mid < b && g.next < n) walk(t, from, g.next, d + 1, mid, b);
         }
     }
 };
@@ -130,6 +141,9 @@ std::vector<phrasecandidate> phrasecandidates(const char* s, int32_t n,
     for (int32_t p = start; p < n; p++) {
         if (!reachable[size_t(p)]) continue;
         for (const segment& g : l.segments[size_t(p)]) reachable[size_t(g.next)] = 1;
+        // From the start the list of words wants up to `limit` of them; further
+        // on only the cheapest of a chain counts for the sentence.
+        l.cap = p == start ? limit + 1 : 1;
         for (const phrasetable* t : tables)
             if (t && t->count > 0) l.walk(*t, p, p, 0, 0, t->count);
     }
