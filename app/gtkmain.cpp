@@ -18,6 +18,7 @@
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
+#include "ime/phraselearning.h"
 
 namespace {
 
@@ -420,6 +421,10 @@ int main(int argc, char** argv) {
     // The canvas is painted with cairo's image surfaces: without OpenGL,
     // opening the display skips loading and probing the GL driver.
     setenv("GDK_GL", "disable", 0);
+    // --forget-pinyin: start clean, without the Pinyin words learnt before.
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--forget-pinyin") == 0)
+            phraselearning(phraselearning::defaultfile()).forget();
     gtk_init(&argc, &argv);
     tracestep("gtk_init done");
     // Numbers in files ("temp.txt") always use a decimal point.

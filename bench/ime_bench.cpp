@@ -5,11 +5,18 @@
 // alone (pinyinpage + wordpage, or wubilookup).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "procstatus.h"
+#include "ime/phrasebuilder.h"
 #include "ime/pyinput.h"
 
 namespace {
@@ -100,3 +107,83 @@ BENCHMARK_CAPTURE(drawline, selector1, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawline, label, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawline, pinyin_zhong, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawline, wubi_khk, 5)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Phrase compositions of 40 letters: spelt out, with apostrophes, and all
+// initials (the most readings per letter).
+const char* const phrasecompositions[] = {
+    "womenyiqiquchifanranhouqukandianyingzaihuijia",
+    "jintiantianqihenhaowomenqugongyuansanbuba",
+    "xi'anshiyigeyouzhongyaolishiyiyidechengshi",
+    "zhrmghgwmdzgrmdjhbjdxqhdxsjzxyyzgkxyjhwqsbdx",
+};
+constexpr size_t phraseletterslong = 40;
+
+// Every letter of the compositions typed through the canvas window (lookup,
+// candidates and drawing of the input line), each timed alone. Counters:
+// the median and the worst letter of the set after a first pass (whose
+// worst letter, the tables read from the program file, is given apart), in
+// milliseconds of the
+// thread's processor time (on a shared machine the wall clock also counts
+// other programs' turns; the worst wall-clock letter is given beside it).
+double threadms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void phraseletter(benchmark::State& state) {
+    program p;
+    pyinput& in = p.input();
+    in.mode = modepinyin;
+    in.learning = std::make_unique<phraselearning>("");
+    std::vector<double> ms, wall;
+    double coldworst = 0;  // the first pass: tables not yet in memory
+    bool cold = true;
+    long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
+    for (auto _ : state) {
+        for (const char* s : phrasecompositions) {
+            p.dialog.window.onchar(27, 1, 0);
+            std::string letters = std::string(s).substr(0, phraseletterslong);
+            for (char c : letters) {
+                auto t0 = std::chrono::steady_clock::now();
+                double c0 = threadms();
+                p.dialog.window.onchar(c, 1, 0);
+                double t = threadms() - c0;
+                if (cold) coldworst = std::max(coldworst, t);
+                else ms.push_back(t);
+                auto t1 = std::chrono::steady_clock::now();
+                if (!cold) wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        }
+        cold = false;
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_letter_ms"] = ms[ms.size() / 2];
+    state.counters["worst_letter_ms"] = ms.back();
+    std::sort(wall.begin(), wall.end());
+    state.counters["median_letter_wall_ms"] = wall[wall.size() / 2];
+    state.counters["worst_letter_wall_ms"] = wall.back();
+    state.counters["letters"] = double(ms.size());
+    state.counters["worst_letter_first_pass_ms"] = coldworst;
+    // Resident memory the phrase compositions added (tables touched, learnt
+    // words, candidates).
+    state.counters["rss_growth_mib"] =
+        double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
+}
+
+// The candidates alone for the whole 40-letter composition.
+void phraselookup(benchmark::State& state, int32_t which) {
+    std::vector<const phrasetable*> tables{&builtinphrases()};
+    std::string letters = std::string(phrasecompositions[which]).substr(0, phraseletterslong);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(phrasecandidates(letters.data(), int32_t(letters.size()), tables));
+}
+
+}  // namespace
+
+BENCHMARK(phraseletter)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(phraselookup, spelt_40, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(phraselookup, apostrophes_40, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(phraselookup, initials_40, 3)->Unit(benchmark::kMicrosecond);

@@ -107,6 +107,7 @@ void digiselview::pick(int32_t d) {
     char bytes[selectortextbytes];
     int32_t n = itemlengths[d];
     memcpy(bytes, item(d), size_t(n));
+    picked = d;
     for (int32_t i = 0; i < n && (unsigned char)bytes[i] >= 0x80; i++)
         if (window) window->onevent(evchar, int32_t(int8_t(bytes[i])), 0, 0, 0, 0);
     if (candidatesshown) *candidatesshown = false;

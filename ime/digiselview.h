@@ -30,6 +30,7 @@ struct digiselview : amyview {
     // the current composition, so that digits pick among them (shared by
     // the input method and both its selectors). Null: none on show.
     bool* candidatesshown = nullptr;
+    int32_t picked = -1;  // digit of the last pick, -1 before the first
 
     digiselview() : digiselview(0, 5) {}
     // A selector for the digits first .. last (clamped to 0 .. 9), reset.

@@ -61,7 +61,8 @@ pyinput::pyinput(host* w, const viewport& line)
       wordstarts(::wordstarts),
       wordcodes(::wordcodes),
       words(&builtinwordindex()),
-      pagestarts(new int32_t[size_t(dictcharcount) + 1]) {
+      pagestarts(new int32_t[size_t(dictcharcount) + 1]),
+      learning(new phraselearning(phraselearning::defaultfile())) {
     window = w;
     selector1.window = selector2.window = w;
     selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
@@ -113,7 +114,9 @@ void pyinput::restartpages() {
 }
 
 void pyinput::clearcomposition() {
-    memset(composition, 0, 8);
+    memset(composition, 0, sizeof composition);
+    phraseshown = false;
+    phrases.clear();
     selector1.reset();
     selector2.reset();
     restartpages();
@@ -121,8 +124,12 @@ void pyinput::clearcomposition() {
 }
 
 bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    selector1.picked = selector2.picked = -1;
     bool claimed = selector1.onevent(type, a, b, c, d, 0) || selector2.onevent(type, a, b, c, d, 0);
-    if (!candidatesshown) clearcomposition();
+    if (!candidatesshown) {
+        int32_t digit = selector1.picked >= 0 ? selector1.picked : selector2.picked;
+        if (!(phraseshown && digit >= 0 && phrasepicked(digit))) clearcomposition();
+    }
     if (claimed) return true;
     return pass(type, a, b, c, d, e);
 }
@@ -312,9 +319,12 @@ bool pyinput::wubilookupover(int32_t lo, int32_t hi) {
 
 bool pyinput::lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     (void)a;
+    phraseshown = false;
     if (mode == modewubi) {
         // A unique full code: pick it at once, as if "0" had been typed.
         if (wubilookup()) return offer(evchar, '0', b, c, d, e);
+    } else if (phrasecomposition()) {
+        phraselookup();
     } else {
         pinyinpage();
         wordpage();
@@ -326,11 +336,21 @@ bool pyinput::lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
 
 bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     int32_t n = compositionlength();
-    if (a >= 'a' && a <= 'z') {
-        int32_t longest = mode == modewubi ? wubiletters : pinyinletters;
-        if (n >= longest) {
-            clearcomposition();
-            n = 0;
+    // In Pinyin mode an apostrophe after letters splits syllables.
+    bool split = a == '\'' && mode == modepinyin && n > 0;
+    if ((a >= 'a' && a <= 'z') || split) {
+        if (mode == modewubi) {
+            if (n >= wubiletters) {
+                clearcomposition();
+                n = 0;
+            }
+        } else {
+            // A full phrase composition refuses more; a second apostrophe
+            // in a row adds nothing.
+            if (n >= phraseletters || (split && composition[n - 1] == '\'')) {
+                draw();
+                return true;
+            }
         }
         composition[n] = char(a);
         composition[n + 1] = 0;
@@ -346,12 +366,24 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
             return offer(evchar, a, b, c, d, e);
         case '.':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
+            if (phraseshown) {
+                if ((phrasepage + 1) * phrasepageslots < int32_t(phrases.size())) phrasepage++;
+                showphrases();
+                draw();
+                return true;
+            }
             pinyinpage();
             wordpage();
             draw();
             return true;
         case ',':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
+            if (phraseshown) {
+                if (phrasepage > 0) phrasepage--;
+                showphrases();
+                draw();
+                return true;
+            }
             previouspage();
             wordpage();
             draw();
@@ -431,5 +463,82 @@ void pyinput::draw() {
         for (int32_t i = 0; label[i]; i += 2, x += u)
             port.portchar(x, 1, label + i, u, inputtextheight);
     }
-    port.portstring(5 * u, 1, composition, u, inputtextheight);
+    // The composition, scrolled so that its end stays in view: when it is
+    // wider than the room before selector1, "<" and its last letters.
+    int32_t n = compositionlength();
+    int32_t letter = u / 2 > 0 ? u / 2 : 1;
+    int32_t room = (selector1.port.left - port.left - 5 * u) / letter;
+    if (room >= 2 && n > room) {
+        char tail[compositionbytes];
+        tail[0] = '<';
+        memcpy(tail + 1, composition + n - (room - 1), size_t(room - 1));
+        tail[room] = 0;
+        port.portstring(5 * u, 1, tail, u, inputtextheight);
+    } else {
+        port.portstring(5 * u, 1, composition, u, inputtextheight);
+    }
+}
+
+bool pyinput::phrasecomposition() const {
+    if (mode != modepinyin) return false;
+    int32_t n = compositionlength();
+    if (memchr(composition, '\'', size_t(n))) return true;
+    if (n < 2) return false;
+    if (n > maxcodeletters) return true;
+    uint64_t k = compositioncode();
+    for (int32_t j = 0; j < charcount; j++)
+        if ((pinyincodes[j] & masks[n]) == k) return false;
+    return true;
+}
+
+void pyinput::phraselookup() {
+    learning->load();
+    std::vector<const phrasetable*> tables{&builtinphrases(), &learning->table()};
+    phrases = phrasecandidates(composition, compositionlength(), tables);
+    phrasepage = 0;
+    phraseshown = true;
+    showphrases();
+}
+
+void pyinput::showphrases() {
+    selector1.reset();
+    selector2.reset();
+    // A candidate that does not fit into what is left of its selector's
+    // line leaves its digit empty.
+    for (int32_t d = 0; d < phrasepageslots; d++) {
+        phraseslots[d] = -1;
+        int32_t i = phrasepage * phrasepageslots + d;
+        if (i >= int32_t(phrases.size())) continue;
+        digiselview& s = d <= selector1.last ? selector1 : selector2;
+        const std::string& t = phrases[size_t(i)].text;
+        if (s.textlength() + int32_t(t.size()) >= selectortextbytes) continue;
+        s.setitem('0' + d, t.data(), int32_t(t.size()));
+        if (s.itemlengths[d] == int32_t(t.size())) phraseslots[d] = i;
+    }
+    candidatesshown = true;
+}
+
+bool pyinput::phrasepicked(int32_t d) {
+    if (d < 0 || d >= phrasepageslots || phraseslots[d] < 0) return false;
+    const phrasecandidate& c = phrases[size_t(phraseslots[d])];
+    learning->learn(c.syllables, c.text);
+    int32_t n = compositionlength();
+    int32_t used = c.consumed;
+    if (used <= 0 || used >= n) return false;
+    memmove(composition, composition + used, size_t(n - used));
+    memset(composition + (n - used), 0, size_t(compositionbytes - (n - used)));
+    selector1.reset();
+    selector2.reset();
+    restartpages();
+    wordposition = 0;
+    phraseshown = false;
+    if (phrasecomposition()) {
+        phraselookup();
+    } else {
+        pinyinpage();
+        wordpage();
+    }
+    candidatesshown = true;
+    draw();
+    return true;
 }

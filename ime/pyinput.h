@@ -16,6 +16,14 @@
 //   page         six Pinyin candidates in syllable-table order; "." shows
 //                the next page, "," the one before.
 //   full width   printable ASCII passed on as its two-byte GB2312 form.
+//   phrase composition
+//                a Pinyin composition that is not the beginning of one
+//                syllable (nihao, zhongg, an apostrophe typed: xi'an), of
+//                up to 48 letters and apostrophes. Its candidates
+//                (ime/phrasebuilder.h) fill digits 0 .. 9, ten a page: the
+//                sentence, then the words from its start. A pick that
+//                covers only the start of it commits that part and keeps
+//                composing the rest. Picks are learnt (ime/phraselearning.h).
 //
 // Everything it does not keep goes to the canvas window's `onevent`; what it
 // composes goes there as evchar events, one per GBK byte, sign-widened.
@@ -24,13 +32,19 @@
 #include <cstdint>
 #include <memory>
 
+#include <string>
+#include <vector>
+
 #include "ime/digiselview.h"
+#include "ime/phrasebuilder.h"
+#include "ime/phraselearning.h"
 #include "ime/wordindex.h"
 #include "views/myview.h"
 
 // Input line capacities and geometry.
 constexpr int32_t compositionbytes = 200;  // `composition`, NUL included
-constexpr int32_t pinyinletters = 7;       // longest Pinyin composition
+constexpr int32_t phraseletters = 48;      // longest phrase composition, apostrophes included
+constexpr int32_t phrasepageslots = 10;    // phrase candidates a page shows (digits 0 .. 9)
 constexpr int32_t wubiletters = 5;         // longest Wubi composition
 constexpr int32_t wubifullcode = 4;        // letters of a full Wubi code
 constexpr int32_t pagecandidates = 6;      // slots of selector1 (digits 0 .. 5)
@@ -80,6 +94,16 @@ struct pyinput : amyview {
     // entries always suffice.
     std::unique_ptr<int32_t[]> pagestarts;
     int32_t pagecount = 0;
+
+    // Phrase compositions: whether their candidates are on show, all of
+    // them, the page on show, and which candidate each digit holds (-1 none).
+    bool phraseshown = false;
+    std::vector<phrasecandidate> phrases;
+    int32_t phrasepage = 0;
+    int32_t phraseslots[phrasepageslots] = {};
+    // The words and sentences picked before, read from the user's data
+    // folder on the first phrase composition.
+    std::unique_ptr<phraselearning> learning;
 
     // The input line of the program w over `line` (its right edge is the
     // width W), selectors laid out as inputlayout does across it, over the
@@ -142,6 +166,14 @@ struct pyinput : amyview {
     // The same by a scan of every entry.
     bool wubilookupscan();
 
+    // True in Pinyin mode when the composition is a phrase composition: it
+    // holds an apostrophe, or two letters or more that begin no syllable.
+    bool phrasecomposition() const;
+    // The candidates of the phrase composition, first page on show.
+    void phraselookup();
+    // Page phrasepage of the phrase candidates into both selectors.
+    void showphrases();
+
     // Letters in the composition.
     int32_t compositionlength() const;
     // The composition as a code cell, and the mask keeping its letters.
@@ -160,5 +192,8 @@ struct pyinput : amyview {
     void scanpage();
     // wubilookup over the entries [lo, hi).
     bool wubilookupover(int32_t lo, int32_t hi);
+    // After a pick of digit d among phrase candidates: learns it and, when
+    // it covered only the start, keeps composing the rest (true).
+    bool phrasepicked(int32_t d);
     void layoutselectors();
 };

@@ -171,19 +171,21 @@ TEST_F(imetest, wubiCommitsAUniqueFourLetterCodeAtOnce) {
     EXPECT_EQ(std::string(in.composition), "k");
 }
 
-TEST_F(imetest, aSixthWubiLetterOrAnEighthPinyinLetterStartsAgain) {
+TEST_F(imetest, aSixthWubiLetterStartsAgainAPinyinPhraseGoesOn) {
     type("khkhk");
     EXPECT_EQ(std::string(in.composition), "khkhk");
     EXPECT_EQ(characters(in.selector1), "");  // no code has five letters
     type("y");
     EXPECT_EQ(std::string(in.composition), "y");
+    // Seven Pinyin letters begin no syllable: a phrase composition, which
+    // takes an eighth letter and more.
     setmode(modepinyin);
     type(
         "\x1b"
         "zhuangz");
     EXPECT_EQ(std::string(in.composition), "zhuangz");
     type("h");
-    EXPECT_EQ(std::string(in.composition), "h");
+    EXPECT_EQ(std::string(in.composition), "zhuangzh");
     EXPECT_EQ(sent(), "");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/keyboard.h"
 #include "app/png.h"
 #include "app/quillarcdlg.h"
+#include "ime/pyinput.h"
 #include "views/statusline.h"
 
 namespace {
@@ -104,6 +106,10 @@ private:
         if (started) return;
         started = true;
         dialog.oninitdialog(width, height);
+        // The pictures depend on the script alone: Pinyin picks are learnt
+        // for this run only, none read from the user's data folder.
+        if (auto* in = static_cast<pyinput*>(dialog.window.input))
+            in->learning = std::make_unique<phraselearning>("");
     }
 
     mybitmapwin& win() { return dialog.window; }
