@@ -11,15 +11,23 @@
 constexpr int32_t minbrushradius = 1;
 constexpr int32_t maxbrushradius = 20000;
 
+// The one walk behind both forms of drawline and of drawthickline; inlined
+// into each, so that the 32-bit forms keep what the compiler knows of their
+// ends.
+static inline __attribute__((always_inline)) void walkline(mybitmap& m, int64_t x0, int64_t y0,
+                                                           int64_t x1, int64_t y1) {
+    if (m.empty()) return;
+    uint32_t c = m.pencolour;
+    linewalk::walk(x0, y0, x1, y1, 0, m.width, 0, m.height,
+                   [&](int64_t x, int64_t y) { m.plot(int32_t(x), int32_t(y), c); });
+}
+
 void mybitmap::drawline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    drawlinefar(x0, y0, x1, y1);
+    walkline(*this, x0, y0, x1, y1);
 }
 
 void mybitmap::drawlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (empty()) return;
-    uint32_t c = pencolour;
-    linewalk::walk(x0, y0, x1, y1, 0, width, 0, height,
-                   [&](int64_t x, int64_t y) { plot(int32_t(x), int32_t(y), c); });
+    walkline(*this, x0, y0, x1, y1);
 }
 
 // Half-width of row e of a disk of radius r: truncate(sqrt(r² - e²) + 0.5).
@@ -99,20 +107,25 @@ int64_t brushbuilds() {
     return builds;
 }
 
+static inline __attribute__((always_inline)) void stampline(mybitmap& m, int64_t x0, int64_t y0,
+                                                            int64_t x1, int64_t y1) {
+    if (m.empty()) return;
+    int32_t r = m.thickness / 2;
+    if (r <= 0) r = 1;
+    brush s = brushstamp(r);
+    uint32_t c = m.pencolour;
+    // A point further than r outside the canvas stamps nothing on it.
+    linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(m.width) + r, -int64_t(r),
+                   int64_t(m.height) + r, [&](int64_t x, int64_t y) {
+                       for (const brushoffset* o = s.get(); o->dx >= 0; o++)
+                           m.plot(int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
+                   });
+}
+
 void mybitmap::drawthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    drawthicklinefar(x0, y0, x1, y1);
+    stampline(*this, x0, y0, x1, y1);
 }
 
 void mybitmap::drawthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (empty()) return;
-    int32_t r = thickness / 2;
-    if (r <= 0) r = 1;
-    brush s = brushstamp(r);
-    uint32_t c = pencolour;
-    // A point further than r outside the canvas stamps nothing on it.
-    linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(width) + r, -int64_t(r),
-                   int64_t(height) + r, [&](int64_t x, int64_t y) {
-                       for (const brushoffset* o = s.get(); o->dx >= 0; o++)
-                           plot(int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
-                   });
+    stampline(*this, x0, y0, x1, y1);
 }

@@ -77,8 +77,9 @@ inline void walkall(int64_t x0, int64_t y0, int64_t x1, int64_t y1, fn visit) {
 }
 
 // Calls visit(x, y) for every point of the line inside the box, in order.
+// Inlined into every caller, so that the visit runs inside the loop.
 template <class fn>
-inline void walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t xmin, int64_t xmax,
+inline __attribute__((always_inline)) void walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t xmin, int64_t xmax,
                  int64_t ymin, int64_t ymax, fn visit) {
     if (xmin >= xmax || ymin >= ymax) return;
     // Every point lies between the end points: a line with both inside is

@@ -138,8 +138,8 @@ struct editview : amyview {
     void deleterange();
 
     // --- view ----------------------------------------------------------------
-    // Places the editor at (0, 187, canvas width, canvas height) for the
-    // current charsize; inactive while the canvas is lower than 300 rows.
+    // Places the editor at (0, editortop, canvas width, canvas height) for the
+    // current charsize; inactive while the canvas is lower than editorminheight.
     void relayout();
     bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
     // Draws the whole editor and sends the position message.

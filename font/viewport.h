@@ -53,7 +53,7 @@ struct viewport {
     void portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     // Every character up to the terminating zero, a two-byte one advancing x
     // by width, a one-byte one by width / 2. Draws nothing unless the width
-    // and the height (0: the width) are within 2 .. 5000. A lead byte just
+    // and the height (0: the width) are within mincell .. maxcell. A lead byte just
     // before the terminating zero is the last character.
     void portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     // White face, yellow frame; leaves the pen black. Works from the edges

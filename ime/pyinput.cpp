@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "font/screen.h"
 #include "views/host.h"
 #include "ime/dictdata.h"
 
@@ -457,7 +458,7 @@ void pyinput::draw() {
     int32_t m = mode >= 0 && mode < 3 ? mode : 0;
     port.portstring(1, 1, modelabels[m], u, inputtextheight);
     if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
-    if (u >= 2 && u <= 5000) {
+    if (u >= mincell && u <= maxcell) {
         const char* label = fullwidth ? fullwidthlabel : halfwidthlabel;
         int32_t x = u * 50 / 24;
         for (int32_t i = 0; label[i]; i += 2, x += u)
