@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -207,4 +208,41 @@ TEST_F(builtinfonttables, everyGlyphIsWellFormed) {
     }
     EXPECT_EQ(start, storedstreamlength);
     EXPECT_LE(longest, maxoutlinestrokepoints);
+}
+
+TEST_F(builtinfonttables, kanaStrokesRunInWritingOrderAndDirection) {
+    // Where a stroke of a kana starts and ends: the first strokes of あ and
+    // セ are their horizontals, written left to right; the long strokes of
+    // シ and ン rise to the right, that of ツ falls to the left.
+    enum way { right, down, upright, downleft };
+    const struct {
+        const char* name;
+        uint16_t code;
+        size_t stroke;
+        way w;
+    } cases[] = {
+        {"あ", twobyte(0xA4, 0xA2), 0, right}, {"あ", twobyte(0xA4, 0xA2), 1, down},
+        {"か", twobyte(0xA4, 0xAB), 1, downleft}, {"か", twobyte(0xA4, 0xAB), 2, down},
+        {"き", twobyte(0xA4, 0xAD), 1, right}, {"き", twobyte(0xA4, 0xAD), 2, down},
+        {"セ", twobyte(0xA5, 0xBB), 0, right}, {"セ", twobyte(0xA5, 0xBB), 1, down},
+        {"キ", twobyte(0xA5, 0xAD), 0, right}, {"キ", twobyte(0xA5, 0xAD), 2, down},
+        {"シ", twobyte(0xA5, 0xB7), 2, upright}, {"ツ", twobyte(0xA5, 0xC4), 2, downleft},
+        {"ン", twobyte(0xA5, 0xF3), 1, upright},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<fontpoint>> strokes;
+        walkglyph(findglyph(c.code), [&](fontpoint a, fontpoint b, int32_t k) {
+            if (k == 0) strokes.push_back({a});
+            strokes.back().push_back(b);
+        });
+        ASSERT_LT(c.stroke, strokes.size()) << c.name;
+        fontpoint a = strokes[c.stroke].front(), b = strokes[c.stroke].back();
+        int32_t dx = b.x - a.x, dy = b.y - a.y;
+        bool ok = c.w == right      ? dx > 0 && std::abs(dy) < dx
+                  : c.w == down     ? dy > 0 && std::abs(dx) < dy
+                  : c.w == upright  ? dx > 0 && dy < 0
+                                    : dx < 0 && dy > 0;
+        EXPECT_TRUE(ok) << c.name << " stroke " << c.stroke << ": (" << a.x << "," << a.y
+                        << ") to (" << b.x << "," << b.y << ")";
+    }
 }
