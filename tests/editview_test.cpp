@@ -428,6 +428,29 @@ TEST(editordraw, lineBreaksShowARedSlashAndCharactersAreBlack) {
     }
 }
 
+TEST(editordraw, ideographicSpaceDrawsNothingAndTakesATwoByteCell) {
+    // A1A1 has no glyph: its 50-pixel cell stays white in every style, the
+    // character after it is drawn in the next cell, and the cursor steps
+    // over its two bytes at once.
+    for (int32_t font : {0, 1, 3}) {
+        editorprogram t;
+        fontnumber = font;
+        t.put(g("\u3000一"));
+        ASSERT_EQ(t.text(), "\xa1\xa1\xd2\xbb");
+        t.at(4);
+        t.e.draw();
+        int first = 0, second = 0;
+        for (int32_t y = 0; y < 50; y++)
+            for (int32_t x = 0; x < 100; x++)
+                if (t.pixel(x, y) == colourblack) (x < 50 ? first : second)++;
+        EXPECT_EQ(first, 0) << font;
+        EXPECT_GT(second, 0) << font;
+        t.at(0);
+        t.key(vkright);
+        EXPECT_EQ(t.e.cursor, 2) << font;
+    }
+}
+
 TEST(editordraw, scrollThumbFollowsFirstLine) {
     editorprogram t;  // thumb at x 175 .. 200
     std::string s;
