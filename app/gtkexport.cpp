@@ -61,7 +61,9 @@ std::string findexporter() {
 void message(GtkWindow* parent, GtkMessageType type, const std::string& title,
              const std::string& body) {
     GtkWidget* d = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
-                                          GTK_BUTTONS_CLOSE, "%s", title.c_str());
+                                          GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(d), "确定", GTK_RESPONSE_OK);
+    gtk_window_set_title(GTK_WINDOW(d), title.c_str());
     if (!body.empty())
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", body.c_str());
     g_signal_connect(d, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -120,7 +122,7 @@ void complete() {
     if (r->cancelled) {
         // Nothing to report: the exporter removed what it had written.
     } else if (ok) {
-        message(r->parent, GTK_MESSAGE_INFO, "动画已导出", r->messages);
+        message(r->parent, GTK_MESSAGE_INFO, "动画已导出", r->output);
     } else {
         message(r->parent, GTK_MESSAGE_ERROR, "导出动画失败", r->messages);
     }

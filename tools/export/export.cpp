@@ -19,6 +19,7 @@
 #include "fly/flight.h"
 #include "font/font.h"
 #include "tools/export/animwriter.h"
+#include "tools/export/filmexport.h"
 #include "tools/export/flightrecorder.h"
 
 namespace {
@@ -251,15 +252,12 @@ int main(int argc, char** argv) {
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
-    bool all = recordflight(r.film, [&](const uint32_t* pixels, int32_t i) {
-        if (interrupted) return false;
-        if (!writer->add(pixels, times.duration(i))) return false;
-        if (bar && (i % 8 == 0 || i + 1 == times.count)) drawbar(i + 1, times.count);
+    bool all = exportfilm(r.film, *writer, interrupted, [&](int32_t done, int32_t count) {
+        if (bar && (done % 8 == 1 || done == count)) drawbar(done, count);
         if (r.progresslines) {
-            printf("progress %d %d\n", int(i + 1), int(times.count));
+            printf("progress %d %d\n", int(done), int(count));
             fflush(stdout);
         }
-        return true;
     });
     if (bar) fputc('\n', stderr);
     if (!all || interrupted || !writer->finish()) {
