@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh test build
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+../scripts/package-test.sh
