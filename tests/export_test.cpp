@@ -219,6 +219,17 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
         EXPECT_TRUE(samepixels(gif.at(ms), shot, w));
         EXPECT_TRUE(samepixels(webp.at(ms), shot, w));
     }
+    // The parameter line as typed gives the same film as the three options.
+    result q = run(dir, "quillarc-export",
+                   {"--size=400x400", "--fps=1", "--part=out", "--params", "6,40,48", "-q", text, "p.png"});
+    ASSERT_EQ(q.status, 0) << q.err;
+    for (int32_t i : {0, 7, 15}) {
+        picture a, b;
+        int32_t w, h;
+        ASSERT_TRUE(readpng(pngframename(dir / "p.png", i), a, w, h));
+        ASSERT_TRUE(readpng(pngframename(dir / "film.png", (5000 + 1000 * i) / 200), b, w, h));
+        EXPECT_TRUE(samepixels(a, b, w)) << i;
+    }
     // Not blank: the text is there at 2 s, and it has flown by 12.4 s.
     picture a, b;
     int32_t w, h;
