@@ -23,6 +23,12 @@ void exportshow(benchmark::State& state, const char* extension) {
                         ("quillarc-export-bench-" + std::to_string(getpid()) + extension))
                            .string();
     std::atomic<bool> stop{false};
+    // The flight's stroke dump goes to the temporary folder, not here.
+    struct backhere {
+        std::filesystem::path p = std::filesystem::current_path();
+        ~backhere() { std::filesystem::current_path(p); }
+    } guard;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
     double seconds = 0;
     long long bytes = 0;
     for (auto _ : state) {

@@ -260,6 +260,8 @@ TEST(exporter, theFlightOutRunsFromTheLayoutToTheArrivalAndLoopsAsAsked) {
     film whole = readgif(dir / "whole.gif");
     EXPECT_TRUE(samepixels(f.frames.front(), whole.at(5000), 320));
     EXPECT_TRUE(samepixels(f.at(15000), whole.at(20000), 320));
+    // The flight's stroke dump stays in the exporter's own folder.
+    EXPECT_FALSE(std::filesystem::exists(dir / "temp.txt"));
 }
 
 TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/gbk.h"
 #include "fly/flight.h"
@@ -113,6 +115,24 @@ void drawbar(int32_t done, int32_t count) {
     fprintf(stderr, "\r[%s] %3d%% %d/%d frames", bar, count ? done * 100 / count : 100, done, count);
     fflush(stderr);
 }
+
+// A private working directory for the run, removed with what it holds.
+struct scratchfolder {
+    std::string path;
+    scratchfolder() {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        std::string pattern = (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
+    }
+    ~scratchfolder() {
+        if (path.empty()) return;
+        unlink((path + "/temp.txt").c_str());
+        if (chdir("/") == 0) rmdir(path.c_str());
+    }
+};
 
 struct request {
     filmoptions film;
@@ -235,6 +255,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quillarc-export: %s is a folder\n", r.output.c_str());
         return 2;
     }
+    // The output by its full name: the export runs in a folder of its own.
+    if (r.output[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (here) r.output = std::string(here) + "/" + r.output;
+        free(here);
+    }
     std::string error;
     std::unique_ptr<animwriter> writer =
         makeanimwriter(r.output, r.film.width, r.film.height, r.loop, error);
@@ -249,6 +275,11 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+
+    // The flight writes its stroke dump (temp.txt) into the working
+    // directory; the exporter's goes into a private folder removed at the
+    // end, so that the user's folder and its temp.txt stay as they were.
+    scratchfolder scratch;
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
