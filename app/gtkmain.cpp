@@ -13,17 +13,20 @@
 #include <string>
 #include <thread>
 
+#include "app/gtkexport.h"
 #include "app/gtkicon.h"
 #include "app/gbk.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
+#include "editor/editview.h"
 #include "ime/phraselearning.h"
 
 namespace {
 
 const char* windowtitle = "字符飞行程序";
 const char* aboutentry = "关于 quillarc(_A)...";
+const char* exportentry = "导出动画(_E)…";
 
 GtkWidget* mainwindow = nullptr;
 GtkWidget* canvaswidget = nullptr;
@@ -328,6 +331,17 @@ void tracecanvas() {
             dialog->window.winheight, ox + x, oy + y);
 }
 
+// The file named on the command line (a path or a file URI), opened once
+// the editor exists.
+std::string startfile;
+
+void openstartfile() {
+    if (startfile.empty() || !dialog || !dialog->editor) return;
+    holdcanvas hold(dialog->window.lock);
+    dialog->editor->loadfile(startfile);
+    startfile.clear();
+}
+
 void startup() {
     if (startuptimer) g_source_remove(startuptimer);
     startuptimer = 0;
@@ -335,6 +349,7 @@ void startup() {
     gtk_widget_get_allocation(canvaswidget, &a);
     tracestep("layout begins");
     dialog->oninitdialog(a.width, a.height);
+    openstartfile();
     tracestep("layout done");
     gtk_widget_queue_draw(canvaswidget);
     tracecanvas();
@@ -396,7 +411,8 @@ void showabout(GtkWidget*, gpointer) {
     gtk_container_add(GTK_CONTAINER(frame), image);
     gtk_widget_set_halign(frame, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(box), frame, FALSE, FALSE, 0);
-    for (const char* t : {"quillarc，版本 4.0", "矢量汉字笔划游走程序", "2024年11月4日"}) {
+    const std::string version = std::string("quillarc，版本 ") + QUILLARC_VERSION;
+    for (const char* t : {version.c_str(), "矢量汉字笔划游走程序", "2024年11月4日"}) {
         GtkWidget* l = gtk_label_new(t);
         gtk_widget_set_halign(l, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(box), l, FALSE, FALSE, 0);
@@ -406,6 +422,12 @@ void showabout(GtkWidget*, gpointer) {
     gtk_widget_show_all(d);
     gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
+}
+
+// --- Export and the file given at start ----------------------------------
+
+void showexport(GtkWidget*, gpointer) {
+    if (dialog && dialog->ready) exportanimation(GTK_WINDOW(mainwindow), *dialog);
 }
 
 gboolean ondelete(GtkWidget*, GdkEvent*, gpointer) {
@@ -421,12 +443,32 @@ int main(int argc, char** argv) {
     // The canvas is painted with cairo's image surfaces: without OpenGL,
     // opening the display skips loading and probing the GL driver.
     setenv("GDK_GL", "disable", 0);
-    // --forget-pinyin: start clean, without the Pinyin words learnt before.
-    for (int i = 1; i < argc; i++)
-        if (strcmp(argv[i], "--forget-pinyin") == 0)
-            phraselearning(phraselearning::defaultfile()).forget();
     gtk_init(&argc, &argv);
     tracestep("gtk_init done");
+    // --forget-pinyin: start clean, without the Pinyin words learnt before.
+    const char* filearg = nullptr;
+    int files = 0;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--forget-pinyin") == 0) {
+            phraselearning(phraselearning::defaultfile()).forget();
+        } else if (argv[i][0] == '-' && argv[i][1]) {
+            files = 2;
+        } else {
+            filearg = argv[i];
+            files++;
+        }
+    }
+    if (files > 1) {
+        fprintf(stderr, "usage: quillarc [--forget-pinyin] [FILE]\n");
+        return 2;
+    }
+    if (filearg) {
+        GFile* f = g_file_new_for_commandline_arg(filearg);
+        gchar* p = g_file_get_path(f);
+        startfile = p ? p : filearg;
+        g_free(p);
+        g_object_unref(f);
+    }
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
 
@@ -451,6 +493,9 @@ int main(int argc, char** argv) {
                          gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_widget_set_can_focus(menubutton, FALSE);
     GtkWidget* menu = gtk_menu_new();
+    GtkWidget* exportitem = gtk_menu_item_new_with_mnemonic(exportentry);
+    g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), nullptr);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), exportitem);
     GtkWidget* about = gtk_menu_item_new_with_mnemonic(aboutentry);
     g_signal_connect(about, "activate", G_CALLBACK(showabout), nullptr);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
@@ -486,6 +531,7 @@ int main(int argc, char** argv) {
     gtk_widget_grab_focus(canvaswidget);
     tracestep("window shown");
     gtk_main();
+    cancelexport();
     // The program's objects and threads are not torn down.
     fflush(stdout);
     _exit(0);

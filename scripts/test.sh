@@ -7,3 +7,4 @@ scripts/setup.sh test build
 scripts/check-font.sh
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+../scripts/package-test.sh
