@@ -18,6 +18,9 @@ constexpr double tiny = 1e-15;
 constexpr double fontscale = 0.0078125;
 // Outline ends are clamped here before the walk (see viewport::portlinefar).
 constexpr double farlimit = 1152921504606846976.0;  // 2^60
+// Cell positions are clamped here, so that a pixel (below 2^60) plus the
+// position fits int64.
+constexpr int64_t farcell = int64_t(1) << 61;
 
 // The scratch store, reused by every outline on its thread.
 thread_local outlinepoint store[maxoutlinepoints];
@@ -65,13 +68,21 @@ void shapeend(int32_t style, outlinepoint e, outlinepoint& p1, outlinepoint& p2,
     }
 }
 
-// truncate(v + 0.5) as a pixel, or false when v is not a number.
-bool topixel(double v, int64_t& out) {
+// The pixel truncate(v + 0.5 + at) for v relative to the whole pixel at,
+// taken exactly: with s = v + 0.5 (the one rounding, the same wherever the
+// cell lies), s + at >= 0 exactly when floor(s) + at >= 0, and then its
+// truncation is floor(s) + at; below 0 it is ceil(s) + at. So the pixels of
+// a cell moved by whole pixels move with it wherever they stay at 0 or
+// beyond (font/charcache.h relies on this). False when v is not a number.
+bool topixel(double v, int64_t at, int64_t& out) {
     if (std::isnan(v)) return false;
-    double r = v + 0.5;
-    if (r > farlimit) r = farlimit;
-    if (r < -farlimit) r = -farlimit;
-    out = int64_t(r);
+    double s = v + 0.5;
+    if (s > farlimit) s = farlimit;
+    if (s < -farlimit) s = -farlimit;
+    // floor and ceil by way of the truncation, exact below 2^60.
+    int64_t t = int64_t(s);
+    int64_t f = double(t) > s ? t - 1 : t;
+    out = f + at >= 0 ? f + at : (double(t) < s ? t + 1 : t) + at;
     return true;
 }
 
@@ -85,7 +96,7 @@ int32_t lastoutlinesize() {
 }
 
 strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
-                                            int32_t height, double w) {
+                                            int32_t height, double w, bool withcentre) {
     strokeoutlineresult res;
     storesize = 0;
     const uint8_t* s = font.stream;
@@ -111,11 +122,18 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     int32_t end = first + n - 1;
     bool closed = std::abs((s[2 * first] & ~1) - (s[2 * end] & ~1)) < 3 &&
                   std::abs((s[2 * first + 1] & ~1) - (s[2 * end + 1] & ~1)) < 3;
+    // The geometry is built relative to the cell's origin and moved to
+    // (x, y) in whole pixels when the lines are drawn (see topixel), so
+    // that its rounding does not depend on where the cell lies. The line
+    // x = 0 that a zero-length first segment or a pen below 2e-15 keeps is
+    // therefore the cell's left edge.
+    int64_t atx = std::clamp<int64_t>(x, -farcell, farcell);
+    int64_t aty = std::clamp<int64_t>(y, -farcell, farcell);
     outlinepoint p[maxoutlinestrokepoints];
     p[0] = {0, 0};  // n >= 1: overwritten below
     for (int32_t k = 0; k < n; k++) {
-        p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale + double(x);
-        p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale + double(y);
+        p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale;
+        p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale;
     }
 
     outlinepoint* o = store;
@@ -213,24 +231,33 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     }
     storesize = 10 * n - 9;
 
-    // One open polyline.
-    for (int32_t k = 1; k < storesize; k++) {
-        int64_t x0, y0, x1, y1;
-        if (topixel(o[k - 1].x, x0) && topixel(o[k - 1].y, y0) && topixel(o[k].x, x1) &&
-            topixel(o[k].y, y1))
-            portthicklinefar(x0, y0, x1, y1);
-    }
+    // One open polyline, every point turned into a pixel once.
+    int64_t px[maxoutlinepoints], py[maxoutlinepoints];
+    bool ok[maxoutlinepoints];
+    for (int32_t k = 0; k < storesize; k++)
+        ok[k] = topixel(o[k].x, atx, px[k]) && topixel(o[k].y, aty, py[k]);
+    if (!recordpolyline(px, py, ok, storesize, withcentre))
+        for (int32_t k = 1, phase = 1; k < storesize; k++, phase = phase == 10 ? 1 : phase + 1) {
+            if (phase == 1 && !withcentre) continue;
+            if (ok[k - 1] && ok[k]) portthicklinefar(px[k - 1], py[k - 1], px[k], py[k]);
+        }
+    // The store in viewport coordinates.
+    for (int32_t k = 0; k < storesize; k++) o[k].x += double(x), o[k].y += double(y);
     return res;
 }
 
-void viewport::smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height) {
+void viewport::smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height) {
     for (;;) {
         double w = strokewidth.load();
         strokeoutlineresult r = strokeoutline(x, y, cursor, width, height, w);
         if (!r.drawn) return;
-        // Nested outlines every 2 pixels down to a pen of 1.
+        // Nested outlines every 2 pixels down to a pen of 1. Their centre
+        // lines are the first outline's (P(s - 1) to P(s) whatever the
+        // width, the entries no joint moves), and plotting a pixel again
+        // changes nothing (an opaque pen sets it, a translucent one blends
+        // it once), so they are drawn once.
         for (int32_t k = 1; k < maxoutlinesperstroke && w - 2.0 * k >= 1; k++)
-            strokeoutline(x, y, cursor, width, height, w - 2.0 * k);
+            strokeoutline(x, y, cursor, width, height, w - 2.0 * k, false);
         cursor = r.next;
         if (r.endsglyph) return;
     }
