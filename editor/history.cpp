@@ -39,20 +39,33 @@ void history::end(int32_t cursor, int32_t anchor) {
         if (current.kind != stepkind::typing) typingopen = false;
         return;
     }
-    for (const undostep& s : redos) bytes -= s.bytes();
+    for (const undostep& s : redos) bytes -= s.cost;
     redos.clear();
     bool merge = current.kind == stepkind::typing && typingopen && !undos.empty() &&
                  undos.back().kind == stepkind::typing &&
                  undos.back().cursorafter == current.cursorbefore;
+    size_t cost = current.bytes();
     if (merge) {
         undostep& last = undos.back();
-        bytes -= last.bytes();
-        for (byteedit& e : current.edits) last.edits.push_back(std::move(e));
+        size_t added = cost - sizeof(undostep);
+        for (byteedit& e : current.edits) {
+            // Typing on at the end of the last insertion extends it.
+            byteedit* b = last.edits.empty() ? nullptr : &last.edits.back();
+            if (b && b->removed.empty() && e.removed.empty() &&
+                size_t(e.at) == size_t(b->at) + b->inserted.size()) {
+                b->inserted += e.inserted;
+                added -= editoverhead;
+            } else {
+                last.edits.push_back(std::move(e));
+            }
+        }
         last.cursorafter = current.cursorafter;
         last.anchorafter = current.anchorafter;
-        bytes += last.bytes();
+        last.cost += added;
+        bytes += added;
     } else {
-        bytes += current.bytes();
+        current.cost = cost;
+        bytes += cost;
         undos.push_back(std::move(current));
     }
     current = undostep{};
@@ -69,7 +82,7 @@ void history::clear() {
 
 void history::trim() {
     while (!undos.empty() && (undos.size() > maxundosteps || bytes > maxundobytes)) {
-        bytes -= undos.front().bytes();
+        bytes -= undos.front().cost;
         undos.pop_front();
     }
 }

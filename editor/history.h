@@ -41,6 +41,9 @@ struct undostep {
     int32_t cursorafter = 0, anchorafter = 0;
     bool changesfile = false;
     filestate filebefore, fileafter;
+    // bytes() as counted when the step was kept (kept up to date as typing
+    // merges into it, without walking its edits again).
+    size_t cost = 0;
     size_t bytes() const;
 };
 
