@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
-#include <clocale>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "app/gtkicon.h"
 #include "app/gbk.h"
+#include "app/gtkicon.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
@@ -117,7 +117,9 @@ struct gtkplatform : platform {
         gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
         gint r = gtk_dialog_run(GTK_DIALOG(d));
         gtk_widget_destroy(d);
-        return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;
+        return r == GTK_RESPONSE_YES  ? reply::yes
+               : r == GTK_RESPONSE_NO ? reply::no
+                                      : reply::dismissed;
     }
     bool opendialog(std::string& path) override { return filedialog(false, path); }
     bool savedialog(std::string& path) override { return filedialog(true, path); }

@@ -2,7 +2,6 @@
 
 #include <thread>
 
-
 headlessplatform::~headlessplatform() { shutdown(); }
 
 void headlessplatform::present(const uint32_t* screen, int32_t w, int32_t h) {

@@ -9,7 +9,7 @@ namespace {
 constexpr char cr = '\r';
 constexpr char lf = '\n';
 constexpr char utf8bom[] = "\xEF\xBB\xBF";
-constexpr char utf8replacement[] = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char utf8replacement[] = "\xEF\xBF\xBD";     // U+FFFD
 constexpr char utf8fullwidthspace[] = "\xE3\x80\x80";  // U+3000
 // Output of one iconv call, bytes.
 constexpr size_t iconvchunk = 65536;
@@ -65,7 +65,7 @@ struct converter {
 // Length of the UTF-8 sequence that starts at p, or of its valid part (1
 // for a stray byte).
 size_t utf8length(const unsigned char* p, size_t left) {
-    size_t n = *p < 0x80            ? 1
+    size_t n = *p < 0x80           ? 1
                : (*p >> 5) == 0x06 ? 2
                : (*p >> 4) == 0x0E ? 3
                : (*p >> 3) == 0x1E ? 4
@@ -96,9 +96,12 @@ bool hasnonascii(const char* t, size_t n) {
 
 const char* breakbytes(linebreakstyle s) {
     switch (s) {
-        case linebreakstyle::lf: return "\n";
-        case linebreakstyle::cr: return "\r";
-        default: return "\r\n";
+        case linebreakstyle::lf:
+            return "\n";
+        case linebreakstyle::cr:
+            return "\r";
+        default:
+            return "\r\n";
     }
 }
 
@@ -266,26 +269,40 @@ std::string encodefile(const char* t, size_t n, const fileform& form) {
     bool le = form.encoding == textencoding::utf16le;
     std::string out = form.bom ? (le ? "\xFF\xFE" : "\xFE\xFF") : "";
     converter c(le ? "UTF-16LE" : "UTF-16BE", "UTF-8");
-    if (c.ok()) c.run(utf8.data(), utf8.size(), out, [](const unsigned char*, size_t) {
-        return size_t(1);
-    });
+    if (c.ok())
+        c.run(utf8.data(), utf8.size(), out,
+              [](const unsigned char*, size_t) { return size_t(1); });
     return out;
 }
 
 std::string formname(const fileform& form) {
     std::string name;
     switch (form.encoding) {
-        case textencoding::gbk: name = "GBK"; break;
-        case textencoding::utf8: name = "UTF-8"; break;
-        case textencoding::utf16le: name = "UTF-16LE"; break;
-        case textencoding::utf16be: name = "UTF-16BE"; break;
+        case textencoding::gbk:
+            name = "GBK";
+            break;
+        case textencoding::utf8:
+            name = "UTF-8";
+            break;
+        case textencoding::utf16le:
+            name = "UTF-16LE";
+            break;
+        case textencoding::utf16be:
+            name = "UTF-16BE";
+            break;
     }
     if (form.bom && form.encoding == textencoding::utf8) name += " BOM";
     name += "，";
     switch (form.breaks) {
-        case linebreakstyle::crlf: name += "CR LF"; break;
-        case linebreakstyle::lf: name += "LF"; break;
-        case linebreakstyle::cr: name += "CR"; break;
+        case linebreakstyle::crlf:
+            name += "CR LF";
+            break;
+        case linebreakstyle::lf:
+            name += "LF";
+            break;
+        case linebreakstyle::cr:
+            name += "CR";
+            break;
     }
     return name;
 }

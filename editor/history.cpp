@@ -11,8 +11,8 @@ size_t undostep::bytes() const {
     size_t n = sizeof(undostep);
     for (const byteedit& e : edits) n += editoverhead + e.removed.size() + e.inserted.size();
     if (changesfile)
-        n += filebefore.savedtext.size() + fileafter.savedtext.size() +
-             filebefore.filename.size() + fileafter.filename.size();
+        n += filebefore.savedtext.size() + fileafter.savedtext.size() + filebefore.filename.size() +
+             fileafter.filename.size();
     return n;
 }
 

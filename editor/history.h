@@ -48,7 +48,7 @@ struct undostep {
 };
 
 struct history {
-    std::deque<undostep> undos;  // oldest first
+    std::deque<undostep> undos;   // oldest first
     std::vector<undostep> redos;  // the next redo last
     size_t bytes = 0;             // bytes() of every step in undos and redos
     // The step being gathered, while depth > 0.
@@ -68,6 +68,6 @@ struct history {
     // Ends typing's merging (the cursor moved, a command ran).
     void breaktyping() { typingopen = false; }
 
-private:
+  private:
     void trim();
 };

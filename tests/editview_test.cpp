@@ -165,10 +165,10 @@ TEST(editorediting, typingRepairsTheLineBreakAtTheCursor) {
     } cases[] = {
         // At a line's end: before its CR, and the cursor just after the
         // new character, on the CR.
-        {"ab\r\ncd", 3, "abx\r\ncd", 3},
-        {"ab\ncd", 2, "abx\r\ncd", 3},        // a LF without CR gets one
+        {"ab\r\ncd", 3, "abx\r\ncd", 3},     {"ab\ncd", 2, "abx\r\ncd", 3},  // a LF without CR gets
+                                                                             // one
         {"ab\r\r\r\ncd", 5, "abx\r\ncd", 3},  // a run of CRs shrinks to one
-        {"\ncd", 0, "x\r\ncd", 1},           {"ab", 2, "abx", 3}, {"ab", 1, "axb", 2},
+        {"\ncd", 0, "x\r\ncd", 1},           {"ab", 2, "abx", 3},           {"ab", 1, "axb", 2},
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -469,9 +469,9 @@ TEST(editorcapacity, anyTextThatFitsLaysOutAndStaysEditableAtEveryWidth) {
     struct {
         int32_t width, size;
     } cases[] = {
-        {200, 50},   // 7 columns
-        {200, 400},  // none: a line per byte
-        {1280, 300}, // the start-up size
+        {200, 50},    // 7 columns
+        {200, 400},   // none: a line per byte
+        {1280, 300},  // the start-up size
         {4000, 50},
     };
     std::string line = "ab" + g("中") + "\t1 ";

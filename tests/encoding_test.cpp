@@ -47,10 +47,14 @@ TEST(encoding, gbkBecomesUtf8CharacterByCharacter) {
         {"\x81\x40z", "\u4E02z"},  // a low second byte
         // A lead byte that completes no character: U+FFFD, and the byte
         // after it stays itself.
-        {"\xB0" "1\xD6\xD0", "\uFFFD1中"},
+        {"\xB0"
+         "1\xD6\xD0",
+         "\uFFFD1中"},
         {"a\xB0", "a\uFFFD"},
         {"\xB0\r\n", "\uFFFD\r\n"},
-        {"\x80" "a", "\uFFFDa"},
+        {"\x80"
+         "a",
+         "\uFFFDa"},
         {"\xFF\xFF", "\uFFFD\uFFFD"},
         // Pairs never join into GB18030's four-byte characters.
         {"\x81\x30\x81\x30", "\uFFFD0\uFFFD0"},
@@ -67,13 +71,20 @@ TEST(encoding, utf8BecomesGbkWithVisibleCountedReplacements) {
         {"中文", "\xD6\xD0\xCE\xC4", 0},
         {"\u3000", "\xA1\xA1", 0},
         {"€", "\xA2\xE3", 0},  // a whole pair, never a lone 0x80
-        {"a😀b", "a\xA1\xF5" "b", 1},
+        {"a😀b",
+         "a\xA1\xF5"
+         "b",
+         1},
         {"😀😀", "\xA1\xF5\xA1\xF5", 2},
         {"\u00E9", "\xA8\xA6", 0},
         {"\u0E01", "\xA1\xF5", 1},  // Thai: not in GBK
-        {"a\xFF" "b", "a\xA1\xF5" "b", 1},  // not UTF-8
-        {"\xE4\xB8", "\xA1\xF5", 1},        // cut off
-        {"\uE5E5", "\xA1\xF5", 1},  // would come back as U+3000
+        {"a\xFF"
+         "b",
+         "a\xA1\xF5"
+         "b",
+         1},                          // not UTF-8
+        {"\xE4\xB8", "\xA1\xF5", 1},  // cut off
+        {"\uE5E5", "\xA1\xF5", 1},    // would come back as U+3000
         {"", "", 0},
     };
     for (const auto& c : cases) {
@@ -100,13 +111,22 @@ TEST(encoding, detectsTheFileForm) {
         {zhonggbk + "\n", "GBK，LF", zhonggbk + "\r\n", 0},
         {zhongutf8 + "\n", "UTF-8，LF", zhonggbk + "\r\n", 0},
         {zhongutf8, "UTF-8，LF", zhonggbk, 0},
-        {"\xEF\xBB\xBF" "ab\r\n", "UTF-8 BOM，CR LF", "ab\r\n", 0},
+        {"\xEF\xBB\xBF"
+         "ab\r\n",
+         "UTF-8 BOM，CR LF", "ab\r\n", 0},
         {std::string("\xFF\xFE-N\n\0", 6), "UTF-16LE，LF", zhonggbk + "\r\n", 0},
         {std::string("\xFE\xFFN-\0\r\0\n", 8), "UTF-16BE，CR LF", zhonggbk + "\r\n", 0},
-        {"\xFF\xFE" "-N\n", "UTF-16LE，LF", zhonggbk + "\xA1\xF5", 1},  // odd length
+        {"\xFF\xFE"
+         "-N\n",
+         "UTF-16LE，LF", zhonggbk + "\xA1\xF5", 1},  // odd length
         {"a😀\n", "UTF-8，LF", "a\xA1\xF5\r\n", 1},
         // Bytes that are not UTF-8 are GBK, kept as they are.
-        {"\xB0" " b\xB0\r\n", "GBK，CR LF", "\xB0" " b\xB0\r\n", 0},
+        {"\xB0"
+         " b\xB0\r\n",
+         "GBK，CR LF",
+         "\xB0"
+         " b\xB0\r\n",
+         0},
         {"", "GBK，CR LF", "", 0},
     };
     for (const auto& c : cases) {
@@ -134,7 +154,10 @@ TEST(encoding, filesComeBackAsTheyWentIn) {
         {"gbklf.txt", "\xD6\xD0\nab\n", 0, "X"},
         {"gbkcr.txt", "a\rb\rc", 0, "X"},
         // Lone lead bytes, before a space, a line break and at the end.
-        {"gbklone.txt", "a\xB0 b\xB0\r\nc\x81" "1\xB0", 0, "X"},
+        {"gbklone.txt",
+         "a\xB0 b\xB0\r\nc\x81"
+         "1\xB0",
+         0, "X"},
     };
     tempdir dir;
     for (const auto& c : cases) {

@@ -481,7 +481,8 @@ TEST(editorfiles, saveAsReplacesAnExistingFileOnlyAfterAYes) {
     t.answercancel();
     t.button(2);
     EXPECT_EQ(readbytes(dir / "notes.txt"), "old");
-    EXPECT_EQ(t.questions(), std::vector<std::string>{"文件" + dir / "notes.txt" + "已存在，要替换它吗？"});
+    EXPECT_EQ(t.questions(),
+              std::vector<std::string>{"文件" + dir / "notes.txt" + "已存在，要替换它吗？"});
     t.answerpath(dir / "notes.txt");
     t.p.plat.answers.push_back({answer::dismiss, ""});
     t.button(2);
@@ -543,7 +544,9 @@ TEST(editorfiles, backspaceAfterTypingAtALinesEndKeepsItsBreak) {
 // only the edit.
 TEST(editorfiles, loadingKeepsBytesThatAreNotLineBreaks) {
     tempdir dir;
-    const std::string raw = "\xB0 1\xB0\r\n\x81" "7\xD6\xD0\xB0";
+    const std::string raw =
+        "\xB0 1\xB0\r\n\x81"
+        "7\xD6\xD0\xB0";
     writebytes(dir / "odd.txt", raw);
     fileprogram t;
     t.open(dir / "odd.txt");
@@ -565,14 +568,20 @@ TEST(editorclipboard, copyAndPasteNeverSplitACharacter) {
     t.put("");
     t.p.plat.clipboard = "€a";
     t.button(5);
-    EXPECT_EQ(t.text(), "\xA2\xE3" "a");  // one character, never a lone 0x80
+    EXPECT_EQ(t.text(),
+              "\xA2\xE3"
+              "a");  // one character, never a lone 0x80
     t.p.plat.clipboard = "😀中😀";
     t.at(0);
     t.button(5);
-    EXPECT_EQ(t.text(), "\xA1\xF5\xD6\xD0\xA1\xF5\xA2\xE3" "a");
+    EXPECT_EQ(t.text(),
+              "\xA1\xF5\xD6\xD0\xA1\xF5\xA2\xE3"
+              "a");
     EXPECT_EQ(t.status(), "粘贴的文字中有2个字符GBK不能表示，已换成□");
     // A lone lead byte copies as U+FFFD and never takes the byte after it.
-    t.put("\xB0" "1");
+    t.put(
+        "\xB0"
+        "1");
     t.at(1, 0);
     t.button(4);
     EXPECT_EQ(t.p.plat.clipboard, "\uFFFD1");

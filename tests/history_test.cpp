@@ -57,24 +57,29 @@ TEST(history, undoAndRedoWalkEveryStep) {
         std::string start;
         std::vector<std::vector<action>> steps;
     } cases[] = {
-        {"typing groups, Enter does not", "",
-         {{typed("abc")}, {pressed(vkenter)}, {typed("de")}}},
-        {"a move ends the group", "xy",
+        {"typing groups, Enter does not", "", {{typed("abc")}, {pressed(vkenter)}, {typed("de")}}},
+        {"a move ends the group",
+         "xy",
          {{select(2, 2), typed("ab")}, {pressed(vkleft), typed("c")}}},
-        {"input-method commits type", "",
-         {{ch(0xD6), ch(0xD0), ch(0xCE), ch(0xC4)}}},
-        {"backspace and delete", "abc\r\ndef",
+        {"input-method commits type", "", {{ch(0xD6), ch(0xD0), ch(0xCE), ch(0xC4)}}},
+        {"backspace and delete",
+         "abc\r\ndef",
          {{select(3, 3), ch(backspace)}, {pressed(vkdelete)}, {select(1, 0), pressed(vkdelete)}}},
-        {"a line-break repair goes with its typing", "ab\ncd\r\r\r\nef",
+        {"a line-break repair goes with its typing",
+         "ab\ncd\r\r\r\nef",
          {{select(2, 2), typed("x")}, {select(9, 9), typed("y")}}},
-        {"cut and paste", "one two",
-         {{select(2, 0), button(6)}, {select(4, 4), button(5)}, {clip("中\nz"), select(2, 1), ch(22)}}},
-        {"select all, then delete", "ab\r\n" + g("中"),
+        {"cut and paste",
+         "one two",
+         {{select(2, 0), button(6)},
+          {select(4, 4), button(5)},
+          {clip("中\nz"), select(2, 1), ch(22)}}},
+        {"select all, then delete",
+         "ab\r\n" + g("中"),
          {{ch(ctrla), pressed(vkdelete)}, {typed("q")}}},
         {"clear", "text", {{[](editorprogram& t) {
-                               t.p.plat.answers.push_back({answer::yes, ""});
-                               t.button(3);
-                           }}}},
+             t.p.plat.answers.push_back({answer::yes, ""});
+             t.button(3);
+         }}}},
     };
     for (const auto& c : cases) {
         editorprogram t;
