@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
-#include <clocale>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "app/gbk.h"
 #include "app/gtkexport.h"
 #include "app/gtkicon.h"
-#include "app/gbk.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
@@ -77,7 +77,8 @@ bool filedialog(bool saving, std::string& path) {
         GTK_RESPONSE_CANCEL, saving ? "保存" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     addfilters(chooser);
-    if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    // No overwrite question here: the name may still get its extension
+    // below, so the editor asks about the name it will write.
     bool ok = false;
     if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
         char* name = gtk_file_chooser_get_filename(chooser);
@@ -110,22 +111,25 @@ struct gtkplatform : platform {
         return true;
     }
     void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
-    bool askyesno(const std::string& question) override {
-        // The question is the box's title; the box has no body.
+    bool askyesno(const std::string& question) override { return ask(question) == reply::yes; }
+    reply ask(const std::string& question) override {
+        // The question is the box's title; the box has no body. Escape or
+        // the close button answer neither Yes nor No.
         GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(mainwindow), GTK_DIALOG_MODAL,
                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
         gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
         gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
-        bool yes = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_YES;
+        gint r = gtk_dialog_run(GTK_DIALOG(d));
         gtk_widget_destroy(d);
-        return yes;
+        return r == GTK_RESPONSE_YES  ? reply::yes
+               : r == GTK_RESPONSE_NO ? reply::no
+                                      : reply::dismissed;
     }
     bool opendialog(std::string& path) override { return filedialog(false, path); }
     bool savedialog(std::string& path) override { return filedialog(true, path); }
     bool clipput(const std::string& text) override {
         GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        std::string u = gbktoutf8(text);
-        gtk_clipboard_set_text(c, u.data(), gint(u.size()));
+        gtk_clipboard_set_text(c, text.data(), gint(text.size()));
         gtk_clipboard_store(c);
         return true;
     }
@@ -133,7 +137,7 @@ struct gtkplatform : platform {
         GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         gchar* u = gtk_clipboard_wait_for_text(c);
         if (!u) return false;
-        text = utf8togbk(u);
+        text = u;
         g_free(u);
         return true;
     }

@@ -52,6 +52,7 @@ struct mybitmapwin {
 
     // Modal platform services, with the canvas lock let go meanwhile.
     bool askyesno(const std::string& question);
+    reply ask(const std::string& question);
     bool opendialog(std::string& path);
     bool savedialog(std::string& path);
 

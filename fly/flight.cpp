@@ -346,6 +346,8 @@ void cursorflightline(const char* text, int32_t length, int32_t cursor,
     int32_t end = text && length > 0 ? int32_t(strnlen(text, size_t(length))) : 0;
     // The cursor's line, at most 79 bytes of it.
     int32_t start = std::clamp(cursor, 0, end);
+    // A cursor on the LF of its line's break belongs to that line.
+    if (start < end && start > 0 && text[start] == '\n' && text[start - 1] == '\r') start--;
     while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') start--;
     int32_t n = std::min(flighttextsize - 1, end - start);
     if (n > 0) memcpy(line, text + start, size_t(n));

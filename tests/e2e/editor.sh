@@ -58,6 +58,9 @@ got=$(xclip -selection clipboard -o)
 
 # Saved through the Save dialog: GBK with CR LF line breaks.
 e2e_record "save $A"
+# The player replays after this run wrote the file: it is asked whether to
+# replace it.
+e2e_record "answer yes"
 button 1   # 保存
 dialog 另存为 "$A"
 printf 'hello\r\nworld \xd6\xd0\xce\xc4' | cmp - "$A" || e2e_fail "the saved file differs"
@@ -68,6 +71,7 @@ e2e_record "open $A"
 button 0   # 读入
 dialog 打开 "$A"
 e2e_record "save $B"
+e2e_record "answer yes"
 button 2   # 另存
 dialog 另存为 "$B"
 cmp "$A" "$B" || e2e_fail "the loaded text differs from the file"

@@ -30,7 +30,7 @@ const char* usage() {
            "  wheel X Y DELTA     wheel turn, 120 a notch (up positive)\n"
            "  key NAME [shift] [ctrl]\n"
            "  type TEXT           typed text (UTF-8; \\n \\t \\\\ escapes)\n"
-           "  answer yes|no       answer to the next question\n"
+           "  answer yes|no|dismiss  answer to the next question\n"
            "  open PATH | save PATH | cancel   answer to the next file dialog\n"
            "  clip TEXT           text put on the clipboard by another program\n"
            "  wait MS             let MS milliseconds of program time pass\n"
@@ -210,10 +210,12 @@ private:
         }
         if (word == "answer") {
             need(1, 1);
-            if (args[0] != "yes" && args[0] != "no") throw scripterror{"answer yes or no"};
-            plat.answers.push_back(
-                {args[0] == "yes" ? headlessplatform::answer::yes : headlessplatform::answer::no,
-                 ""});
+            if (args[0] != "yes" && args[0] != "no" && args[0] != "dismiss")
+                throw scripterror{"answer yes, no or dismiss"};
+            plat.answers.push_back({args[0] == "yes"  ? headlessplatform::answer::yes
+                                    : args[0] == "no" ? headlessplatform::answer::no
+                                                      : headlessplatform::answer::dismiss,
+                                    ""});
             return;
         }
         if (word == "open" || word == "save") {
