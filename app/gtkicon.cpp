@@ -1,18 +1,11 @@
 #include "app/gtkicon.h"
 
-#include "canvas/mybitmap.h"
-#include "font/font.h"
-#include "font/glyphdraw.h"
+#include "app/appicon.h"
 
 GdkPixbuf* makeappicon(int size) {
-    if (size < 16 || size > 512) return nullptr;
-    // 飞 in thick strokes of the built-in font on the yellow ground.
+    if (size < minappicon || size > maxappicon) return nullptr;
     mybitmap c(size, size);
-    c.fill(colouryellow);
-    c.thickness = size / 12;
-    c.pencolour = colourblack;
-    const char fei[] = "\xB7\xC9";
-    drawcharstring(c, 0, fei, size, size);
+    if (!drawappicon(c)) return nullptr;
     GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, size, size);
     if (!p) return nullptr;
     guchar* d = gdk_pixbuf_get_pixels(p);

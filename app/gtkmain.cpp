@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
-#include <clocale>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +13,20 @@
 #include <string>
 #include <thread>
 
+#include "app/gtkexport.h"
 #include "app/gtkicon.h"
 #include "font/gbk.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
+#include "editor/editview.h"
 #include "ime/phraselearning.h"
 
 namespace {
 
 const char* windowtitle = "字符飞行程序";
 const char* aboutentry = "关于 quillarc(_A)...";
+const char* exportentry = "导出动画(_E)…";
 
 GtkWidget* mainwindow = nullptr;
 GtkWidget* canvaswidget = nullptr;
@@ -74,7 +77,8 @@ bool filedialog(bool saving, std::string& path) {
         GTK_RESPONSE_CANCEL, saving ? "保存" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     addfilters(chooser);
-    if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    // No overwrite question here: the name may still get its extension
+    // below, so the editor asks about the name it will write.
     bool ok = false;
     if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
         char* name = gtk_file_chooser_get_filename(chooser);
@@ -107,22 +111,25 @@ struct gtkplatform : platform {
         return true;
     }
     void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
-    bool askyesno(const std::string& question) override {
-        // The question is the box's title; the box has no body.
+    bool askyesno(const std::string& question) override { return ask(question) == reply::yes; }
+    reply ask(const std::string& question) override {
+        // The question is the box's title; the box has no body. Escape or
+        // the close button answer neither Yes nor No.
         GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(mainwindow), GTK_DIALOG_MODAL,
                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
         gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
         gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
-        bool yes = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_YES;
+        gint r = gtk_dialog_run(GTK_DIALOG(d));
         gtk_widget_destroy(d);
-        return yes;
+        return r == GTK_RESPONSE_YES  ? reply::yes
+               : r == GTK_RESPONSE_NO ? reply::no
+                                      : reply::dismissed;
     }
     bool opendialog(std::string& path) override { return filedialog(false, path); }
     bool savedialog(std::string& path) override { return filedialog(true, path); }
     bool clipput(const std::string& text) override {
         GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        std::string u = gbktoutf8(text);
-        gtk_clipboard_set_text(c, u.data(), gint(u.size()));
+        gtk_clipboard_set_text(c, text.data(), gint(text.size()));
         gtk_clipboard_store(c);
         return true;
     }
@@ -130,7 +137,7 @@ struct gtkplatform : platform {
         GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         gchar* u = gtk_clipboard_wait_for_text(c);
         if (!u) return false;
-        text = utf8togbk(u);
+        text = u;
         g_free(u);
         return true;
     }
@@ -328,6 +335,17 @@ void tracecanvas() {
             dialog->window.winheight, ox + x, oy + y);
 }
 
+// The file named on the command line (a path or a file URI), opened once
+// the editor exists.
+std::string startfile;
+
+void openstartfile() {
+    if (startfile.empty() || !dialog || !dialog->editor) return;
+    holdcanvas hold(dialog->window.lock);
+    dialog->editor->loadfile(startfile);
+    startfile.clear();
+}
+
 void startup() {
     if (startuptimer) g_source_remove(startuptimer);
     startuptimer = 0;
@@ -335,6 +353,7 @@ void startup() {
     gtk_widget_get_allocation(canvaswidget, &a);
     tracestep("layout begins");
     dialog->oninitdialog(a.width, a.height);
+    openstartfile();
     tracestep("layout done");
     gtk_widget_queue_draw(canvaswidget);
     tracecanvas();
@@ -396,7 +415,8 @@ void showabout(GtkWidget*, gpointer) {
     gtk_container_add(GTK_CONTAINER(frame), image);
     gtk_widget_set_halign(frame, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(box), frame, FALSE, FALSE, 0);
-    for (const char* t : {"quillarc，版本 4.0", "矢量汉字笔划游走程序", "2024年11月4日"}) {
+    const std::string version = std::string("quillarc，版本 ") + QUILLARC_VERSION;
+    for (const char* t : {version.c_str(), "矢量汉字笔划游走程序", "2024年11月4日"}) {
         GtkWidget* l = gtk_label_new(t);
         gtk_widget_set_halign(l, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(box), l, FALSE, FALSE, 0);
@@ -406,6 +426,12 @@ void showabout(GtkWidget*, gpointer) {
     gtk_widget_show_all(d);
     gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
+}
+
+// --- Export and the file given at start ----------------------------------
+
+void showexport(GtkWidget*, gpointer) {
+    if (dialog && dialog->ready) exportanimation(GTK_WINDOW(mainwindow), *dialog);
 }
 
 gboolean ondelete(GtkWidget*, GdkEvent*, gpointer) {
@@ -421,12 +447,32 @@ int main(int argc, char** argv) {
     // The canvas is painted with cairo's image surfaces: without OpenGL,
     // opening the display skips loading and probing the GL driver.
     setenv("GDK_GL", "disable", 0);
-    // --forget-pinyin: start clean, without the Pinyin words learnt before.
-    for (int i = 1; i < argc; i++)
-        if (strcmp(argv[i], "--forget-pinyin") == 0)
-            phraselearning(phraselearning::defaultfile()).forget();
     gtk_init(&argc, &argv);
     tracestep("gtk_init done");
+    // --forget-pinyin: start clean, without the Pinyin words learnt before.
+    const char* filearg = nullptr;
+    int files = 0;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--forget-pinyin") == 0) {
+            phraselearning(phraselearning::defaultfile()).forget();
+        } else if (argv[i][0] == '-' && argv[i][1]) {
+            files = 2;
+        } else {
+            filearg = argv[i];
+            files++;
+        }
+    }
+    if (files > 1) {
+        fprintf(stderr, "usage: quillarc [--forget-pinyin] [FILE]\n");
+        return 2;
+    }
+    if (filearg) {
+        GFile* f = g_file_new_for_commandline_arg(filearg);
+        gchar* p = g_file_get_path(f);
+        startfile = p ? p : filearg;
+        g_free(p);
+        g_object_unref(f);
+    }
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
 
@@ -451,6 +497,9 @@ int main(int argc, char** argv) {
                          gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_widget_set_can_focus(menubutton, FALSE);
     GtkWidget* menu = gtk_menu_new();
+    GtkWidget* exportitem = gtk_menu_item_new_with_mnemonic(exportentry);
+    g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), nullptr);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), exportitem);
     GtkWidget* about = gtk_menu_item_new_with_mnemonic(aboutentry);
     g_signal_connect(about, "activate", G_CALLBACK(showabout), nullptr);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
@@ -486,6 +535,7 @@ int main(int argc, char** argv) {
     gtk_widget_grab_focus(canvaswidget);
     tracestep("window shown");
     gtk_main();
+    cancelexport();
     // The program's objects and threads are not torn down.
     fflush(stdout);
     _exit(0);

@@ -2,8 +2,6 @@
 
 #include <thread>
 
-#include "font/gbk.h"
-
 headlessplatform::~headlessplatform() { shutdown(); }
 
 void headlessplatform::present(const uint32_t* screen, int32_t w, int32_t h) {
@@ -80,11 +78,15 @@ void headlessplatform::shutdown() {
 }
 
 bool headlessplatform::askyesno(const std::string& question) {
+    return ask(question) == reply::yes;
+}
+
+reply headlessplatform::ask(const std::string& question) {
     questions.push_back(question);
-    if (answers.empty()) return false;
+    if (answers.empty()) return reply::dismissed;
     answer a = answers.front();
     answers.pop_front();
-    return a.what == answer::yes;
+    return a.what == answer::yes ? reply::yes : a.what == answer::no ? reply::no : reply::dismissed;
 }
 
 bool headlessplatform::takefile(std::string& path) {
@@ -100,13 +102,13 @@ bool headlessplatform::opendialog(std::string& path) { return takefile(path); }
 bool headlessplatform::savedialog(std::string& path) { return takefile(path); }
 
 bool headlessplatform::clipput(const std::string& text) {
-    clipboard = gbktoutf8(text);
+    clipboard = text;
     cliphastext = true;
     return true;
 }
 
 bool headlessplatform::clipget(std::string& text) {
     if (!cliphastext) return false;
-    text = utf8togbk(clipboard);
+    text = clipboard;
     return true;
 }

@@ -20,7 +20,7 @@ class headlessplatform : public platform {
 public:
     // A scripted answer to the next question or file dialog.
     struct answer {
-        enum kind { yes, no, path, cancel } what;
+        enum kind { yes, no, path, cancel, dismiss } what;
         std::string file;  // for path
     };
 
@@ -31,6 +31,9 @@ public:
     bool sleep(int ms) override;
     void startthread(std::function<void()> body) override;
     bool askyesno(const std::string& question) override;
+    // Answers from the script; no answer left, or one that is no Yes/No
+    // answer, dismisses the box.
+    reply ask(const std::string& question) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
@@ -51,7 +54,8 @@ public:
     // the program's threads are settled).
     std::deque<answer> answers;
     std::deque<std::string> questions;  // the questions asked, GBK
-    std::string clipboard;              // UTF-8, as another program sees it
+    std::string clipboard;              // UTF-8, as another program sees it and as
+                                        // clipput and clipget carry it
     bool cliphastext = false;
     int64_t presents = 0;
     int64_t repaints = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/mybitmapwin.h"
-#include "font/gbk.h"
+#include "editor/encoding.h"
 #include "views/keys.h"
 
 
@@ -116,7 +116,7 @@ void keyboard::release(const keydef* key, int32_t scan) {
 // The characters of a key press, as the Windows message loop translates it:
 // control characters for Backspace, Tab, Enter and Escape, Ctrl+letter as
 // letter - 64, printable ASCII as itself, other characters as their GBK
-// bytes (dropped when GBK lacks them).
+// bytes ("□" when GBK lacks them).
 void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags) {
     if (key) {
         switch (key->vk) {
@@ -151,5 +151,8 @@ void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, i
         u[2] = char(0x80 | ((typed >> 6) & 0x3F));
         u[3] = char(0x80 | (typed & 0x3F));
     }
-    for (unsigned char b : utf8togbk(u)) win.onchar(b, 1, flags);
+    // GB18030 keeps every GBK character whole (the euro sign is a pair, not
+    // a lone 0x80); one that GBK cannot hold arrives as the visible "□".
+    int32_t replaced = 0;
+    for (unsigned char b : utf8togbktext(u, replaced)) win.onchar(b, 1, flags);
 }

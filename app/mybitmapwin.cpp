@@ -58,6 +58,11 @@ bool mybitmapwin::askyesno(const std::string& question) {
     return plat && plat->askyesno(question);
 }
 
+reply mybitmapwin::ask(const std::string& question) {
+    releasecanvas let(lock);
+    return plat ? plat->ask(question) : reply::dismissed;
+}
+
 bool mybitmapwin::opendialog(std::string& path) {
     releasecanvas let(lock);
     return plat && plat->opendialog(path);

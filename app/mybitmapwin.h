@@ -59,6 +59,7 @@ struct mybitmapwin : host {
 
     // Modal platform services, with the canvas lock let go meanwhile.
     bool askyesno(const std::string& question) override;
+    reply ask(const std::string& question) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "views/host.h"  // reply
+
 struct platform {
     // The canvas window's screen surface (w x h pixels 0xXXRRGGBB, row 0 at
     // the top) now holds a new frame: show it as soon as possible. Called
@@ -31,12 +33,17 @@ struct platform {
 
     // A modal Yes/No question whose title is the question; true for Yes.
     virtual bool askyesno(const std::string& question) = 0;
+    // The same question, telling No from a dismissed box.
+    virtual reply ask(const std::string& question) {
+        return askyesno(question) ? reply::yes : reply::no;
+    }
     // Open and Save file dialogs (text files, all files); true with a path
     // (UTF-8, as the file system takes it) when the user confirms.
     virtual bool opendialog(std::string& path) = 0;
     virtual bool savedialog(std::string& path) = 0;
-    // The clipboard as plain text. clipput returns false when it could not
-    // be set; clipget gives false when the clipboard holds no text.
+    // The clipboard as plain text, in UTF-8 (the editor converts). clipput
+    // returns false when it could not be set; clipget gives false when the
+    // clipboard holds no text.
     virtual bool clipput(const std::string& text) = 0;
     virtual bool clipget(std::string& text) = 0;
 

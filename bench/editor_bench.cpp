@@ -4,18 +4,26 @@
 // as the size button sets it) and stroke styles 0 to 4; one iteration is one
 // editview::draw. "editor_cold" draws with the character cache emptied
 // before every draw (the first draw after a change of size, style or
-// width); "editor" is the redraw of an unchanged page.
+// width); "editor" is the redraw of an unchanged page. "editor_type"
+// types one character at the start of a full page (the two evchar events
+// of a hanzi, then the whole redraw that follows) on a 1920 x 1080 or a
+// 3840 x 2160 canvas; the character is taken out again between
+// iterations, untimed, and the next one is another of eight hanzi, so
+// every later character of the page moves by one cell and back.
 //
 // Built with QUILLARC_PANGO_PEER (link pango and cairo): pango + cairo
 // drawing the same visible lines (the text of each display line the editor
 // shows, at the top of its row, black on white, the CJK font at the same
 // pixel size) on a 1920 x 1080 RGB24 cairo image surface, cleared first.
 // "pango" keeps the laid-out lines between draws (its best case);
-// "pango_layout" lays the lines out again on every draw, as the editor does.
+// "pango_layout" lays the lines out again on every draw, as the editor does;
+// "pango_type" does the same for the page with the character typed, on a
+// surface of the canvas size.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +97,13 @@ struct program {
     }
     ~program() { plat.shutdown(); }
     editview& editor() { return *dialog.window.editor; }
+    // The canvas size of the window (the editor laid out anew).
+    void resize(int32_t w, int32_t h) {
+        mybitmap& c = dialog.window.canvas;
+        if (c.width == w && c.height == h) return;
+        dialog.onsize(w, h);
+        plat.settle();
+    }
     // The size and style as the buttons set them.
     void set(int32_t size, int32_t style) {
         settings& set = dialog.window.set;
@@ -104,8 +119,13 @@ program& benchprogram() {
     return p;
 }
 
+// The hanzi typed by editor_type, in turn.
+constexpr const char* typed[] = {"\xce\xd2", "\xc3\xc7", "\xd7\xd6", "\xcc\xec",
+                                 "\xc9\xcf", "\xb5\xc4", "\xba\xc3", "\xb1\xca"};
+
 void editor(benchmark::State& state, bool cold) {
     program& p = benchprogram();
+    p.resize(benchwidth, benchheight);
     p.set(int32_t(state.range(0)), int32_t(state.range(1)));
     editview& e = p.editor();
     e.draw();  // fills the cache
@@ -121,6 +141,31 @@ void editor(benchmark::State& state, bool cold) {
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
     if (!cold) state.counters["cachedspans"] = double(charcachespans());
+}
+
+void editortype(benchmark::State& state) {
+    program& p = benchprogram();
+    p.resize(int32_t(state.range(0)), int32_t(state.range(0)) * 9 / 16);
+    p.set(int32_t(state.range(1)), int32_t(state.range(2)));
+    editview& e = p.editor();
+    e.locate(0);
+    e.firstline = 0;
+    e.draw();
+    size_t k = 0;
+    for (auto _ : state) {
+        const char* t = typed[k++ % std::size(typed)];
+        e.onevent(evchar, int8_t(t[0]), 0, 0, 0, 0);
+        e.onevent(evchar, int8_t(t[1]), 0, 0, 0, 0);
+        benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
+        state.PauseTiming();
+        e.backspace();
+        e.firstline = 0;
+        state.ResumeTiming();
+    }
+    e.draw();
+    state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
+    state.counters["columns"] = e.columns;
+    state.counters["cachedspans"] = double(charcachespans());
 }
 
 void editorwarm(benchmark::State& state) {
@@ -150,13 +195,26 @@ std::vector<visibleline> visiblelines(editview& e) {
     return out;
 }
 
-void pango(benchmark::State& state, bool relayout) {
+// typing: the page with a hanzi typed at its start, on a canvas of the
+// width in the first argument.
+void pango(benchmark::State& state, bool relayout, bool typing = false) {
     program& p = benchprogram();
-    int32_t size = int32_t(state.range(0));
-    p.set(size, int32_t(state.range(1)));
-    std::vector<visibleline> lines = visiblelines(p.editor());
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, benchwidth, benchheight);
+    int32_t w = typing ? int32_t(state.range(0)) : benchwidth;
+    int32_t h = typing ? w * 9 / 16 : benchheight;
+    int32_t arg = typing ? 1 : 0;
+    p.resize(w, h);
+    int32_t size = int32_t(state.range(arg));
+    p.set(size, int32_t(state.range(arg + 1)));
+    editview& e = p.editor();
+    if (typing) {
+        e.locate(0);
+        e.firstline = 0;
+        e.insertbytes(uint8_t(typed[0][0]), uint8_t(typed[0][1]));
+        e.firstline = 0;
+    }
+    std::vector<visibleline> lines = visiblelines(e);
+    if (typing) e.backspace();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
     PangoFontDescription* desc = pango_font_description_from_string(peerfont);
     pango_font_description_set_absolute_size(desc, double(size) * PANGO_SCALE);
@@ -207,6 +265,9 @@ void pangowarm(benchmark::State& state) {
 void pangolayout(benchmark::State& state) {
     pango(state, true);
 }
+void pangotype(benchmark::State& state) {
+    pango(state, true, true);
+}
 #endif
 
 // Sizes 50, 100, 200, 300 by styles 0 .. 4.
@@ -217,11 +278,22 @@ void sizesandstyles(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
+// Canvas widths 1920 and 3840 (16:9) by sizes by styles.
+void widthssizesandstyles(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"width", "size", "style"});
+    for (int64_t width : {1920, 3840})
+        for (int64_t size : {50, 100, 200, 300})
+            for (int64_t style = 0; style <= 4; style++) b->Args({width, size, style});
+    b->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
+BENCHMARK(editortype)->Name("editor_type")->Apply(widthssizesandstyles);
 BENCHMARK(editorwarm)->Name("editor")->Apply(sizesandstyles);
 BENCHMARK(editorcold)->Name("editor_cold")->Apply(sizesandstyles);
 #ifdef QUILLARC_PANGO_PEER
 BENCHMARK(pangowarm)->Name("pango")->Apply(sizesandstyles);
 BENCHMARK(pangolayout)->Name("pango_layout")->Apply(sizesandstyles);
+BENCHMARK(pangotype)->Name("pango_type")->Apply(widthssizesandstyles);
 #endif

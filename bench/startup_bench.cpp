@@ -4,6 +4,9 @@
 // memory of the program once it has shown its first frame and settled
 // (VmRSS, MiB, counter "idle_rss_mib"), and the program's own trace of its
 // start-up steps (milliseconds since main began, counters "at_...").
+// "startup_emptywindow" times the peer the same way in the same run: an
+// empty GTK 3 window with the same header bar and a drawing area
+// (bench/emptywindow.cpp, built beside quillarc).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -80,17 +83,17 @@ void addsteps(benchmark::State& state, const std::string& seen, double iteration
     }
 }
 
-std::string program() {
+std::string program(const char* name) {
     const char* dir = getenv("QUILLARC_BIN");
     std::string d = dir ? dir : ".";
-    return d + "/quillarc";
+    return d + "/" + name;
 }
 
-void startup(benchmark::State& state) {
+void startup(benchmark::State& state, const char* name) {
     static display d;
-    std::string prog = program();
+    std::string prog = program(name);
     if (access(prog.c_str(), X_OK) != 0) {
-        state.SkipWithError("quillarc not found (set QUILLARC_BIN to the build directory)");
+        state.SkipWithError("program not found (set QUILLARC_BIN to the build directory)");
         return;
     }
     setenv("QUILLARC_TRACE", "1", 1);
@@ -132,6 +135,15 @@ void startup(benchmark::State& state) {
     }
     state.counters["idle_rss_mib"] = rss / double(state.max_iterations);
 }
-BENCHMARK(startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(startup, quillarc, "quillarc")
+    ->Name("startup")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(startup, emptywindow, "emptywindow")
+    ->Name("startup_emptywindow")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

@@ -220,14 +220,10 @@ int32_t editview::insertionpoint() {
     if (p >= length) return length;
     if (p < 0) return 0;
     if (text[p] != lf) return p;
-    char* t = text.get();
+    const char* t = text.get();
     if (p == 0 || t[p - 1] != cr) {
         // A LF without CR gets one, room permitting.
-        if (length >= maxtext) return p;
-        memmove(t + p + 1, t + p, size_t(length - p));
-        t[p] = cr;
-        length++;
-        t[length] = 0;
+        if (!insertat(p, "\r", 1)) return p;
         if (cursor >= p) cursor++;
         if (anchor >= p) anchor++;
         return p;
@@ -237,9 +233,7 @@ int32_t editview::insertionpoint() {
     int32_t n = p - k;
     if (n == 1) return p - 1;
     // A run of CRs shrinks to one: bytes [k, p - 1) go.
-    memmove(t + k, t + p - 1, size_t(length - (p - 1)));
-    length -= n - 1;
-    t[length] = 0;
+    removerange(k, p - 1);
     auto follow = [&](int32_t& q) {
         if (q >= p - 1)
             q -= n - 1;
@@ -254,6 +248,7 @@ int32_t editview::insertionpoint() {
 bool editview::insertat(int32_t p, const char* s, int32_t m) {
     if (m <= 0) return true;
     if (length + m > maxtext) return false;
+    undo.note(p, std::string(), std::string(s, size_t(m)));
     char* t = text.get();
     memmove(t + p + m, t + p, size_t(length - p));
     memcpy(t + p, s, size_t(m));
@@ -265,7 +260,9 @@ bool editview::insertat(int32_t p, const char* s, int32_t m) {
 void editview::removerange(int32_t start, int32_t end) {
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
+    if (end == start) return;
     char* t = text.get();
+    undo.note(start, std::string(t + start, size_t(end - start)), std::string());
     memmove(t + start, t + end, size_t(length - end));
     length -= end - start;
     memset(t + length, 0, size_t(end - start));
@@ -287,29 +284,29 @@ bool editview::insertsome(const char* s, int32_t m, int32_t& at) {
     return true;
 }
 
-// Text typed in front of a line break's CR leaves the cursor on its LF,
-// where it stood: a cursor never rests on a CR.
-int32_t editview::pastcr(int32_t q) const {
-    return q + 1 < length && text[q] == cr && text[q + 1] == lf ? q + 1 : q;
-}
-
+// Text typed in front of a line break leaves the cursor just after it, on
+// the break's CR: the next Backspace takes the typed character, and the
+// next character goes in front of the CR again.
 bool editview::insertbytes(uint8_t b1) {
+    step gather(*this, stepkind::typing);
     char s[1] = {char(b1)};
     int32_t p = 0;
     if (!insertsome(s, 1, p)) return false;
-    locate(pastcr(p + 1));
+    locate(p + 1);
     return true;
 }
 
 bool editview::insertbytes(uint8_t b1, uint8_t b2) {
+    step gather(*this, stepkind::typing);
     char s[2] = {char(b1), char(b2)};
     int32_t p = 0;
     if (!insertsome(s, 2, p)) return false;
-    locate(pastcr(p + 2));
+    locate(p + 2);
     return true;
 }
 
 bool editview::insertlinebreak() {
+    step gather(*this, stepkind::other);
     char s[2] = {cr, lf};
     int32_t p = 0;
     if (!insertsome(s, 2, p)) return false;
@@ -329,6 +326,7 @@ int32_t editview::characterend(int32_t r) const {
 }
 
 void editview::backspace() {
+    step gather(*this, stepkind::other);
     if (cursor != anchor) {
         deleterange();
         return;
@@ -347,6 +345,7 @@ void editview::backspace() {
 }
 
 void editview::deleterange() {
+    step gather(*this, stepkind::other);
     if (cursor > anchor) std::swap(cursor, anchor);
     if (cursor >= length) return;
     int32_t q = insertionpoint();
@@ -449,6 +448,9 @@ void editview::drawrow(int32_t r) {
             if (selected(j)) mark(v);
             v++;
         } else if (b == cr) {
+            // Not drawn and no column of its own; a cursor on it shows
+            // under the line break that follows.
+            if (selected(j)) mark(v);
         } else if (b == ' ') {
             if (selected(j)) mark(v);
             v++;
@@ -546,6 +548,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
             stepline(d > 0);
             return false;
         case evkey:
+            undo.breaktyping();
             selecting = window && window->leftshiftstate() < 0;
             key(a);
             return a == vkenter;
@@ -554,6 +557,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
             character(uint8_t(a & 0xFF));
             return false;
         default:
+            undo.breaktyping();
             button(type);
             return false;
     }
@@ -719,6 +723,19 @@ void editview::character(uint8_t b) {
             return;
         case byteenter:
             return;
+        case byteundo:
+            if (!undoedit()) showstatus(editormessage("没有可撤销的操作"));
+            return;
+        case byteredo:
+            if (!redoedit()) showstatus(editormessage("没有可重做的操作"));
+            return;
+        case bytesave:
+            undo.breaktyping();
+            savebutton();
+            return;
+        case byteselectall:
+            selectall();
+            return;
         default:
             if (insertbytes(b))
                 afterinsertion();
@@ -726,4 +743,84 @@ void editview::character(uint8_t b) {
                 refuse();
             return;
     }
+}
+
+// --- undo and redo ----------------------------------------------------------
+
+filestate editview::currentfile() const {
+    filestate f;
+    f.filename = filename.get();
+    f.form = form;
+    f.lossy = lossy;
+    f.savedtext.assign(savedtext.get(), size_t(savedlength));
+    return f;
+}
+
+void editview::setfile(const filestate& f) {
+    size_t n = std::min(f.filename.size(), size_t(maxfilename) - 1);
+    memcpy(filename.get(), f.filename.data(), n);
+    filename[n] = 0;
+    form = f.form;
+    lossy = f.lossy;
+    savedlength = int32_t(std::min(f.savedtext.size(), size_t(maxtext)));
+    memcpy(savedtext.get(), f.savedtext.data(), size_t(savedlength));
+    memset(savedtext.get() + savedlength, 0, size_t(maxtext + 2 - savedlength));
+}
+
+void editview::replay(const undostep& s, bool forwards) {
+    char* t = text.get();
+    auto apply = [&](int32_t at, const std::string& out, const std::string& in) {
+        int32_t o = int32_t(out.size()), i = int32_t(in.size());
+        memmove(t + at + i, t + at + o, size_t(length - at - o));
+        memcpy(t + at, in.data(), size_t(i));
+        length += i - o;
+        if (i < o) memset(t + length, 0, size_t(o - i));
+        t[length] = 0;
+    };
+    if (forwards)
+        for (const byteedit& e : s.edits) apply(e.at, e.removed, e.inserted);
+    else
+        for (auto e = s.edits.rbegin(); e != s.edits.rend(); ++e)
+            apply(e->at, e->inserted, e->removed);
+    if (s.changesfile) setfile(forwards ? s.fileafter : s.filebefore);
+    pendinglead = -1;
+    layout();
+    int32_t c = forwards ? s.cursorafter : s.cursorbefore;
+    int32_t a = forwards ? s.anchorafter : s.anchorbefore;
+    c = std::clamp(c, 0, length);
+    a = std::clamp(a, 0, length);
+    selecting = a != c;
+    anchor = a;
+    locate(c);
+    if (line < firstline) firstline = line;
+    if (line >= firstline + visiblelines) firstline = line - visiblelines + 1;
+    draw();
+}
+
+bool editview::undoedit() {
+    undo.breaktyping();
+    if (undo.undos.empty()) return false;
+    undostep s = std::move(undo.undos.back());
+    undo.undos.pop_back();
+    replay(s, false);
+    undo.redos.push_back(std::move(s));
+    return true;
+}
+
+bool editview::redoedit() {
+    undo.breaktyping();
+    if (undo.redos.empty()) return false;
+    undostep s = std::move(undo.redos.back());
+    undo.redos.pop_back();
+    replay(s, true);
+    undo.undos.push_back(std::move(s));
+    return true;
+}
+
+void editview::selectall() {
+    undo.breaktyping();
+    anchor = 0;
+    selecting = length > 0;
+    locate(length);
+    draw();
 }

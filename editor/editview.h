@@ -24,6 +24,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "editor/encoding.h"
+#include "editor/history.h"
 #include "views/myview.h"
 
 // The write that saving uses, with the contract of POSIX write(2).
@@ -31,7 +33,10 @@ using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
 
 // Editor capacities.
 constexpr int32_t maxtext = 1000000;       // bytes of text
-constexpr int32_t maxlinestarts = 100000;  // entries of linestarts: at most 99,999 display lines
+// Entries of linestarts: room for a display line per byte of text and the
+// closing entry, so that any text that fits the buffer lays out at every
+// size and width (calloc'd, so resident only as far as lines are written).
+constexpr int32_t maxlinestarts = maxtext + 3;
 constexpr int32_t maxfilename = 500;       // bytes of filename, the terminating zero included
 constexpr int32_t maxmarkcolumns = 304;    // selection marks: columns 0 .. 300 + 3
 constexpr int32_t maxdrawcolumns = 300;    // more display columns than this draw no text
@@ -88,13 +93,21 @@ struct editview : amyview {
     int32_t column = 0;
     int32_t line = 0;
     // Set by layout when the text needs more display lines than linestarts
-    // holds: the last display line then holds the rest of the text.
+    // holds: the last display line then holds the rest of the text. The
+    // table holds a line per byte, so this never happens to a text that
+    // fits the buffer.
     bool linesfull = false;
     // The first byte of a two-byte character whose second byte has not come
     // yet, or -1.
     int32_t pendinglead = -1;
     // The write that saving uses (files.h); tests put in one that fails.
     filewritefn savewrite = ::write;
+    // How the current file stored its text (a new text: GBK, CR LF), and
+    // whether loading it replaced characters that GBK cannot hold.
+    fileform form;
+    bool lossy = false;
+    // Undo and redo of every change of the text.
+    history undo;
 
     // A new editor (0, 0, 30, 30) of the program w (null: one standing
     // alone, which draws nothing and asks nobody), empty text.
@@ -162,8 +175,16 @@ struct editview : amyview {
     void cut();
     void paste();
     // Asked before the program closes: offers to save a changed text; false
-    // keeps the program open (the save was cancelled or failed).
+    // keeps the program open (the question was dismissed, or the save was
+    // cancelled or failed).
     bool mayclose();
+
+    // Undo and redo one step: the text, cursor and selection as they were;
+    // false when there is no step.
+    bool undoedit();
+    bool redoedit();
+    // The whole text selected.
+    void selectall();
 
     // The buttons "保存" and "清空".
     void savebutton();
@@ -176,6 +197,18 @@ struct editview : amyview {
     int32_t characterend(int32_t r) const;
 
   private:
+    // Gathers the edits made while it lives into one undo step.
+    struct step {
+        editview& e;
+        step(editview& v, stepkind kind) : e(v) { e.undo.begin(kind, e.cursor, e.anchor); }
+        ~step() { e.undo.end(e.cursor, e.anchor); }
+        step(const step&) = delete;
+        step& operator=(const step&) = delete;
+    };
+    filestate currentfile() const;
+    void setfile(const filestate& f);
+    // Applies a step's edits forwards or backwards, without noting them.
+    void replay(const undostep& s, bool forwards);
     // Why the last insertion was refused: the display lines (true) or the
     // bytes (false) ran out.
     bool refusedforlines = false;
@@ -207,11 +240,12 @@ struct editview : amyview {
     // Draws and tells the user why the insertion was refused.
     void refuse();
     bool needsrepair(int32_t p) const;
-    int32_t pastcr(int32_t q) const;
     // Inserts m bytes at the insertion point (returned in at); false, with
     // the text as it was, when the bytes or the display lines run out.
     bool insertsome(const char* s, int32_t m, int32_t& at);
-    // Raw buffer edits: m bytes in at p (false without room), [start, end) out.
+    // Raw buffer edits: m bytes in at p (false without room), [start, end)
+    // out. Every change of the text goes through these two, which note it
+    // for undo.
     bool insertat(int32_t p, const char* s, int32_t m);
     void removerange(int32_t start, int32_t end);
 };

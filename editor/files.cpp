@@ -10,9 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/editview.h"
+#include "editor/encoding.h"
 #include "font/gbk.h"
 #include "views/host.h"
-#include "editor/editview.h"
 #include "views/statusline.h"
 
 namespace {
@@ -50,12 +51,30 @@ std::string uptonul(const std::string& s) {
     return s.substr(0, strnlen(s.c_str(), s.size()));
 }
 
-bool clipput(host* window, const std::string& s) {
-    return window && window->clipput(uptonul(s));
+// The editor's bytes t[0, n) on the clipboard: line breaks CR LF, in UTF-8.
+bool clipput(host* window, const char* t, int32_t n) {
+    if (!window) return false;
+    std::string s = crlfbreaks(t, size_t(std::max(n, 0)));
+    return window->clipput(uptonul(gbktoutf8text(s.data(), s.size())));
 }
 
-bool ask(host* window, const char* utf8question) {
-    return window && window->askyesno(utf8togbk(utf8question));
+reply question(host* window, const std::string& utf8question) {
+    return window ? window->ask(utf8togbk(utf8question)) : reply::dismissed;
+}
+
+bool ask(host* window, const std::string& utf8question) {
+    return question(window, utf8question) == reply::yes;
+}
+
+// Whether saving to path would replace a file's content.
+bool fileexists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The form as a status message's tail: "（GBK，CR LF）", in GBK.
+std::string formtail(const fileform& form) {
+    return utf8togbk("（" + formname(form) + "）");
 }
 
 }  // namespace
@@ -206,9 +225,11 @@ bool editview::changed() const {
 
 namespace {
 
-// Writes the editor's text to path and tells the user when that failed.
-bool writeout(editview& e, const std::string& path) {
-    saveresult r = writetextfile(path, e.text.get(), size_t(e.length), e.savewrite);
+// Writes the editor's text to path, in the file's own form, and tells the
+// user when that failed.
+bool writeout(const editview& e, const std::string& path) {
+    std::string bytes = encodefile(e.text.get(), size_t(e.length), e.form);
+    saveresult r = writetextfile(path, bytes.data(), bytes.size(), e.savewrite);
     auto showstatus = [&](const std::string& m) {
         if (e.window) e.window->status.showstatus(m);
     };
@@ -217,6 +238,14 @@ bool writeout(editview& e, const std::string& path) {
     else if (r == saveresult::failed)
         showstatus(editormessage("文件%s保存失败", utf8togbk(path).c_str()));
     return r == saveresult::ok;
+}
+
+// A file opened with replacements is written over only after a Yes.
+bool mayoverwritelossy(const editview& e, const std::string& path) {
+    if (!e.lossy || path != e.filename.get()) return true;
+    if (ask(e.window, "原文件中有GBK不能表示的字符，保存会把它们换成□，仍然保存吗？")) return true;
+    if (e.window) e.window->status.showstatus(editormessage("没有保存"));
+    return false;
 }
 
 }  // namespace
@@ -239,10 +268,13 @@ bool editview::save() {
     }
     if (filename[0] == 0) return saveas();
     std::string path = filename.get();
+    if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
-    showstatus(editormessage("文件%s已保存，共%d字节", utf8togbk(path).c_str(), length));
+    lossy = false;
+    showstatus(editormessage("文件%s已保存，共%d字节", utf8togbk(path).c_str(), length) +
+               formtail(form));
     return true;
 }
 
@@ -251,13 +283,16 @@ bool editview::saveto(const std::string& path) {
         showstatus(editormessage("路径太长，不能保存"));
         return false;
     }
+    if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
     if (changed()) {
         memcpy(savedtext.get(), text.get(), size_t(length));
         savedlength = length;
     }
     memcpy(filename.get(), path.c_str(), path.size() + 1);
-    showstatus(editormessage("文件存为%s,共%d字节", utf8togbk(path).c_str(), length));
+    lossy = false;
+    showstatus(editormessage("文件存为%s,共%d字节", utf8togbk(path).c_str(), length) +
+               formtail(form));
     return true;
 }
 
@@ -266,10 +301,18 @@ bool editview::saveas() {
         showstatus(editormessage("内容为零不保存"));
         return false;
     }
+    // The name asked for is the name written: an existing file is replaced
+    // only after a Yes; after a No the dialog comes again.
     std::string path;
-    if (!window || !window->savedialog(path)) return false;
+    for (;;) {
+        if (!window || !window->savedialog(path)) return false;
+        if (!fileexists(path)) break;
+        reply r = question(window, "文件" + path + "已存在，要替换它吗？");
+        if (r == reply::yes) break;
+        if (r == reply::dismissed) return false;
+    }
     if (!saveto(path)) return false;
-    showstatus(utf8togbk(path));
+    showstatus(utf8togbk(path) + formtail(form));
     return true;
 }
 
@@ -310,13 +353,22 @@ bool editview::loadfile(const std::string& path) {
         showstatus(editormessage("不能读入文件%s", shown.c_str()));
         return false;
     }
-    std::string s;
-    if (int64_t(raw.size()) <= maxrawfile) s = tocrlf(raw.data(), int32_t(raw.size()));
+    decodedtext d;
+    if (int64_t(raw.size()) <= maxrawfile) d = decodefile(raw.data(), raw.size());
+    std::string& s = d.text;
     if (int64_t(raw.size()) > maxrawfile || s.size() > size_t(maxtext) ||
         !fits(s.data(), int32_t(s.size()))) {
         showstatus(editormessage("文件%s太大，不能读入", shown.c_str()));
         return false;
     }
+    if (d.replaced > 0 &&
+        !ask(window, "文件中有" + std::to_string(d.replaced) + "个字符GBK不能表示，换成□读入吗？")) {
+        showstatus(editormessage("没有读入文件%s", shown.c_str()));
+        return false;
+    }
+    undo.clear();
+    form = d.form;
+    lossy = d.replaced > 0;
     length = savedlength = int32_t(s.size());
     memcpy(text.get(), s.data(), s.size());
     memcpy(savedtext.get(), s.data(), s.size());
@@ -327,31 +379,41 @@ bool editview::loadfile(const std::string& path) {
     locate(0);
     draw();
     memcpy(filename.get(), path.c_str(), path.size() + 1);
-    showstatus(editormessage("读入文件%s", shown.c_str()));
+    showstatus(editormessage("读入文件%s", shown.c_str()) + formtail(form));
     return true;
 }
 
 void editview::open() {
-    if (changed() && ask(window, "保存当前的内容吗？")) {
-        // Without the save the changed text is not given up.
-        bool saved = savedlength == 0 ? saveas() : save();
-        if (!saved) return;
+    if (changed()) {
+        // Without the save the changed text is not given up; a dismissed
+        // question opens nothing.
+        reply r = question(window, "保存当前的内容吗？");
+        if (r == reply::dismissed) return;
+        if (r == reply::yes && !(savedlength == 0 ? saveas() : save())) return;
     }
     std::string path;
     if (!window || !window->opendialog(path)) return;
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
-    showstatus(utf8togbk(path));
+    showstatus(utf8togbk(path) + formtail(form));
 }
 
 void editview::cleartext() {
+    // Undone as one step, which gives back the file as well.
+    step gather(*this, stepkind::other);
+    undo.current.changesfile = true;
+    undo.current.filebefore = currentfile();
+    removerange(0, length);
     filename[0] = 0;
+    form = fileform{};
+    lossy = false;
     cursor = anchor = 0;
     length = savedlength = 0;
     memset(attrs.get(), 0, size_t(maxtext) + 2);
     memset(text.get(), 0, size_t(maxtext) + 2);
     memset(savedtext.get(), 0, size_t(maxtext) + 2);
+    undo.current.fileafter = currentfile();
     layout();
     movecursorto(0, 0);
 }
@@ -364,7 +426,10 @@ void editview::clearbutton() {
 }
 
 bool editview::mayclose() {
-    if (!changed() || !ask(window, "保存当前的内容吗？")) return true;
+    if (!changed()) return true;
+    reply r = question(window, "保存当前的内容吗？");
+    if (r == reply::dismissed) return false;
+    if (r == reply::no) return true;
     return savedlength == 0 ? saveas() : save();
 }
 
@@ -372,17 +437,17 @@ void editview::copy() {
     if (cursor == anchor) return;
     int32_t start = 0, end = 0;
     selectedrange(start, end);
-    if (!clipput(window, tocrlf(text.get() + start, end - start)))
-        showstatus(editormessage("不能放入剪贴板"));
+    if (!clipput(window, text.get() + start, end - start)) showstatus(editormessage("不能放入剪贴板"));
 }
 
 void editview::cut() {
     if (cursor == anchor) return;
+    step gather(*this, stepkind::other);
     if (cursor > anchor) std::swap(cursor, anchor);
     int32_t start = 0, end = 0;
     selectedrange(start, end);
     // The text goes only once the clipboard holds it.
-    if (!clipput(window, tocrlf(text.get() + start, end - start))) {
+    if (!clipput(window, text.get() + start, end - start)) {
         showstatus(editormessage("不能放入剪贴板"));
         return;
     }
@@ -397,6 +462,7 @@ void editview::paste() {
     // The clipboard first: getting it may run other events meanwhile.
     std::string got;
     bool have = window && window->clipget(got);
+    step gather(*this, stepkind::other);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);
     int32_t target;
@@ -409,9 +475,11 @@ void editview::paste() {
         removerange(target, characterend(anchor));
     }
     std::string s;
+    int32_t replaced = 0;
     if (have) {
-        got = uptonul(got);
-        s = tocrlf(got.data(), int32_t(std::min<size_t>(got.size(), size_t(INT32_MAX))));
+        // Characters GBK cannot hold come in as "□", and are counted.
+        std::string gbk = utf8togbktext(uptonul(got), replaced);
+        s = tocrlf(gbk.data(), int32_t(std::min<size_t>(gbk.size(), size_t(INT32_MAX))));
     }
     int32_t m = int32_t(s.size());
     int32_t wanted = m;
@@ -457,4 +525,6 @@ void editview::paste() {
     if (m < wanted)
         showstatus(m == 0 ? editormessage("内容已满，不能粘贴")
                           : editormessage("内容已满，只粘贴了%d字节", m));
+    else if (replaced > 0)
+        showstatus(editormessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", replaced));
 }

@@ -11,9 +11,10 @@
 
 #include "editor/editview.h"
 
-// Largest file read before its line breaks are repaired, bytes (a file
-// of lone LFs doubles in the repair, so more than this cannot fit).
-constexpr int64_t maxrawfile = 2 * int64_t(maxtext);
+// Largest file read before it is decoded, bytes (a file of lone LFs in
+// UTF-16, or of characters UTF-8 writes in four bytes, shrinks by up to
+// four times on the way to the editor's form, so more than this cannot fit).
+constexpr int64_t maxrawfile = 4 * int64_t(maxtext);
 
 // The text with every line break made CR LF (a lone LF gets a CR, a lone
 // CR is dropped) and every byte with the high bit set made part of a

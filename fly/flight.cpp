@@ -334,41 +334,52 @@ int32_t readflightparams(const char* line, double& t, int32_t& w, int32_t& h) {
     return 3;
 }
 
-void startflight(host& window, flightstate& flight, const char* text, int32_t length,
-                 int32_t cursor) {
-    char* flighttext = flight.flighttext;
-    char* flightparams = flight.flightparams;
-    memset(flighttext, 0, flighttextsize);
-    memset(flightparams, 0, flighttextsize);
+void cursorflightline(const char* text, int32_t length, int32_t cursor,
+                      char (&line)[flighttextsize], char (&params)[flighttextsize]) {
+    memset(line, 0, sizeof line);
+    memset(params, 0, sizeof params);
     // The text ends at its length or at a zero before it.
     int32_t end = text && length > 0 ? int32_t(strnlen(text, size_t(length))) : 0;
     // The cursor's line, at most 79 bytes of it.
     int32_t start = std::clamp(cursor, 0, end);
+    // A cursor on the LF of its line's break belongs to that line.
+    if (start < end && start > 0 && text[start] == '\n' && text[start - 1] == '\r') start--;
     while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') start--;
     int32_t n = std::min(flighttextsize - 1, end - start);
-    if (n > 0) memcpy(flighttext, text + start, size_t(n));
+    if (n > 0) memcpy(line, text + start, size_t(n));
     for (int32_t i = 0; i < n; i++)
-        if (flighttext[i] == '\r' || flighttext[i] == '\n') {
-            flighttext[i] = 0;
+        if (line[i] == '\r' || line[i] == '\n') {
+            line[i] = 0;
             break;
         }
     // The parameter line: after the text taken, past one line break.
-    int32_t p = start + int32_t(strlen(flighttext));
+    int32_t p = start + int32_t(strlen(line));
     if (p < end && (text[p] == '\r' || text[p] == '\n')) p++;
     int32_t m = std::min(flighttextsize - 1, end - p);
-    if (m > 0) memcpy(flightparams, text + p, size_t(m));
+    if (m > 0) memcpy(params, text + p, size_t(m));
+}
 
-    double t = defaultstrokewidth;
-    int32_t w = defaultcharsize, h = defaultcharsize;
-    int32_t got = readflightparams(flightparams, t, w, h);
+void flightsettings(const char* params, double& t, int32_t& w, int32_t& h) {
+    t = defaultstrokewidth;
+    w = defaultcharsize;
+    h = defaultcharsize;
+    int32_t got = readflightparams(params, t, w, h);
     if (got < 1) t = defaultstrokewidth;
     if (got < 2) w = defaultcharsize;
     if (got < 3) h = got == 2 ? w : defaultcharsize;
+}
+
+void startflight(host& window, flightstate& flight, const char* text, int32_t length,
+                 int32_t cursor) {
+    cursorflightline(text, length, cursor, flight.flighttext, flight.flightparams);
+    double t;
+    int32_t w, h;
+    flightsettings(flight.flightparams, t, w, h);
     window.set.flightstrokewidth = t;
     window.set.flightcharwidth = w;
     window.set.flightcharheight = h;
 
     std::array<char, flighttextsize> own;
-    memcpy(own.data(), flighttext, own.size());
+    memcpy(own.data(), flight.flighttext, own.size());
     window.startthread([&window, &flight, own] { flightthread(window, flight, own.data()); });
 }

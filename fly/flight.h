@@ -120,6 +120,16 @@ int flightthread(host& window, flightstate& flight, const char* text);
 void startflight(host& window, flightstate& flight, const char* text, int32_t length,
                  int32_t cursor);
 
+// The two pieces of text "飞字" takes: the line of text[0, length) that
+// holds the cursor (at most 79 bytes, zero-terminated) and the text after it
+// that holds the parameters (at most 79 bytes).
+void cursorflightline(const char* text, int32_t length, int32_t cursor,
+                      char (&line)[flighttextsize], char (&params)[flighttextsize]);
+// The stroke width, box width and box height a parameter line gives, with
+// the defaults for what it leaves out (a height left out equals the width
+// when the width is given).
+void flightsettings(const char* params, double& strokewidth, int32_t& width, int32_t& height);
+
 // Reads a parameter line as "%lf,%d,%d" would: returns how many of the
 // three values it read (0 .. 3), leading white space skipped before each
 // number, the commas taken as they stand.

@@ -1,6 +1,8 @@
 #include "font/charcache.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 #include <unordered_map>
 
@@ -21,12 +23,18 @@ struct charkeyhash {
         mix(uint32_t(k.width) | uint64_t(uint32_t(k.height)) << 32);
         mix(uint32_t(k.thickness));
         mix(uint32_t(k.canvaswidth) | uint64_t(uint32_t(k.canvasheight)) << 32);
+        mix(uint32_t(k.anchored));
         return size_t(h);
     }
 };
 
+struct cachedchar {
+    std::vector<pixelspan> spans;
+    int64_t minx = 0, miny = 0;
+};
+
 std::mutex cachelock;
-std::unordered_map<charkey, std::vector<pixelspan>, charkeyhash> cache;
+std::unordered_map<charkey, cachedchar, charkeyhash> cache;
 int64_t cachedspans = 0;
 std::atomic<bool> cacheon{true};
 
@@ -44,21 +52,54 @@ bool pixelrecorder::start(int32_t w, int32_t h) {
     xhi = -1;
     ylo = h;
     yhi = -1;
+    spilled = false;
+    minx = miny = INT64_MAX;
     return true;
 }
 
 std::vector<pixelspan> pixelrecorder::finish() {
-    std::vector<pixelspan> spans;
+    // Collected in a store kept between characters, handed out at its size.
+    thread_local std::vector<pixelspan> spans;
+    spans.clear();
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    // Eight bytes of the mask at p.
+    auto word = [](const maskbyte* p) {
+        uint64_t w;
+        memcpy(&w, static_cast<const void*>(p), 8);
+        return w;
+    };
     for (int32_t y = ylo; y <= yhi && xlo <= xhi; y++) {
         maskbyte* m = mask.get() + size_t(y) * size_t(width);
-        int32_t x = xlo, end = xhi;
-        while (x <= end) {
-            if (m[x] == maskbyte::clear) {
+        int32_t x = xlo, end = xhi + 1;
+        while (x < end) {
+            // Skip clear bytes, eight at a time.
+            if (x + 8 <= end) {
+                uint64_t w = word(m + x);
+                if (w == 0) {
+                    x += 8;
+                    continue;
+                }
+                x += __builtin_ctzll(w) / 8;
+            } else if (m[x] == maskbyte::clear) {
                 x++;
                 continue;
             }
+            // A run from x: set bytes, eight at a time.
             int32_t s = x;
-            while (x <= end && m[x] == maskbyte::set) m[x++] = maskbyte::clear;
+            for (;;) {
+                if (x + 8 <= end) {
+                    uint64_t gaps = ~word(m + x) & ones;
+                    if (gaps == 0) {
+                        x += 8;
+                        continue;
+                    }
+                    x += __builtin_ctzll(gaps) / 8;
+                    break;
+                }
+                while (x < end && m[x] == maskbyte::set) x++;
+                break;
+            }
+            memset(static_cast<void*>(m + s), 0, size_t(x - s));
             spans.push_back({y, s, x - 1});
         }
     }
@@ -66,7 +107,7 @@ std::vector<pixelspan> pixelrecorder::finish() {
     xhi = -1;
     ylo = height;
     yhi = -1;
-    return spans;
+    return std::vector<pixelspan>(spans.begin(), spans.end());
 }
 
 void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour) {
@@ -79,15 +120,34 @@ bool charcacheusable() {
            font.glyphcount == storedglyphcount;
 }
 
-bool replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour) {
-    std::lock_guard<std::mutex> hold(cachelock);
-    auto it = cache.find(key);
-    if (it == cache.end()) return false;
-    replayspans(c, it->second.data(), it->second.size(), colour);
-    return true;
+void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
+                   int64_t dy) {
+    if (dx == 0 && dy == 0) {
+        replayspans(c, spans, n, colour);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) {
+        int64_t y = spans[i].y + dy;
+        if (y < 0 || y >= c.height) continue;
+        int64_t x0 = std::max<int64_t>(spans[i].x0 + dx, 0);
+        int64_t x1 = std::min<int64_t>(spans[i].x1 + dx, int64_t(c.width) - 1);
+        if (x0 <= x1) c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), colour);
+    }
 }
 
-void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans) {
+cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx,
+                             int64_t dy, int64_t x, int64_t y) {
+    std::lock_guard<std::mutex> hold(cachelock);
+    auto it = cache.find(key);
+    if (it == cache.end()) return cachereplay::missing;
+    const cachedchar& e = it->second;
+    if (x + e.minx < 0 || y + e.miny < 0) return cachereplay::tooclose;
+    replayspansat(c, e.spans.data(), e.spans.size(), colour, dx, dy);
+    return cachereplay::replayed;
+}
+
+void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx,
+                     int64_t miny) {
     std::lock_guard<std::mutex> hold(cachelock);
     int64_t n = int64_t(spans.size());
     if (n > maxcachedspans) return;
@@ -95,7 +155,7 @@ void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans) {
         cache.clear();
         cachedspans = 0;
     }
-    auto [it, fresh] = cache.try_emplace(key, std::move(spans));
+    auto [it, fresh] = cache.try_emplace(key, cachedchar{std::move(spans), minx, miny});
     if (fresh) cachedspans += n;
 }
 

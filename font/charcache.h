@@ -10,15 +10,36 @@
 // drawing exactly, for any pen colour and any picture below it.
 //
 // The set depends on everything that places the character's lines: the
-// glyph, the cell's position relative to the viewport (the outline geometry
-// is computed there, so its rounding depends on it), the viewport's
-// position on the canvas, the cell size, the stroke width and style, the
-// canvas thickness, and the canvas size (the set is clipped to the canvas).
-// All of these are the key, so a change of any of them simply misses.
-// Only the built-in font is cached: another font's tables may change under
-// the same address.
+// glyph, the cell size, the stroke width and style, the canvas thickness,
+// the cell's position and the viewport's position on the canvas, and the
+// canvas size (the set is clipped to the canvas). The position only moves
+// the set, though, wherever the drawing stays in non-negative coordinates:
+//
+//   Every line end of a character is a whole pixel P = T(s, x) in viewport
+//   coordinates, where s depends on the glyph, size, width and style only
+//   (the outline is built relative to the cell, font/outline.cpp; the plain
+//   glyph's s = xc * width / 128 + 0.5 is exact in double precision) and
+//   T(s, x) = truncate(s + x), taken exactly for the cell's whole-pixel
+//   position x. Where floor(s) + x >= 0, T(s, x) = floor(s) + x, so moving
+//   the cell by d moves every line end by exactly d. A Bresenham line and
+//   a dot of the pen are the same pixels moved when both ends move by the
+//   same whole d, and the viewport adds its left and top as whole pixels.
+//   Clipping to the canvas keeps the pixels of the moved set that lie on
+//   it, whichever way the set got there.
+//
+// So a character is recorded once per glyph, size, width, style and
+// thickness, unclipped, into a box around its cell ("free" entries, spans
+// relative to the cell), together with the least line end relative to the
+// cell (minx, miny); it is replayed moved to any cell whose x + minx and
+// y + miny are at least 0, and clipped to the canvas. Nearer the left or
+// the top edge (where truncation toward zero is not floor), and for a
+// character that does not fit its box, the entry is keyed by the position,
+// the viewport and the canvas size too ("anchored" entries, spans in
+// canvas coordinates). Only the built-in font is cached: another font's
+// tables may change under the same address.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,11 +66,12 @@ struct charkey {
     int32_t glyph;      // stream position of the glyph
     int32_t style;      // fontnumber for smooth characters, -1 for portglyph
     uint64_t penwidth;  // bits of the stroke width (0 for portglyph)
-    int32_t x, y;       // cell origin relative to the viewport
-    int32_t left, top;  // the viewport on the canvas
+    int32_t x, y;       // cell origin relative to the viewport (0 when free)
+    int32_t left, top;  // the viewport on the canvas (0 when free)
     int32_t width, height;
     int32_t thickness;
-    int32_t canvaswidth, canvasheight;
+    int32_t canvaswidth, canvasheight;  // 0 when free
+    int32_t anchored;                   // 1: spans in canvas coordinates; 0: free
     bool operator==(const charkey&) const = default;
 };
 
@@ -61,6 +83,10 @@ enum class maskbyte : uint8_t { clear = 0, set = 1 };
 // lie on the canvas it was started for.
 struct pixelrecorder {
     int32_t width = 0, height = 0;
+    // Set when a span was clipped to the recorder's area.
+    bool spilled = false;
+    // The least line end drawn, in the drawing's viewport coordinates.
+    int64_t minx = 0, miny = 0;
     // width * height, 1 where recorded; zero pages from calloc, so only the
     // rows characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
@@ -84,21 +110,87 @@ struct pixelrecorder {
         ylo = y < ylo ? y : ylo;
         yhi = y > yhi ? y : yhi;
     }
+    // Row y, columns x0 .. x1, without touching the box (the caller keeps it).
+    void fill(int32_t y, int32_t x0, int32_t x1) {
+        maskbyte* m = mask.get() + size_t(y) * size_t(width);
+        if (x1 - x0 <= 2) {
+            m[x0] = maskbyte::set;
+            m[x0 + (x1 - x0) / 2] = maskbyte::set;
+            m[x1] = maskbyte::set;
+        } else {
+            memset(static_cast<void*>(m + x0), 1, size_t(x1 - x0 + 1));
+        }
+    }
+    // The points of linewalk::walkall from (x0, y0) to (x1, y1), each
+    // widened to columns x - r .. x + r of its row (r = 0: the points, r = 1:
+    // three-pixel dashes); every pixel must lie in the area. A run of
+    // points on one row is one span.
+    void addline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r);
     // The recorded pixels as spans, row by row, left to right; clears the
     // mask for the next character.
     std::vector<pixelspan> finish();
 };
 
+inline void pixelrecorder::addline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r) {
+    xlo = std::min(xlo, std::min(x0, x1) - r);
+    xhi = std::max(xhi, std::max(x0, x1) + r);
+    ylo = std::min(ylo, std::min(y0, y1));
+    yhi = std::max(yhi, std::max(y0, y1));
+    // The recurrence of linewalk::walkall.
+    int32_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
+    int32_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
+    int32_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    int32_t x = x0, y = y0;
+    if (adx >= ady) {
+        int32_t e = ady - adx / 2, start = x0;
+        for (int32_t i = 0; i <= adx; i++) {
+            if (e > 0 || i == adx) {
+                fill(y, std::min(start, x) - r, std::max(start, x) + r);
+                start = x + sx;
+            }
+            if (e > 0) {
+                y += sy;
+                e -= adx;
+            }
+            x += sx;
+            e += ady;
+        }
+    } else {
+        int32_t e = adx - ady / 2;
+        for (int32_t i = 0; i <= ady; i++) {
+            fill(y, x - r, x + r);
+            if (e > 0) {
+                x += sx;
+                e -= ady;
+            }
+            y += sy;
+            e += adx;
+        }
+    }
+}
+
 // Plots the spans with the colour by the rule of mybitmap::plot.
 void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour);
+// The same spans moved by (dx, dy) and clipped to the canvas.
+void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
+                   int64_t dy);
+
+// What replaycachedchar found.
+enum class cachereplay { missing, replayed, tooclose };
 
 // Whether characters of the current font may be cached (the built-in font,
 // and the cache switched on).
 bool charcacheusable();
-// Replays the entry for key with the colour; false when there is none.
-bool replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour);
-// Stores an entry; when the cache would pass a capacity it is emptied first.
-void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans);
+// Replays the entry for key with the colour, moved by (dx, dy) and clipped
+// to the canvas. A free entry is replayed only for a cell at (x, y) with
+// x + minx >= 0 and y + miny >= 0 (else: tooclose); an anchored one is
+// called with dx = dy = x = y = 0.
+cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx = 0,
+                             int64_t dy = 0, int64_t x = 0, int64_t y = 0);
+// Stores an entry (minx, miny: the least line end relative to the cell, for
+// a free entry); when the cache would pass a capacity it is emptied first.
+void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx = 0,
+                     int64_t miny = 0);
 // Forgets every entry.
 void clearcharcache();
 // Switches the cache off (drawing goes the straightforward way, the entries

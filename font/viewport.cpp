@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "font/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/charcache.h"
@@ -32,70 +31,170 @@ int64_t dotradius(const mybitmap& c) {
 }
 
 // While a character is recorded for the cache, this thread's pixels go to
-// the recorder instead of the canvas.
+// the recorder instead of the canvas, clipped to the recorder's area.
 thread_local pixelrecorder* recording = nullptr;
 
-// Canvas row y, columns x0 .. x1 (any values: clipped to the canvas here)
+// The area drawing is clipped to: the recorder's while recording, else the
+// canvas.
+inline int64_t areawidth(const mybitmap& c) {
+    return recording ? recording->width : c.width;
+}
+inline int64_t areaheight(const mybitmap& c) {
+    return recording ? recording->height : c.height;
+}
+
+// Whether a recording is on and its area holds the box x0 .. x1, y0 .. y1
+// (canvas coordinates).
+inline bool recordsinside(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return recording && x0 >= 0 && y0 >= 0 && x1 < recording->width && y1 < recording->height;
+}
+
+// Notes a line end (viewport coordinates) while recording.
+inline void noteend(int64_t x, int64_t y) {
+    if (!recording) return;
+    recording->minx = std::min(recording->minx, x);
+    recording->miny = std::min(recording->miny, y);
+}
+
+// Canvas row y, columns x0 .. x1 (any values: clipped to the area here)
 // plotted with the pen, or recorded.
 inline __attribute__((always_inline)) void putspan(mybitmap& c, int64_t y, int64_t x0, int64_t x1,
                                                    uint32_t pen) {
+    if (recording) {
+        pixelrecorder& r = *recording;
+        if (y < 0 || y >= r.height || x0 < 0 || x1 >= r.width) {
+            r.spilled = true;
+            if (y < 0 || y >= r.height) return;
+            if (x0 < 0) x0 = 0;
+            if (x1 >= r.width) x1 = r.width - 1;
+            if (x0 > x1) return;
+        }
+        r.add(int32_t(y), int32_t(x0), int32_t(x1));
+        return;
+    }
     if (y < 0 || y >= c.height) return;
     if (x0 < 0) x0 = 0;
     if (x1 >= c.width) x1 = c.width - 1;
     if (x0 > x1) return;
-    if (recording)
-        recording->add(int32_t(y), int32_t(x0), int32_t(x1));
-    else
-        c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), pen);
+    c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), pen);
 }
 
-// Draws one character through the cache: replays the pixels stored under
-// key, or records what draw() plots, replays and stores it. Straight
-// draw() when the cache cannot be used.
+// minx and miny of a free entry whose character did not fit its box.
+constexpr int64_t nevermoves = -(int64_t(1) << 62);
+
+struct recordinto {
+    explicit recordinto(pixelrecorder* r) { recording = r; }
+    ~recordinto() { recording = nullptr; }
+};
+
+// Room around a cell in the box a free entry is recorded in: the cell's
+// larger side (a negative size draws the glyph backwards), twice the pen
+// (mitres reach out to twice the half width, flared ends 1.2 times it) and
+// a margin for the dots.
+int64_t boxmargin(int32_t width, int32_t height, double pen) {
+    double m = std::max(std::fabs(double(width)), std::fabs(double(height))) + 8;
+    if (pen > 0) m += 2 * pen;
+    return m < double(maxrecordedpixels) ? int64_t(m) : int64_t(maxrecordedpixels);
+}
+
+// Draws one character through the cache. key holds everything but the
+// position (see font/charcache.h); the cell is at (x, y) of port.
+// draw(at, x, y) draws it the straightforward way on viewport at with the
+// cell at (x, y). A free entry is replayed moved, or recorded in a box
+// around the cell; a character too near the top or left edge for it, or
+// too big for its box, goes through an anchored entry. Straight draw()
+// when the cache cannot be used.
 template <class drawfn>
-void drawcached(const charkey& key, mybitmap& c, drawfn draw) {
+void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double pen, mybitmap& c,
+                drawfn draw) {
     if (recording || !charcacheusable()) {
-        draw();
+        draw(port, x, y);
         return;
     }
-    if (replaycachedchar(key, c, c.pencolour)) return;
+    bool infit = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
+    int64_t m = boxmargin(key.width, key.height, pen);
+    int64_t bw = 2 * m + std::abs(int64_t(key.width)), bh = 2 * m + std::abs(int64_t(key.height));
+    bool boxable = bw * bh <= maxrecordedpixels;
+    if (boxable) {
+        cachereplay r = replaycachedchar(key, c, c.pencolour, port.left + x, port.top + y, x, y);
+        if (r == cachereplay::replayed) return;
+        if (r == cachereplay::missing) {
+            thread_local pixelrecorder box;
+            if (box.start(int32_t(bw), int32_t(bh))) {
+                viewport at(port.on, 0, 0, 0, 0);
+                {
+                    recordinto on(&box);
+                    draw(at, m, m);
+                }
+                bool fits = !box.spilled && box.minx >= 0 && box.miny >= 0;
+                int64_t minx = box.minx - m, miny = box.miny - m;
+                std::vector<pixelspan> spans = box.finish();
+                if (!fits) {
+                    // Kept as an entry that no cell can use, so that the
+                    // next draw goes to the anchored entry at once.
+                    storecachedchar(key, {}, nevermoves, nevermoves);
+                } else {
+                    for (pixelspan& s : spans) s.y -= int32_t(m), s.x0 -= int32_t(m), s.x1 -= int32_t(m);
+                    if (x + minx >= 0 && y + miny >= 0)
+                        replayspansat(c, spans.data(), spans.size(), c.pencolour, port.left + x,
+                                      port.top + y);
+                    else
+                        boxable = false;  // recorded for later cells; this one is anchored
+                    storecachedchar(key, std::move(spans), minx, miny);
+                    if (boxable) return;
+                }
+            }
+        }
+    }
+    if (!infit) {
+        draw(port, x, y);
+        return;
+    }
+    key.x = int32_t(x);
+    key.y = int32_t(y);
+    key.left = port.left;
+    key.top = port.top;
+    key.canvaswidth = c.width;
+    key.canvasheight = c.height;
+    key.anchored = 1;
+    if (replaycachedchar(key, c, c.pencolour) == cachereplay::replayed) return;
     thread_local pixelrecorder recorder;
     if (!recorder.start(c.width, c.height)) {
-        draw();
+        draw(port, x, y);
         return;
     }
-    struct recordinto {
-        explicit recordinto(pixelrecorder* r) { recording = r; }
-        ~recordinto() { recording = nullptr; }
-    };
     {
         recordinto on(&recorder);
-        draw();
+        draw(port, x, y);
     }
     std::vector<pixelspan> spans = recorder.finish();
     replayspans(c, spans.data(), spans.size(), c.pencolour);
     storecachedchar(key, std::move(spans));
 }
 
-bool fitsint32(int64_t v) {
-    return v >= INT32_MIN && v <= INT32_MAX;
-}
-
-
+// Cell positions are clamped here, so that a pixel (below 2^60) plus the
+// position fits int64.
+constexpr int64_t farcell = int64_t(1) << 61;
 // The scratch store, reused by every outline on its thread.
 thread_local outlinepoint store[maxoutlinepoints];
 thread_local int32_t storesize = 0;
-
-// truncate(v + 0.5) as a pixel, or false when v is not a number.
-bool topixel(double v, int64_t& out) {
+// The pixel truncate(v + 0.5 + at) for v relative to the whole pixel at,
+// taken exactly: with s = v + 0.5 (the one rounding, the same wherever the
+// cell lies), s + at >= 0 exactly when floor(s) + at >= 0, and then its
+// truncation is floor(s) + at; below 0 it is ceil(s) + at. So the pixels of
+// a cell moved by whole pixels move with it wherever they stay at 0 or
+// beyond (font/charcache.h relies on this). False when v is not a number.
+bool topixel(double v, int64_t at, int64_t& out) {
     if (std::isnan(v)) return false;
-    double r = v + 0.5;
-    if (r > farlimit) r = farlimit;
-    if (r < -farlimit) r = -farlimit;
-    out = int64_t(r);
+    double s = v + 0.5;
+    if (s > farlimit) s = farlimit;
+    if (s < -farlimit) s = -farlimit;
+    // floor and ceil by way of the truncation, exact below 2^60.
+    int64_t t = int64_t(s);
+    int64_t f = double(t) > s ? t - 1 : t;
+    out = f + at >= 0 ? f + at : (double(t) < s ? t + 1 : t) + at;
     return true;
 }
-
 
 }  // namespace
 
@@ -119,10 +218,17 @@ void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
     // A row: the walk's points are x0 .. x1 on it, one span.
     if (y0 == y1) {
+        noteend(std::min(x0, x1), y0);
         putspan(*c, t + y0, l + std::min(x0, x1), l + std::max(x0, x1), pen);
         return;
     }
-    linewalk::walk(x0, y0, x1, y1, -l, c->width - l, -t, c->height - t,
+    noteend(std::min(x0, x1), std::min(y0, y1));
+    if (recordsinside(l + std::min(x0, x1), t + std::min(y0, y1), l + std::max(x0, x1),
+                      t + std::max(y0, y1))) {
+        recording->addline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1), 0);
+        return;
+    }
+    linewalk::walk(x0, y0, x1, y1, -l, areawidth(*c) - l, -t, areaheight(*c) - t,
                    [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x, l + x, pen); });
 }
 
@@ -137,7 +243,7 @@ void viewport::portdotfar(int64_t x, int64_t y) {
     x = clampfar(x);
     // Rows y - r + 1 .. y + r - 1; only those on the canvas can show anything.
     int64_t first = std::max(y - r + 1, -int64_t(top));
-    int64_t last = std::min(y + r - 1, int64_t(c->height) - 1 - top);
+    int64_t last = std::min(y + r - 1, areaheight(*c) - 1 - top);
     for (int64_t row = first; row <= last; row++) {
         int64_t e = row - y;
         int64_t h = int64_t(std::sqrt(double(r * r - e * e)) + 0.5);
@@ -157,16 +263,54 @@ void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) 
     int64_t r = dotradius(*c);
     int64_t l = left, t = top;
     x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
+    noteend(std::min(x0, x1), std::min(y0, y1));
+    int64_t w = areawidth(*c), h = areaheight(*c);
     if (r == 1) {
         // The dot of radius 1 is the one row x - 1 .. x + 1.
+        if (recordsinside(l + std::min(x0, x1) - 1, t + std::min(y0, y1), l + std::max(x0, x1) + 1,
+                          t + std::max(y0, y1))) {
+            recording->addline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1),
+                               1);
+            return;
+        }
         uint32_t pen = c->pencolour;
         linewalk::walk(
-            x0, y0, x1, y1, -l - 1, c->width - l + 1, -t - 1, c->height - t + 1,
+            x0, y0, x1, y1, -l - 1, w - l + 1, -t - 1, h - t + 1,
             [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x - 1, l + x + 1, pen); });
         return;
     }
-    linewalk::walk(x0, y0, x1, y1, -l - r, c->width - l + r, -t - r, c->height - t + r,
+    linewalk::walk(x0, y0, x1, y1, -l - r, w - l + r, -t - r, h - t + r,
                    [&](int64_t x, int64_t y) { portdotfar(x, y); });
+}
+
+bool viewport::recordpolyline(const int64_t* px, const int64_t* py, const bool* ok, int32_t n,
+                              bool withcentre) {
+    mybitmap* c = canvas();
+    if (!recording || !c || c->empty() || dotradius(*c) != 1 || n <= 0) return false;
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (int32_t k = 0; k < n; k++) {
+        if (!ok[k]) continue;
+        x0 = std::min(x0, px[k]), x1 = std::max(x1, px[k]);
+        y0 = std::min(y0, py[k]), y1 = std::max(y1, py[k]);
+    }
+    if (x0 > x1) return true;  // nothing to draw
+    if (!recordsinside(left + x0 - 1, top + y0, left + x1 + 1, top + y1)) return false;
+    // The same dashes as portthicklinefar line by line, and the least end
+    // of the lines drawn for the recorder.
+    pixelrecorder& r = *recording;
+    int32_t l = left, t = top;
+    bool any = false;
+    int64_t mx = INT64_MAX, my = INT64_MAX;
+    for (int32_t k = 1, phase = 1; k < n; k++, phase = phase == 10 ? 1 : phase + 1) {
+        if ((phase == 1 && !withcentre) || !ok[k - 1] || !ok[k]) continue;
+        r.addline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
+                  int32_t(t + py[k]), 1);
+        mx = std::min(mx, std::min(px[k - 1], px[k]));
+        my = std::min(my, std::min(py[k - 1], py[k]));
+        any = true;
+    }
+    if (any) noteend(mx, my);
+    return true;
 }
 
 void viewport::portthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -222,12 +366,11 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
         portglyphthick(x, y, glyph, width, height);
     } else if (redhorizontals) {
         portglyphred(x, y, glyph, width, height);
-    } else if (fitsint32(x) && fitsint32(y)) {
-        charkey key{glyph, -1,    0,      int32_t(x),   int32_t(y), left,
-                    top,   width, height, c->thickness, c->width,   c->height};
-        drawcached(key, *c, [&] { portglyph(x, y, glyph, width, height); });
     } else {
-        portglyph(x, y, glyph, width, height);
+        charkey key{glyph, -1, 0, 0, 0, 0, 0, width, height, c->thickness, 0, 0, 0};
+        drawcached(*this, key, x, y, 0, *c, [&](viewport at, int64_t cx, int64_t cy) {
+            at.portglyph(cx, cy, glyph, width, height);
+        });
     }
     c->pencolour = pen;
 }
@@ -252,9 +395,10 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     double w = set.strokewidth.load();
     uint64_t wbits;
     memcpy(&wbits, &w, sizeof wbits);
-    charkey key{cursor, set.fontnumber.load(), wbits,    x,        y, left, top, width,
-                height, c->thickness,      c->width, c->height};
-    drawcached(key, *c, [&] { smoothglyph(x, y, cursor, width, height); });
+    charkey key{cursor, set.fontnumber.load(), wbits, 0, 0, 0, 0, width, height, c->thickness, 0, 0, 0};
+    drawcached(*this, key, x, y, w, *c, [&](viewport at, int64_t cx, int64_t cy) {
+        at.smoothglyph(cx, cy, cursor, width, height);
+    });
 }
 
 void viewport::portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height) {
@@ -296,7 +440,7 @@ int32_t lastoutlinesize() {
 }
 
 strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
-                                            int32_t height, double w) {
+                                            int32_t height, double w, bool withcentre) {
     strokeoutlineresult res;
     storesize = 0;
     const uint8_t* s = font.stream;
@@ -321,39 +465,58 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     int32_t n = std::min(res.n, maxoutlinestrokepoints);
     int32_t end = first + n - 1;
     bool closed = closedstroke(s + 2 * first, s + 2 * end);
+    // The geometry is built relative to the cell's origin and moved to
+    // (x, y) in whole pixels when the lines are drawn (see topixel), so
+    // that its rounding does not depend on where the cell lies. The line
+    // x = 0 that a zero-length first segment or a pen below 2e-15 keeps is
+    // therefore the cell's left edge.
+    int64_t atx = std::clamp<int64_t>(x, -farcell, farcell);
+    int64_t aty = std::clamp<int64_t>(y, -farcell, farcell);
     outlinepoint p[maxoutlinestrokepoints];
     for (int32_t k = 0; k < n; k++) {
-        p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale + double(x);
-        p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale + double(y);
+        p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale;
+        p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale;
     }
+
     outlinerules rules;
     rules.endstyle = drawsettings().fontnumber.load();
     outlinepoint* o = store;
     buildoutline(
         n, closed, w * 0.5, rules, [&](int32_t k) { return p[k]; },
         [&](int32_t i, outlinepoint q) { o[i] = q; });
-    storesize = 10 * n - 9;
+    int32_t count = 10 * n - 9;
+    storesize = count;
 
-    // One open polyline.
-    for (int32_t k = 1; k < storesize; k++) {
-        int64_t x0, y0, x1, y1;
-        if (topixel(o[k - 1].x, x0) && topixel(o[k - 1].y, y0) && topixel(o[k].x, x1) &&
-            topixel(o[k].y, y1))
-            portthicklinefar(x0, y0, x1, y1);
-    }
+    // One open polyline, every point turned into a pixel once.
+    int64_t px[maxoutlinepoints], py[maxoutlinepoints];
+    bool ok[maxoutlinepoints];
+    px[0] = py[0] = 0;  // count >= 1: overwritten below
+    ok[0] = false;
+    for (int32_t k = 0; k < count; k++)
+        ok[k] = topixel(o[k].x, atx, px[k]) && topixel(o[k].y, aty, py[k]);
+    if (!recordpolyline(px, py, ok, count, withcentre))
+        for (int32_t k = 1, phase = 1; k < count; k++, phase = phase == 10 ? 1 : phase + 1) {
+            if (phase == 1 && !withcentre) continue;
+            if (ok[k - 1] && ok[k]) portthicklinefar(px[k - 1], py[k - 1], px[k], py[k]);
+        }
+    // The store in viewport coordinates.
+    for (int32_t k = 0; k < count; k++) o[k].x += double(x), o[k].y += double(y);
     return res;
 }
 
-void viewport::smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height) {
+void viewport::smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height) {
     for (;;) {
         double w = drawsettings().strokewidth.load();
         strokeoutlineresult r = strokeoutline(x, y, cursor, width, height, w);
         if (!r.drawn) return;
-        // Nested outlines every 2 pixels down to a pen of 1.
+        // Nested outlines every 2 pixels down to a pen of 1. Their centre
+        // lines are the first outline's (P(s - 1) to P(s) whatever the
+        // width, the entries no joint moves), and plotting a pixel again
+        // changes nothing (an opaque pen sets it, a translucent one blends
+        // it once), so they are drawn once.
         for (int32_t k = 1; k < maxoutlinesperstroke && w - 2.0 * k >= 1; k++)
-            strokeoutline(x, y, cursor, width, height, w - 2.0 * k);
+            strokeoutline(x, y, cursor, width, height, w - 2.0 * k, false);
         cursor = r.next;
         if (r.endsglyph) return;
     }
 }
-

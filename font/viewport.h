@@ -82,8 +82,10 @@ struct viewport {
     // maxoutlinestrokepoints points only; n, endsglyph and next still
     // describe the whole stroke. Lines with a coordinate that is not a
     // number are skipped.
+    // withcentre false leaves out the lines along the stroke's centre (entries
+    // 10(s - 1) to 10(s - 1) + 1), which every width draws alike.
     strokeoutlineresult strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
-                                      int32_t height, double w);
+                                      int32_t height, double w, bool withcentre = true);
 
     // portline and portthickline for points far outside the int32 range
     // (ends beyond +-2^60 are clamped there).
@@ -92,10 +94,18 @@ struct viewport {
     void portdotfar(int64_t x, int64_t y);
 
   private:
+    // While a character is recorded with three-pixel dashes: records the
+    // open polyline through the points k with ok[k] (lines with an end not
+    // ok left out; without its centre lines when withcentre is false, see
+    // strokeoutline) straight into the recorder and returns true, when all
+    // of it lies inside the recorder's area. False, with nothing drawn,
+    // otherwise.
+    bool recordpolyline(const int64_t* px, const int64_t* py, const bool* ok, int32_t n,
+                        bool withcentre);
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
     // The outlines of every stroke of the glyph at stream position cursor
     // (portsmoothchar without the lookup and the cache).
-    void smoothglyph(int32_t x, int32_t y, int32_t cursor, int32_t width, int32_t height);
+    void smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height);
 };
 
 // The outline built by the last viewport::strokeoutline call on this thread:

@@ -76,7 +76,11 @@ for name in sorted(bench, key=lambda n: [int(x) if x.isdigit() else x for x in r
 for name in sorted(bench, key=lambda n: [int(x) if x.isdigit() else x for x in re.split(r"(\d+)", n)]):
     m = re.match(r"editor_cold/size:(\d+)/style:(\d)$", name)
     if m:
-        row(f"editor first draw (cache empty) {m[1]} style {m[2]}", name, f"pango_layout/size:{m[1]}/style:{m[2]}")
+        row(f"editor first draw (cache empty) {m[1]} style {m[2]}", name, f"pango_layout/size:{m[1]}/style:{m[2]}", "<= 2x pango_layout")
+for name in sorted(bench, key=lambda n: [int(x) if x.isdigit() else x for x in re.split(r"(\d+)", n)]):
+    m = re.match(r"editor_type/width:(\d+)/size:(\d+)/style:(\d)$", name)
+    if m:
+        row(f"one hanzi typed, {m[1]} wide, size {m[2]} style {m[3]}", name, f"pango_type/width:{m[1]}/size:{m[2]}/style:{m[3]}", "faster than pango_layout")
 row("flight frame, default line", "flightframe/defaultline", "cairoframe/defaultline", "faster than cairo")
 row("flight frame, full line", "flightframe/fullline", "cairoframe/fullline", "<= 1.5 ms, faster than cairo")
 row("flight frame, 79 bytes of the densest glyph", "flightframe/complexline", "cairoframe/complexline")
@@ -88,12 +92,14 @@ for name in sorted(bench):
         row(f"input method letter {name[10:]}", name, None, "<= 0.5 ms")
 if "startup" in bench:
     b = bench["startup"]
-    row("start to first shown frame (Xvfb)", "startup", None, "<= 200 ms")
+    row("start to first shown frame (Xvfb)", "startup", "startup_emptywindow", "<= 1.25x the empty window")
     steps = sorted((v, k[3:]) for k, v in b.items() if k.startswith("at_"))
     for v, k in steps:
         print(f"    {k:40s} at {v:8.1f} ms after main began")
     if "idle_rss_mib" in b:
-        print(f"{'resident memory, GTK program idle':44s} {b['idle_rss_mib']:10.1f} MiB  <= 60 MB")
+        e = bench.get("startup_emptywindow", {}).get("idle_rss_mib")
+        peer = f"  empty window {e:10.1f} MiB  {b['idle_rss_mib'] / e:6.2f}x" if e else ""
+        print(f"{'resident memory, GTK program idle':44s} {b['idle_rss_mib']:10.1f} MiB{peer}  <= 1.25x the empty window, <= 60 MB")
 if "flightmemory" in bench:
     b = bench["flightmemory"]
     print(f"{'resident memory, headless program idle':44s} {b['before']:10.1f} MiB  <= 60 MB")

@@ -4,7 +4,9 @@
 #   Debian hershey-fonts-data, fonts-noto-cjk, python3-skimage, python3-pil,
 #          python3-numpy (versions below)
 # The output is byte-for-byte the same for the same package versions.
-# usage: scripts/regen-font.sh [--check]   (--check also prints coverage figures)
+# usage: scripts/regen-font.sh [--check]
+#   --check writes nothing: fails when font/fontdata.cpp differs from what the
+#   sources make (scripts/check-font.sh, run by scripts/test.sh).
 set -eu
 cd "$(dirname "$0")/.."
 

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quillarc needs (what is missing only) and
-# builds it. Usage: scripts/setup.sh [run|test|bench] [BUILD_DIR]
+# builds it. Usage: scripts/setup.sh [run|test|bench|package] [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-run}
 build=${2:-build}
 
-packages=(build-essential cmake pkg-config libgtk-3-dev libpng-dev)
+packages=(build-essential cmake pkg-config libgtk-3-dev libpng-dev libgif-dev libwebp-dev)
 case $what in
     test) packages+=(libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
                      xclip imagemagick fonts-wqy-microhei) ;;
     bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf) ;;
     run) packages+=(xvfb xauth openbox x11-utils imagemagick fonts-wqy-microhei) ;;
+    package) packages+=(dpkg-dev file desktop-file-utils xvfb xauth openbox x11-utils xdotool) ;;
 esac
 
 missing=()
@@ -33,6 +34,7 @@ bench=OFF
 tests=ON
 case $what in
     run) type=Release tests=OFF ;;
+    package) type=Release tests=OFF ;;
     bench) type=Release bench=ON ;;
     test) bench=ON ;;
 esac

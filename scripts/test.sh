@@ -4,5 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test build
+scripts/check-font.sh
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+../scripts/package-test.sh

@@ -177,6 +177,102 @@ TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
     EXPECT_GT(charcacheentries(), 0);
 }
 
+// One entry serves a character wherever its cell lies: recorded once, it is
+// replayed moved to many cells (on a viewport that is itself moved, near
+// and past every edge of the canvas, where truncation toward zero and
+// clipping decide) and must leave the pixels the straightforward drawing
+// leaves there. Cells whose drawing reaches left of or above the
+// viewport's origin go through position-keyed entries instead.
+TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
+    const char* texts[] = {"\xd3\xc0", "\xce\xd2", "W", "!"};  // 永 我 W !
+    struct look {
+        int32_t style;
+        double width;
+        int32_t cell, height;
+    };
+    const look looks[] = {{0, 0, 40, 40},  {0, 0, 33, 0},   {1, 3, 40, 40}, {2, 5.5, 37, 41},
+                          {3, 8, 50, 50},  {4, 12, 44, 30}, {4, 1, 21, 21}, {1, 0.5, 26, 26},
+                          {3, 20, 64, 64}, {2, 3, 40, -40}};
+    // Viewports and cells, relative to them: the middle, every edge, and
+    // cells left of and above the viewport's origin.
+    const int32_t lefts[] = {0, 5, 13};
+    const int32_t xs[] = {0, 1, 2, 7, 19, 40, 61, 75, -1, -3, -30};
+    const int32_t ys[] = {0, 1, 3, 22, 35, 50, -2, -25};
+    mybitmap moved(90, 60);
+    for (const look& l : looks)
+        for (const char* t : texts) {
+            fontnumber = l.style;
+            strokewidth = l.width;
+            setcharcache(true);
+            clearcharcache();
+            for (int32_t left : lefts)
+                for (int32_t x : xs)
+                    for (int32_t y : ys) {
+                        viewport port(&on, left, left / 2, 80, 55);
+                        auto draw = [&](mybitmap& c, bool cached) {
+                            setcharcache(cached);
+                            c.fill(colourwhite);
+                            on.canvas = &c;
+                            c.pencolour = 0x640000FF;
+                            c.thickness = 0;
+                            if (l.style == 0)
+                                port.portchar(x, y, t, l.cell, l.height);
+                            else
+                                port.portsmoothchar(x, y, t, l.cell, l.height);
+                        };
+                        draw(slow, false);
+                        draw(moved, true);
+                        ASSERT_EQ(firstdifference(moved, slow), "")
+                            << "style " << l.style << " width " << l.width << " cell " << l.cell
+                            << "x" << l.height << " text " << t << " viewport at " << left
+                            << " cell at " << x << "," << y;
+                    }
+            // Cells clear of the viewport's origin share one entry.
+            clearcharcache();
+            setcharcache(true);
+            on.canvas = &moved;
+            for (int32_t k : {30, 40, 50}) {
+                viewport port(&on, k / 2, k / 3, 80, 55);
+                if (l.style == 0)
+                    port.portchar(k, k - 5, t, l.cell, l.height);
+                else
+                    port.portsmoothchar(k, k - 5, t, l.cell, l.height);
+            }
+            if (l.height >= 0) {
+                EXPECT_EQ(charcacheentries(), 1) << t;
+            }
+        }
+}
+
+// The outline's pixels move with its cell by whole pixels, also where the
+// geometry's rounding would differ if it were built at the cell's place.
+TEST_F(viewportpaths, outlinesMoveWithTheirCell) {
+    setcharcache(false);
+    on.canvas = &fast;
+    fast.thickness = 0;
+    fast.pencolour = colourblack;
+    for (int32_t style = 1; style <= 4; style++)
+        for (double w : {2.94, 6.06, 11.7}) {
+            fontnumber = style;
+            strokewidth = w;
+            viewport port(&on, 0, 0, 89, 59);
+            fast.fill(colourwhite);
+            port.portsmoothchar(3, 2, "\xd3\xc0", 37, 37);
+            mybitmap at(90, 60);
+            memcpy(at.pixels.get(), fast.pixels.get(), size_t(90) * 60 * 4);
+            for (int32_t dx : {1, 7, 12, 29})
+                for (int32_t dy : {0, 5, 19}) {
+                    fast.fill(colourwhite);
+                    port.portsmoothchar(3 + dx, 2 + dy, "\xd3\xc0", 37, 37);
+                    for (int32_t y = 0; y + dy < 60; y++)
+                        for (int32_t x = 0; x + dx < 90; x++)
+                            ASSERT_EQ(fast.rows[y + dy][x + dx], at.rows[y][x])
+                                << "style " << style << " width " << w << " moved " << dx << ","
+                                << dy << " pixel " << x << "," << y;
+                }
+        }
+}
+
 TEST(charcache, fullCacheIsEmptiedNotOverrun) {
     setcharcache(true);
     clearcharcache();

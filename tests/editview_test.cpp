@@ -163,10 +163,12 @@ TEST(editorediting, typingRepairsTheLineBreakAtTheCursor) {
         std::string after;
         int32_t cursorafter;
     } cases[] = {
-        {"ab\r\ncd", 3, "abx\r\ncd", 4},      // at a line's end: before its CR
-        {"ab\ncd", 2, "abx\r\ncd", 4},        // a LF without CR gets one
-        {"ab\r\r\r\ncd", 5, "abx\r\ncd", 4},  // a run of CRs shrinks to one
-        {"\ncd", 0, "x\r\ncd", 2},           {"ab", 2, "abx", 3}, {"ab", 1, "axb", 2},
+        // At a line's end: before its CR, and the cursor just after the
+        // new character, on the CR.
+        {"ab\r\ncd", 3, "abx\r\ncd", 3},     {"ab\ncd", 2, "abx\r\ncd", 3},  // a LF without CR gets
+                                                                             // one
+        {"ab\r\r\r\ncd", 5, "abx\r\ncd", 3},  // a run of CRs shrinks to one
+        {"\ncd", 0, "x\r\ncd", 1},           {"ab", 2, "abx", 3},           {"ab", 1, "axb", 2},
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -428,6 +430,29 @@ TEST(editordraw, lineBreaksShowARedSlashAndCharactersAreBlack) {
     }
 }
 
+TEST(editordraw, ideographicSpaceDrawsNothingAndTakesATwoByteCell) {
+    // A1A1 has no glyph: its 50-pixel cell stays white in every style, the
+    // character after it is drawn in the next cell, and the cursor steps
+    // over its two bytes at once.
+    for (int32_t font : {0, 1, 3}) {
+        editorprogram t;
+        t.p.window().set.fontnumber = font;
+        t.put(g("\u3000一"));
+        ASSERT_EQ(t.text(), "\xa1\xa1\xd2\xbb");
+        t.at(4);
+        t.e.draw();
+        int first = 0, second = 0;
+        for (int32_t y = 0; y < 50; y++)
+            for (int32_t x = 0; x < 100; x++)
+                if (t.pixel(x, y) == colourblack) (x < 50 ? first : second)++;
+        EXPECT_EQ(first, 0) << font;
+        EXPECT_GT(second, 0) << font;
+        t.at(0);
+        t.key(vkright);
+        EXPECT_EQ(t.e.cursor, 2) << font;
+    }
+}
+
 TEST(editordraw, scrollThumbFollowsFirstLine) {
     editorprogram t;  // thumb at x 175 .. 200
     std::string s;
@@ -460,41 +485,56 @@ TEST(editorcapacity, typingStopsAtTheTextCapacity) {
     EXPECT_EQ(t.e.text[maxtext], 0);
 }
 
-TEST(editorcapacity, enterStopsAtTheLineCapacity) {
-    editorprogram t;
+// Any text that fits the byte buffer lays out, shows and stays editable at
+// every width and size: down to no usable column at all, where every byte
+// is a display line of its own.
+TEST(editorcapacity, anyTextThatFitsLaysOutAndStaysEditableAtEveryWidth) {
+    struct {
+        int32_t width, size;
+    } cases[] = {
+        {200, 50},    // 7 columns
+        {200, 400},   // none: a line per byte
+        {1280, 300},  // the start-up size
+        {4000, 50},
+    };
+    std::string line = "ab" + g("中") + "\t1 ";
     std::string s;
-    for (int32_t i = 0; i < maxlinestarts - 2; i++) s += "\r\n";
-    t.put(s);  // 99,999 lines: as many as fit
+    while (s.size() + line.size() + 2 <= size_t(maxtext - 4)) s += line + "\r\n";
+    for (const auto& c : cases) {
+        editorprogram t(c.width, 383, c.size);
+        t.put(s);
+        EXPECT_FALSE(t.e.linesfull) << c.width << " " << c.size;
+        EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
+        t.at(t.e.length);
+        t.type("xy");
+        EXPECT_EQ(t.text(), s + "xy") << c.width << " " << c.size;
+        t.send(evchar, 8);
+        t.key(vkenter);
+        EXPECT_EQ(t.text(), s + "x\r\n");
+        EXPECT_EQ(t.e.cursor, t.e.length);
+        EXPECT_EQ(t.e.line, t.e.linecount - 1);
+    }
+    // The whole buffer of line breaks, and of bytes at no column.
+    editorprogram t(200, 383, 400);
+    t.put(std::string(maxtext, '\n'));
+    EXPECT_EQ(t.e.linecount, maxtext + 1);
+    t.put(std::string(maxtext, '1'));
     EXPECT_FALSE(t.e.linesfull);
-    t.at(t.e.length);
-    t.key(vkenter);
-    EXPECT_EQ(t.text(), s);
-    EXPECT_EQ(t.status(), "行数已满，不能再加");
-    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
-    // A letter still fits on the last line; a run that wraps does not.
-    t.type("abcdef");
-    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
-    t.type("g");
-    EXPECT_EQ(t.text(), s + "abcdef");
-    EXPECT_EQ(t.status(), "行数已满，不能再加");
+    EXPECT_EQ(t.e.linestarts[t.e.linecount], maxtext);
 }
 
-TEST(editorcapacity, aNarrowerLayoutKeepsTheRestOnTheLastLine) {
-    editorprogram t(4000, 383);
-    std::string s(300000, '1');
-    t.put(s);
+// A text loaded at a small size keeps every line reachable after "大小"
+// makes the characters large.
+TEST(editorcapacity, aLargerSizeAfterLoadingKeepsEveryLine) {
+    editorprogram t(200, 383, 50);
+    std::string s(900000, '1');
+    t.put(s);  // 150,000 display lines
+    t.p.window().set.charsize = 400;
+    t.e.relayout();  // no usable column: 900,001 lines
     EXPECT_FALSE(t.e.linesfull);
-    t.p.dialog.onsize(200, 383);  // 6 bytes a line: 50,000 lines needed
-    std::string more(400000, '1');
-    t.put(more);  // 66,667 lines: fits
-    EXPECT_FALSE(t.e.linesfull);
-    t.put(more + more);  // 133,334 lines: do not
-    EXPECT_TRUE(t.e.linesfull);
-    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
-    EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
+    EXPECT_EQ(t.e.linecount, 900001);
     t.at(t.e.length);
-    t.e.draw();
     t.type("x");
-    EXPECT_EQ(t.e.length, 800000);
-    EXPECT_EQ(t.status(), "行数已满，不能再加");
+    EXPECT_EQ(t.e.length, 900001);
+    EXPECT_EQ(t.e.line, t.e.linecount - 1);
 }

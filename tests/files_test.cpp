@@ -99,25 +99,27 @@ TEST(tocrlf, repairsLineBreaksAndPairsHighBytes) {
 
 // --- loading and saving ------------------------------------------------------
 
-TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesThatForm) {
+TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesTheFirstBreaksForm) {
     tempdir dir;
     fileprogram t;
     writebytes(dir / "lf.txt", "one\ntwo\rthree\n");
     t.open(dir / "lf.txt");
-    EXPECT_EQ(t.text(), "one\r\ntwothree\r\n");
+    EXPECT_EQ(t.text(), "one\r\ntwo\r\nthree\r\n");  // a lone CR is a line break too
     EXPECT_EQ(t.e.cursor, 0);
     EXPECT_FALSE(t.e.changed());
-    EXPECT_EQ(t.status(), dir / "lf.txt");  // the path alone after the load message
+    // The path alone after the load message, with the file's form.
+    EXPECT_EQ(t.status(), dir / "lf.txt" + "（GBK，LF）");
     EXPECT_EQ(t.e.moveskip, 100);
     // Save at once: unchanged.
     t.button(1);
     EXPECT_EQ(t.status(), "文件未改，取消保存");
     EXPECT_EQ(readbytes(dir / "lf.txt"), "one\ntwo\rthree\n");
-    // A change, then Save writes the CR LF form to the same file.
+    // A change, then Save writes the file's first line-break style
+    // throughout.
     t.type("x");
     t.button(1);
-    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\r\ntwothree\r\n");
-    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共16字节");
+    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\ntwo\nthree\n");
+    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共18字节（GBK，LF）");
     EXPECT_FALSE(t.e.changed());
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"lf.txt"});  // no leftovers
 }
@@ -131,7 +133,7 @@ TEST(editorfiles, saveOnANewTextAsksForANameThenUsesIt) {
     t.answerpath(dir / "new.txt");
     t.button(1);
     EXPECT_EQ(readbytes(dir / "new.txt"), "ab\r\n" + g("中"));
-    EXPECT_EQ(t.status(), dir / "new.txt");
+    EXPECT_EQ(t.status(), dir / "new.txt" + "（GBK，CR LF）");
     EXPECT_EQ(std::string(t.e.filename.get()), dir / "new.txt");
     mode_t mask = umask(0);
     umask(mask);
@@ -145,7 +147,7 @@ TEST(editorfiles, saveOnANewTextAsksForANameThenUsesIt) {
     t.answerpath(dir / "other.txt");
     t.button(2);
     EXPECT_EQ(readbytes(dir / "other.txt"), "ab\r\n" + g("中") + "c");
-    EXPECT_EQ(t.status(), dir / "other.txt");
+    EXPECT_EQ(t.status(), dir / "other.txt" + "（GBK，CR LF）");
     t.answercancel();
     t.type("d");
     t.button(2);
@@ -301,7 +303,7 @@ TEST(editorfiles, savingThroughASymbolicLinkKeepsTheLinkAndTheMode) {
     EXPECT_EQ(fs::read_symlink(dir / "link.txt"), "real/target.txt");
     EXPECT_EQ(readbytes(dir / "real/target.txt"), "new old");
     EXPECT_EQ(fs::status(dir / "real/target.txt").permissions() & fs::perms::all, fs::perms(0640));
-    EXPECT_EQ(t.status(), "文件" + dir / "link.txt" + "已保存，共7字节");
+    EXPECT_EQ(t.status(), "文件" + dir / "link.txt" + "已保存，共7字节（GBK，CR LF）");
     // A link that leads nowhere gets its file made.
     fs::create_symlink("real/made.txt", dir / "dangling.txt");
     t.answerpath(dir / "dangling.txt");
@@ -403,21 +405,22 @@ TEST(editorcapacity, pasteIsCutAtACharacterBoundary) {
     EXPECT_EQ(t.status(), "内容已满，不能粘贴");
 }
 
-TEST(editorcapacity, pasteIsCutToTheDisplayLines) {
+TEST(editorcapacity, pasteIntoAFullLineTableNeverHappens) {
+    // A text of line breaks up to the buffer: the paste is cut by bytes
+    // alone, never by display lines.
     fileprogram t;
     std::string s;
-    for (int32_t i = 0; i < maxlinestarts - 12; i++) s += "\r\n";
-    t.put(s);  // 99,989 lines: ten more fit
+    for (int32_t i = 0; i < 200000; i++) s += "\r\n";
+    t.put(s);
     t.at(t.e.length);
     std::string clip;
     for (int i = 0; i < 20; i++) clip += "a\n";
     t.p.plat.clipboard = clip;
     t.p.plat.cliphastext = true;
     t.button(5);
-    EXPECT_EQ(t.e.linecount, maxlinestarts - 1);
+    EXPECT_EQ(t.e.length, int32_t(s.size()) + 20 * 3);
+    EXPECT_EQ(t.e.linecount, 200000 + 21);
     EXPECT_FALSE(t.e.linesfull);
-    EXPECT_EQ(t.e.length, int32_t(s.size()) + 10 * 3 + 1);  // ten lines and an a
-    EXPECT_EQ(t.status(), "内容已满，只粘贴了31字节");
 }
 
 TEST(editorcapacity, loadsUpToTheCapacityAndRefusesMore) {
@@ -436,13 +439,150 @@ TEST(editorcapacity, loadsUpToTheCapacityAndRefusesMore) {
         t.open(dir / "lf.txt");
         EXPECT_EQ(std::string(t.e.filename.get()), dir / "full.txt");
     }
-    // Too many display lines for a narrow editor.
+    // As many display lines as the file has bytes, in a narrow editor.
     fileprogram narrow;
-    writebytes(dir / "lines.txt", std::string(maxlinestarts - 1, '\n'));
+    writebytes(dir / "lines.txt", std::string(maxtext / 2, '\n'));
     narrow.open(dir / "lines.txt");
-    EXPECT_EQ(narrow.e.length, 0);
-    EXPECT_EQ(narrow.status(), "文件" + dir / "lines.txt" + "太大，不能读入");
-    writebytes(dir / "lines.txt", std::string(maxlinestarts - 2, '\n'));
-    narrow.open(dir / "lines.txt");
-    EXPECT_EQ(narrow.e.linecount, maxlinestarts - 1);
+    EXPECT_EQ(narrow.e.length, maxtext);
+    EXPECT_EQ(narrow.e.linecount, maxtext / 2 + 1);
+}
+
+// 600 KB of Chinese at the start-up size needs more than 100,000 display
+// lines (three characters a line): it loads, and stays editable.
+TEST(editorcapacity, aLongChineseFileLoadsAtTheStartUpSize) {
+    tempdir dir;
+    fileprogram t(1280, 800, 300);
+    ASSERT_EQ(t.e.columns, 7);
+    std::string s;
+    for (int32_t i = 0; i < 300000; i++) s += g("中");
+    writebytes(dir / "long.txt", s);
+    t.open(dir / "long.txt");
+    EXPECT_EQ(t.e.length, 600000);
+    EXPECT_EQ(t.e.linecount, 100000);
+    t.at(t.e.length);
+    t.type(g("文"));
+    EXPECT_EQ(t.text(), s + g("文"));
+    t.answerpath(dir / "copy.txt");
+    t.button(2);
+    EXPECT_EQ(readbytes(dir / "copy.txt"), s + g("文"));
+}
+
+// --- faults that lost or changed text ----------------------------------------
+
+// "另存" with a name that exists asks before replacing it; No brings the
+// dialog back, a dismissed question or a cancelled dialog writes nothing.
+TEST(editorfiles, saveAsReplacesAnExistingFileOnlyAfterAYes) {
+    tempdir dir;
+    writebytes(dir / "notes.txt", "old");
+    fileprogram t;
+    t.type("new");
+    t.answerpath(dir / "notes.txt");
+    t.answerno();
+    t.answercancel();
+    t.button(2);
+    EXPECT_EQ(readbytes(dir / "notes.txt"), "old");
+    EXPECT_EQ(t.questions(),
+              std::vector<std::string>{"文件" + dir / "notes.txt" + "已存在，要替换它吗？"});
+    t.answerpath(dir / "notes.txt");
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    t.button(2);
+    EXPECT_EQ(readbytes(dir / "notes.txt"), "old");
+    EXPECT_TRUE(t.p.plat.answers.empty());
+    // No, then another name.
+    t.answerpath(dir / "notes.txt");
+    t.answerno();
+    t.answerpath(dir / "other.txt");
+    t.button(2);
+    EXPECT_EQ(readbytes(dir / "notes.txt"), "old");
+    EXPECT_EQ(readbytes(dir / "other.txt"), "new");
+    t.answerpath(dir / "notes.txt");
+    t.answeryes();
+    t.button(2);
+    EXPECT_EQ(readbytes(dir / "notes.txt"), "new");
+}
+
+// Dismissing "保存当前的内容吗？" (Escape, the close button) cancels what
+// asked it: the close, or the open.
+TEST(editorfiles, aDismissedQuestionKeepsTheText) {
+    tempdir dir;
+    writebytes(dir / "other.txt", "other");
+    fileprogram t;
+    t.type("mine");
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    EXPECT_FALSE(t.p.dialog.mayclose());
+    EXPECT_TRUE(t.p.dialog.mayclose() == false);  // no answer at all: dismissed too
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    t.answerpath(dir / "other.txt");
+    t.button(0);
+    EXPECT_EQ(t.text(), "mine");
+    t.p.plat.answers.clear();
+    t.answerno();
+    EXPECT_TRUE(t.p.dialog.mayclose());
+}
+
+// Typing at the end of a line that is not the last, then Backspace: the
+// typed character goes, the line break stays CR LF, in the text and on disk.
+TEST(editorfiles, backspaceAfterTypingAtALinesEndKeepsItsBreak) {
+    tempdir dir;
+    fileprogram t;
+    t.type("ab\ncd");
+    t.at(0);
+    t.key(vkend);  // on the first line's LF
+    t.type("xy");
+    t.send(evchar, 8);
+    EXPECT_EQ(t.text(), "abx\r\ncd");
+    t.send(evchar, 8);
+    t.send(evchar, 8);
+    EXPECT_EQ(t.text(), "a\r\ncd");
+    t.answerpath(dir / "a.txt");
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "a.txt"), "a\r\ncd");
+}
+
+// Loading keeps every byte that is not a line break: lone lead bytes stay
+// lone, a high byte before ASCII is not doubled; an edit and a save change
+// only the edit.
+TEST(editorfiles, loadingKeepsBytesThatAreNotLineBreaks) {
+    tempdir dir;
+    const std::string raw =
+        "\xB0 1\xB0\r\n\x81"
+        "7\xD6\xD0\xB0";
+    writebytes(dir / "odd.txt", raw);
+    fileprogram t;
+    t.open(dir / "odd.txt");
+    EXPECT_EQ(t.text(), raw);
+    t.at(t.e.length);
+    t.type("z");
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "odd.txt"), raw + "z");
+}
+
+// Copy puts whole characters on the clipboard in UTF-8; paste turns what
+// GBK cannot hold into a visible "□" and says so.
+TEST(editorclipboard, copyAndPasteNeverSplitACharacter) {
+    fileprogram t;
+    t.put("\xA3\xA0\xD6\xD0\xA3\xA0");  // "　中　" as the input method types it
+    t.at(4, 0);
+    t.button(4);
+    EXPECT_EQ(t.p.plat.clipboard, "\u3000中\u3000");
+    t.put("");
+    t.p.plat.clipboard = "€a";
+    t.button(5);
+    EXPECT_EQ(t.text(),
+              "\xA2\xE3"
+              "a");  // one character, never a lone 0x80
+    t.p.plat.clipboard = "😀中😀";
+    t.at(0);
+    t.button(5);
+    EXPECT_EQ(t.text(),
+              "\xA1\xF5\xD6\xD0\xA1\xF5\xA2\xE3"
+              "a");
+    EXPECT_EQ(t.status(), "粘贴的文字中有2个字符GBK不能表示，已换成□");
+    // A lone lead byte copies as U+FFFD and never takes the byte after it.
+    t.put(
+        "\xB0"
+        "1");
+    t.at(1, 0);
+    t.button(4);
+    EXPECT_EQ(t.p.plat.clipboard, "\uFFFD1");
 }

@@ -315,6 +315,13 @@ TEST(flight, startReadsTheCursorLineAndTheParameterLine) {
         // as the parameter line.
         {longline + "\r\n30", 0, std::string(79, 'x'), 20, 200, 200},
         {std::string(79, 'x') + "30,150,100", 3, std::string(79, 'x'), 30, 150, 100},
+        // A cursor on its line's break (where End, Up and typing leave it)
+        // flies that line, and the parameters come from the line below.
+        {"ab\r\ncd", 3, "ab", 20, 200, 200},
+        {"ab\r\n30,150", 3, "ab", 30, 150, 150},
+        {"ab\r\n30,150", 2, "ab", 30, 150, 150},
+        {"x\r\nab\r\n30", 6, "ab", 30, 200, 200},
+        {"\r\n\r\n5", 1, "", 5, 200, 200},
         // A cursor beyond the text counts as its end.
         {"ab\r\ncd", 99, "cd", 20, 200, 200},
         {"ab\r\ncd", -4, "ab", 20, 200, 200},

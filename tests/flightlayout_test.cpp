@@ -84,6 +84,7 @@ TEST_F(flightlayout, boxesFollowEachOtherAlongTheTop) {
         {"\xd2\xbb\xb0", 200, 200, {0}},  // a lone lead byte ends the line
         {"\xb0\xd2\xbb", 200, 200, {}},   // B0 D2 is no glyph, BB is a lone lead
         {"\x7f~\xd2\xbb", 200, 200, {200}},
+        {"\xa1\xa1\xd2\xbb", 200, 200, {200}},  // the ideographic space: no glyph, a full box
     };
     for (const line& l : lines) {
         resetflightstores();
@@ -140,8 +141,19 @@ TEST_F(flightlayout, textIsDrawnByThePlacement) {
               ".......................#........\n"
               ".......................#........\n"
               ".......................#........\n");
-    // With a thick pen the same strokes are drawn with the brush.
     std::string thin = art(canvas);
+    // The ideographic space has no glyph: its box stays blank and 一 follows
+    // in the next one.
+    canvas.clearwhite();
+    drawflighttext(canvas, "\xa1\xa1\xd2\xbb");
+    const std::string blankrow(32, '.');
+    std::string spaced;
+    for (int32_t y = 0; y < 16; y++)
+        spaced += (y == 7 ? ".................##############." : blankrow) + "\n";
+    EXPECT_EQ(art(canvas), spaced);
+    // With a thick pen the same strokes are drawn with the brush.
+    canvas.clearwhite();
+    drawflighttext(canvas, "\xd2\xbb\xca\xae");
     canvas.clearwhite();
     canvas.thickness = 4;
     drawflighttext(canvas, "\xd2\xbb\xca\xae");

@@ -111,13 +111,18 @@ TEST_F(keyboardtest, onlyTheLeftShiftKeyCountsAsLeftShift) {
 }
 
 TEST_F(keyboardtest, otherCharactersArriveAsTheirGbkBytes) {
-    p.window().keys.typeonly(p.window(), 0x4E2D);  // 中: D6 D0
-    p.window().keys.typeonly(p.window(), 0x1F600);  // no GBK form: dropped
+    p.window().keys.typeonly(p.window(), 0x4E2D);   // 中: D6 D0
+    p.window().keys.typeonly(p.window(), 0x1F600);  // no GBK form: "□", A1 F5
     p.window().keys.typeonly(p.window(), 0xE9);     // é: A8 A6
+    p.window().keys.typeonly(p.window(), 0x20AC);   // €: a pair, A2 E3
     EXPECT_EQ(r.seen, (std::vector<event>{{evchar, 0xD6, 0, 0},
                                           {evchar, 0xD0, 0, 0},
+                                          {evchar, 0xA1, 0, 0},
+                                          {evchar, 0xF5, 0, 0},
                                           {evchar, 0xA8, 0, 0},
-                                          {evchar, 0xA6, 0, 0}}));
+                                          {evchar, 0xA6, 0, 0},
+                                          {evchar, 0xA2, 0, 0},
+                                          {evchar, 0xE3, 0, 0}}));
 }
 
 TEST(gbk, convertsBothWaysAndDropsWhatDoesNotConvert) {

@@ -86,7 +86,7 @@ TEST(player, stopsAtTheFirstBadLineNamingIt) {
         {"key Hyper\n", "line 1: unknown key 'Hyper'"},
         {"key A alt\n", "line 1: key NAME [shift] [ctrl]"},
         {"move 1 2 dragged\n", "line 1: move X Y [held]"},
-        {"answer maybe\n", "line 1: answer yes or no"},
+        {"answer maybe\n", "line 1: answer yes, no or dismiss"},
         {"wait -1\n", "line 1: bad time"},
         {"wheel 1 2 99999\n", "line 1: bad wheel delta"},
         {"type \xff\n", "line 1: text is not UTF-8"},

@@ -20,6 +20,10 @@
 #include "font/viewport.h"
 #include "views/statusline.h"
 
+// The answer to a Yes/No question; dismissed when the box was closed or
+// Escape pressed without either.
+enum class reply { yes, no, dismissed };
+
 struct host {
     // The canvas the program draws into; replaced in place by resizes,
     // under the lock. Every drawing of either thread holds the lock.
@@ -45,6 +49,8 @@ struct host {
     // A modal Yes/No question whose title is the question; true for Yes.
     // The canvas lock is let go meanwhile, so a flight goes on.
     virtual bool askyesno(const std::string& question) = 0;
+    // The same question, telling No from a dismissed box.
+    virtual reply ask(const std::string& question) = 0;
     // Open and Save file dialogs; true with a path (UTF-8, as the file
     // system takes it) when the user confirms.
     virtual bool opendialog(std::string& path) = 0;

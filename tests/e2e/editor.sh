@@ -56,6 +56,9 @@ got=$(xclip -selection clipboard -o)
 
 # Saved through the Save dialog: GBK with CR LF line breaks.
 e2e_record "save $A"
+# The player replays after this run wrote the file: it is asked whether to
+# replace it.
+e2e_record "answer yes"
 e2e_button evsave
 dialog 另存为 "$A"
 printf 'hello\r\nworld \xd6\xd0\xce\xc4' | cmp - "$A" || e2e_fail "the saved file differs"
@@ -66,6 +69,7 @@ e2e_record "open $A"
 e2e_button evopen
 dialog 打开 "$A"
 e2e_record "save $B"
+e2e_record "answer yes"
 e2e_button evsaveas
 dialog 另存为 "$B"
 cmp "$A" "$B" || e2e_fail "the loaded text differs from the file"

@@ -28,7 +28,7 @@ e2e_key Escape
 e2e_key Up shift
 e2e_key Up shift
 e2e_key Home shift
-e2e_click $((102 * 4 + 42)) 95   # 复制
+e2e_button evcopy
 got=$(xclip -selection clipboard -o 2>/dev/null || true)
 [ "$got" = "你好世界中国人" ] || e2e_fail "the editor holds '$got', not '你好世界中国人'"
 [ -s "$XDG_DATA_HOME/quillarc/pinyin-learned.txt" ] || e2e_fail "no learnt words in $XDG_DATA_HOME"

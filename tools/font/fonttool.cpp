@@ -5,8 +5,10 @@
 //       One line each: ascii N/95, symbols N/682, hanzi N/6763, glyphs,
 //       entries, longest-stroke (points), largest-glyph (entries). Exits 1
 //       when a printable ASCII character, a GB2312 symbol of rows A1-A9 or a
-//       GB2312 hanzi has no glyph with a drawable stroke (the space, A1A1 and
-//       A3A0 only need a glyph); the missing codes go to standard error.
+//       GB2312 hanzi has no glyph with a drawable stroke (the space and A3A0
+//       only need a glyph; A1A1, the ideographic space, has none and draws
+//       nothing, so it counts as covered when it draws nothing); the
+//       missing codes go to standard error.
 //   quillarc-font sheet [--style 0-4] [--size PX] [--width W] FIRST-LAST FILE.png
 //       Draws the glyphs of a code range on a grid, up to 16 a row, each row
 //       labelled with its first code, and writes a PNG. A code is two hex
@@ -86,9 +88,11 @@ int coverage() {
     installfont();
     std::vector<uint16_t> missing;
     auto count = [&](uint16_t code, int32_t& n) {
-        bool blankallowed =
-            code == 0x0020 || code == twobytecode(0xA1, 0xA1) || code == twobytecode(0xA3, 0xA0);
-        if (blankallowed ? findglyph(code) != noglyph : drawable(code))
+        bool blankallowed = code == 0x0020 || code == twobytecode(0xA3, 0xA0);
+        bool covered = code == twobytecode(0xA1, 0xA1) ? !drawable(code)
+                       : blankallowed                  ? findglyph(code) != noglyph
+                                                       : drawable(code);
+        if (covered)
             n++;
         else
             missing.push_back(code);

@@ -2,11 +2,15 @@
 """Builds font/fontdata.cpp, the built-in stroke font, from pinned sources.
 
 usage: fontgen.py [--check] [--out PATH]
-  --check   also print coverage and size figures and fail if a defined code
-            point has no drawable stroke.
+  Writes PATH (font/fontdata.cpp by default) and prints coverage and size
+  figures.
+  --check   writes nothing: compares what it would write with PATH, prints
+            the figures and exits 1 when PATH differs (a stale table) or a
+            defined code point has no drawable stroke.
 
 Grid: 128 x 128 units, x right, y down.  Glyph order: ASCII 0x20-0x7E, then the
-GB2312 rows A3 (trail A0..FF), A1, B0..F7, A2, A4..A9, then F8A0..F8A2.
+GB2312 rows A3 (trail A0..FF), A1 (A1A1, the ideographic space, has no
+glyph: it draws nothing either way), B0..F7, A2, A4..A9, then F8A0..F8A2.
 A two-byte code is stored lead byte low: GBK D2 BB -> 0xBBD2.
 Stream entry: byte0 = x<<1 | strokeend, byte1 = y<<1 | glyphend.
 """
@@ -53,6 +57,9 @@ def gbkchar(lead, trail):
     return bytes([lead, trail]).decode("gbk")
 
 
+NOGLYPH = {(0xA1, 0xA1)}   # GB2312 codes left out of the table
+
+
 def codeorder():
     """[(code16, lead, trail)] in glyph order; lead 0 for one-byte codes."""
     order = [(c, 0, c) for c in range(0x20, 0x7F)]
@@ -60,7 +67,7 @@ def codeorder():
     leads = [0xA1] + list(range(0xB0, 0xF8)) + [0xA2] + list(range(0xA4, 0xAA))
     for lead in leads:
         for t in range(0xA1, 0xFF):
-            if gbchar(lead, t) is not None:
+            if gbchar(lead, t) is not None and (lead, t) not in NOGLYPH:
                 order.append((lead | t << 8, lead, t))
     order += [(0xF8 | t << 8, 0xF8, t) for t in (0xA0, 0xA1, 0xA2)]
     return order
@@ -219,7 +226,7 @@ def header():
             f"{debversion('python3-pil')}); do not edit\n")
 
 
-def writecpp(glyphs, path):
+def cpptext(glyphs):
     stream = [b for _, _, entries in glyphs for e in entries for b in e]
     lines = [header(),
              "// The built-in stroke font: glyph codes in glyph order and the stroke\n",
@@ -236,14 +243,13 @@ def writecpp(glyphs, path):
     for i in range(0, len(stream), 32):
         lines.append(",".join(f"0x{b:02x}" for b in stream[i:i + 32]) + ",\n")
     lines.append("};\n")
-    with open(path, "w", encoding="ascii", newline="\n") as f:
-        f.writelines(lines)
+    return "".join(lines)
 
 
 def check(glyphs):
     """Print coverage and size figures; return False if a code point that
     should be drawable has no stroke of two points or more."""
-    emptyok = {0x0020, 0xA1A1, 0xA0A3, 0xFFA3, 0xA0F8, 0xA1F8, 0xA2F8}
+    emptyok = {0x0020, 0xA0A3, 0xFFA3, 0xA0F8, 0xA1F8, 0xA2F8}
     ok = True
     counts = {"ascii": [0, 0], "symbols": [0, 0], "hanzi": [0, 0]}
     bysource = {}
@@ -271,6 +277,9 @@ def check(glyphs):
         if not strokes and code not in emptyok:
             ok = False
             print(f"no drawable stroke: {code:04X} ({src})")
+    # The codes without a glyph draw nothing either way: covered.
+    counts["symbols"][0] += len(NOGLYPH)
+    counts["symbols"][1] += len(NOGLYPH)
     print(f"ascii {counts['ascii'][0]}/95, symbols {counts['symbols'][0]}/682, "
           f"hanzi {counts['hanzi'][0]}/6763")
     print(f"glyphs {len(glyphs)}, entries {sum(len(e) for _, _, e in glyphs)}")
@@ -286,10 +295,26 @@ def main(argv):
         out = argv[argv.index("--out") + 1]
     if not os.path.isdir(HANZIDIR):
         sys.exit("hanzi-writer-data is not installed: run scripts/regen-font.sh")
-    glyphs = buildglyphs(verbose="--check" in argv)
-    writecpp(glyphs, out)
-    print(f"wrote {out}")
-    if "--check" in argv and not check(glyphs):
+    checking = "--check" in argv
+    glyphs = buildglyphs(verbose=checking)
+    text = cpptext(glyphs)
+    ok = check(glyphs)
+    if checking:
+        try:
+            with open(out, encoding="ascii", newline="") as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            print(f"{out} is stale: run scripts/regen-font.sh and commit the result")
+            ok = False
+        else:
+            print(f"{out} is up to date")
+    else:
+        with open(out, "w", encoding="ascii", newline="\n") as f:
+            f.write(text)
+        print(f"wrote {out}")
+    if not ok:
         sys.exit(1)
 
 

@@ -85,6 +85,7 @@ PROCEDURAL = {
     0xA1AD: lambda: [[(18 + 42 * i, 62), (22 + 42 * i, 66)] for i in range(3)],  # …
     0xA1BE: lambda: polygonfill(lenticular(True)),                      # 【
     0xA1BF: lambda: polygonfill(lenticular(False)),                     # 】
+    0xA1EE: lambda: [closed(star(64, 66, 50))],                         # ☆, the size of ★
     0xA1EF: lambda: polygonfill(star(64, 66, 50)),                      # ★
     0xA1F0: lambda: [closed(circle(64, 64, 46))],                       # ○
     0xA1F1: lambda: polygonfill(circle(64, 64, 46)),                    # ●
@@ -120,13 +121,16 @@ HERSHEY = {
     0xA1E0: ("mathlow", 94),    # ∴
     0xA1E3: ("mathlow", 64),    # °
     0xA1E7: ("rowmans", 4),     # ＄
-    0xA1EE: ("symbolic", 44),   # ☆
     0xA1FA: ("mathlow", 73),    # →
     0xA1FB: ("mathlow", 75),    # ←
     0xA1FC: ("mathlow", 74),    # ↑
     0xA1FD: ("mathlow", 76),    # ↓
     0xA1AB: ("rowmans", 94),    # ～ (the single-line ~ of fixes.json)
 }
+
+# Full-width punctuation traced from the CJK face, which places and sizes
+# it as 、 and 。 (lower left, or at the left of the cell), not as Latin.
+TRACED_A3 = (0xA1, 0xAC, 0xAE, 0xBA, 0xBB, 0xBF)    # ！ ， ． ： ； ？
 
 # Hershey-unit strokes for glyphs composed from parts.
 COMPOSED_A3 = {
@@ -244,22 +248,31 @@ def traced(lead, trail):
 
 
 def applytracedfix(code, strokes):
+    """fixes.json's corrections of a traced glyph (see the file's comment)."""
     fix = fontgen.FIXES["traced"].get(f"{code >> 8:02X}{code & 0xFF:02X}")
     if not fix:
         return strokes
     if "strokes" in fix:
-        return [[tuple(p) for p in s] for s in fix["strokes"]]
-    strokes = [list(s) for s in strokes]
-    for i, j in fix.get("join", []):
-        strokes[i] = strokes[i] + strokes[j]
-        strokes[j] = None
-    for i in fix.get("reverse", []):
-        strokes[i] = strokes[i][::-1]
-    if "order" in fix:
-        strokes = [strokes[i] for i in fix["order"]]
-    drop = set(fix.get("drop", []))
-    strokes = [s for i, s in enumerate(strokes) if s is not None and i not in drop]
-    strokes += [[tuple(p) for p in s] for s in fix.get("add", [])]
+        strokes = [[tuple(p) for p in s] for s in fix["strokes"]]
+    else:
+        strokes = [list(s) for s in strokes]
+        for i in fix.get("reverse", []):
+            strokes[i] = strokes[i][::-1]
+        for i, j in fix.get("join", []):
+            tail = strokes[j]
+            if math.dist(strokes[i][-1], tail[0]) < 0.5:
+                tail = tail[1:]
+            strokes[i] = strokes[i] + tail
+            strokes[j] = None
+        if "order" in fix:
+            strokes = [strokes[i] for i in fix["order"]]
+        drop = set(fix.get("drop", []))
+        strokes = [s for i, s in enumerate(strokes) if s is not None and i not in drop]
+        strokes += [[tuple(p) for p in s] for s in fix.get("add", [])]
+    if fix.get("centre"):
+        xs = [x for s in strokes for x, _ in s]
+        dx = 64 - (min(xs) + max(xs)) / 2
+        strokes = [[(x + dx, y) for x, y in s] for s in strokes]
     return strokes
 
 
@@ -271,6 +284,8 @@ def buildsymbols():
     for t in range(0xA1, 0xFF):
         if t in COMPOSED_A3:
             syms[(0xA3, t)] = ("composed", hpts(COMPOSED_A3[t]))
+        elif t in TRACED_A3:
+            syms[(0xA3, t)] = ("traced", applytracedfix(0xA3 << 8 | t, traced(0xA3, t)))
         else:
             syms[(0xA3, t)] = ("rowmans", hfull("rowmans", t - 0xA0))
     # A6: Greek capitals A6A1..A6B8 and small letters A6C1..A6D8.
@@ -291,10 +306,8 @@ def buildsymbols():
     # Everything else defined in A1, A2, A4, A5, A7, A8: traced.
     for lead in (0xA1, 0xA2, 0xA4, 0xA5, 0xA7, 0xA8):
         for t in range(0xA1, 0xFF):
-            if (lead, t) in syms or fontgen.gbchar(lead, t) is None:
-                continue
-            if (lead, t) == (0xA1, 0xA1):
-                syms[(lead, t)] = ("empty", [])
+            if (lead, t) in syms or fontgen.gbchar(lead, t) is None or \
+                    (lead, t) in fontgen.NOGLYPH:
                 continue
             code = lead << 8 | t
             syms[(lead, t)] = ("traced", applytracedfix(code, traced(lead, t)))

@@ -25,6 +25,7 @@ SPUR = 9.0          # grid units: shorter branches ending free are spurs
 BRIDGE = 6.0        # grid units: junctions closer than this are merged
 SHORT = 4.0         # grid units: shorter pieces of a bigger component are dropped
 DOT = 24.0          # grid units: round components smaller than this are dots
+DOTROUND = 1.4      # a dot whose axes differ more than this is a tick
 
 _fonts = {}
 
@@ -293,6 +294,32 @@ def orient(s):
     return s if dy >= 0 else s[::-1]
 
 
+def dot(xs, ys):
+    """The stroke of a small component (pixel centres in grid units): a
+    short stroke along its long axis when it is elongated (a tick such as
+    a voicing mark), else a small closed ring, so a full stop reads as a
+    dot and not as a tick."""
+    cx, cy = xs.mean(), ys.mean()
+    cov = np.cov(np.vstack([xs, ys]))
+    vals, vecs = np.linalg.eigh(cov)        # ascending
+    minor, major = math.sqrt(max(vals[0], 0.0)), math.sqrt(max(vals[1], 0.0))
+    if major > DOTROUND * minor:
+        # a uniform bar of length L has a deviation of L / sqrt(12) along
+        # it; the centre line is shorter than the bar by its width
+        half = max(1.0, math.sqrt(12) * (major - minor) / 2)
+        ux, uy = vecs[0][1], vecs[1][1]
+        return orient([(cx - ux * half, cy - uy * half), (cx + ux * half, cy + uy * half)])
+    r = max(1.5, math.sqrt(12) * minor / 5)
+    return closedring(cx, cy, r)
+
+
+def closedring(cx, cy, r, n=8):
+    """n points on a circle, from the top anticlockwise on screen, closed."""
+    ring = [(cx - r * math.sin(2 * math.pi * i / n), cy - r * math.cos(2 * math.pi * i / n))
+            for i in range(n)]
+    return ring + [ring[0]]
+
+
 def trace(ch, size=128, baseline=112.64, centre=False):
     img = render(ch, size, baseline, centre)
     strokes = []
@@ -303,9 +330,7 @@ def trace(ch, size=128, baseline=112.64, centre=False):
         w = (xs.max() - xs.min() + 1) / PX
         h = (ys.max() - ys.min() + 1) / PX
         if max(w, h) < DOT and max(w, h) < 2 * min(w, h):
-            cx, cy = xs.mean() / PX, ys.mean() / PX
-            r = max(1.0, min(w, h) / 6)
-            strokes.append([(cx - r, cy - r), (cx + r, cy + r)])
+            strokes.append(dot(xs / PX, ys / PX))
             continue
         skel = skeletonize(comp, method="lee") > 0
         nodes, edges = skeletongraph(skel)

@@ -30,7 +30,7 @@ const char* usage() {
            "  wheel X Y DELTA     wheel turn, 120 a notch (up positive)\n"
            "  key NAME [shift] [ctrl]\n"
            "  type TEXT           typed text (UTF-8; \\n \\t \\\\ escapes)\n"
-           "  answer yes|no       answer to the next question\n"
+           "  answer yes|no|dismiss  answer to the next question\n"
            "  open PATH | save PATH | cancel   answer to the next file dialog\n"
            "  clip TEXT           text put on the clipboard by another program\n"
            "  wait MS             let MS milliseconds of program time pass\n"
@@ -240,10 +240,13 @@ private:
         height = c.size(1);
     }
     void doanswer(const call& c) {
-        if (c.args[0] != "yes" && c.args[0] != "no") throw scripterror{"answer yes or no"};
-        plat.answers.push_back(
-            {c.args[0] == "yes" ? headlessplatform::answer::yes : headlessplatform::answer::no,
-             ""});
+        const std::string& a = c.args[0];
+        if (a != "yes" && a != "no" && a != "dismiss")
+            throw scripterror{"answer yes, no or dismiss"};
+        plat.answers.push_back({a == "yes"  ? headlessplatform::answer::yes
+                                : a == "no" ? headlessplatform::answer::no
+                                            : headlessplatform::answer::dismiss,
+                                ""});
     }
     void dopath(const call& c) {
         size_t p = c.raw.find(c.word) + c.word.size();

@@ -1,0 +1,334 @@
+#include "app/gtkexport.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "font/gbk.h"
+#include "app/quillarcdlg.h"
+#include "font/settings.h"
+#include "editor/editview.h"
+#include "fly/flight.h"
+
+namespace {
+
+const char* exporterprogram = "quillarc-export";
+
+// Sizes offered in the save dialog; the window's own size comes last.
+struct filmsize {
+    int width, height;
+};
+const filmsize filmsizes[] = {{960, 540}, {640, 360}, {1280, 720}};
+
+// The running export.
+struct exportrun {
+    GSubprocess* process = nullptr;
+    GDataInputStream* lines = nullptr;
+    GtkWidget* dialog = nullptr;
+    GtkWidget* bar = nullptr;
+    GtkWidget* label = nullptr;
+    GtkWindow* parent = nullptr;
+    std::string output;
+    std::string messages;  // what the exporter said besides its progress
+    bool cancelled = false;
+    bool eof = false;     // its output read to the end
+    bool exited = false;  // the process waited for
+};
+exportrun* running = nullptr;
+
+// The exporter beside this program, else the one on the PATH.
+std::string findexporter() {
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    if (self) {
+        gchar* dir = g_path_get_dirname(self);
+        gchar* beside = g_build_filename(dir, exporterprogram, nullptr);
+        std::string found = g_file_test(beside, G_FILE_TEST_IS_EXECUTABLE) ? beside : "";
+        g_free(beside);
+        g_free(dir);
+        g_free(self);
+        if (!found.empty()) return found;
+    }
+    gchar* onpath = g_find_program_in_path(exporterprogram);
+    std::string found = onpath ? onpath : "";
+    g_free(onpath);
+    return found;
+}
+
+void message(GtkWindow* parent, GtkMessageType type, const std::string& title,
+             const std::string& body) {
+    GtkWidget* d = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                          GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(d), "确定", GTK_RESPONSE_OK);
+    gtk_window_set_title(GTK_WINDOW(d), title.c_str());
+    if (!body.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", body.c_str());
+    g_signal_connect(d, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show_all(d);
+}
+
+void childsetup(gpointer) {
+    // The export ends with the program, whatever way the program ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+void readnextline();
+void complete();
+
+void online(GObject* source, GAsyncResult* res, gpointer) {
+    if (!running) return;
+    gsize n = 0;
+    gchar* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &n, nullptr);
+    if (!line) {
+        running->eof = true;
+        complete();
+        return;
+    }
+    int done = 0, count = 0;
+    if (sscanf(line, "progress %d %d", &done, &count) == 2 && count > 0) {
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(running->bar), double(done) / count);
+        std::string text = std::to_string(done) + " / " + std::to_string(count) + " 帧";
+        gtk_progress_bar_set_text(GTK_PROGRESS_BAR(running->bar), text.c_str());
+    } else if (line[0]) {
+        if (!running->messages.empty()) running->messages += "\n";
+        running->messages += line;
+    }
+    g_free(line);
+    readnextline();
+}
+
+void readnextline() {
+    g_data_input_stream_read_line_async(running->lines, G_PRIORITY_DEFAULT, nullptr, online,
+                                        nullptr);
+}
+
+void onfinished(GObject* source, GAsyncResult* res, gpointer) {
+    g_subprocess_wait_finish(G_SUBPROCESS(source), res, nullptr);
+    if (!running) return;
+    running->exited = true;
+    complete();
+}
+
+// The exporter has ended and all it said is read: report.
+void complete() {
+    if (!running->eof || !running->exited) return;
+    exportrun* r = running;
+    running = nullptr;
+    bool ok = g_subprocess_get_if_exited(r->process) && g_subprocess_get_exit_status(r->process) == 0;
+    gtk_widget_destroy(r->dialog);
+    if (r->cancelled) {
+        // Nothing to report: the exporter removed what it had written.
+    } else if (ok) {
+        message(r->parent, GTK_MESSAGE_INFO, "动画已导出", r->output);
+    } else {
+        message(r->parent, GTK_MESSAGE_ERROR, "导出动画失败", r->messages);
+    }
+    g_object_unref(r->lines);
+    g_object_unref(r->process);
+    delete r;
+}
+
+void onprogressresponse(GtkDialog*, gint, gpointer) {
+    if (!running || running->cancelled) return;
+    running->cancelled = true;
+    gtk_label_set_text(GTK_LABEL(running->label), "正在取消…");
+    g_subprocess_send_signal(running->process, SIGTERM);
+}
+
+gboolean onprogressdelete(GtkWidget*, GdkEvent*, gpointer) {
+    onprogressresponse(nullptr, 0, nullptr);
+    return TRUE;  // the dialog goes when the exporter has ended
+}
+
+// The extension a file filter stands for.
+const char* filterextension(GtkFileChooser* chooser) {
+    GtkFileFilter* f = gtk_file_chooser_get_filter(chooser);
+    const char* ext = f ? static_cast<const char*>(g_object_get_data(G_OBJECT(f), "extension")) : nullptr;
+    return ext ? ext : ".gif";
+}
+
+void addfilter(GtkFileChooser* chooser, const char* name, const char* pattern, const char* ext) {
+    GtkFileFilter* f = gtk_file_filter_new();
+    gtk_file_filter_set_name(f, name);
+    gtk_file_filter_add_pattern(f, pattern);
+    g_object_set_data(G_OBJECT(f), "extension", const_cast<char*>(ext));
+    gtk_file_chooser_add_filter(chooser, f);
+}
+
+bool knownextension(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    gchar* ext = g_ascii_strdown(path.c_str() + dot, -1);
+    bool known = !strcmp(ext, ".gif") || !strcmp(ext, ".webp") || !strcmp(ext, ".png");
+    g_free(ext);
+    return known;
+}
+
+// A name typed without a known extension takes the chosen filter's; the
+// file's kind follows the name as it then stands.
+void onfilterchanged(GObject* chooser, GParamSpec*, gpointer) {
+    gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+    if (!name) return;
+    std::string n = name;
+    g_free(name);
+    size_t dot = n.rfind('.');
+    if (dot != std::string::npos && knownextension(n)) n = n.substr(0, dot);
+    n += filterextension(GTK_FILE_CHOOSER(chooser));
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), n.c_str());
+}
+
+}  // namespace
+
+void exportanimation(GtkWindow* parent, CquillarcDlg& program) {
+    if (running) {
+        gtk_window_present(GTK_WINDOW(running->dialog));
+        return;
+    }
+    // What "飞字" would fly now, and the program's size.
+    char line[flighttextsize], params[flighttextsize];
+    int32_t canvaswidth, canvasheight;
+    {
+        holdcanvas hold(program.window.lock);
+        editview* e = program.editor;
+        if (e)
+            cursorflightline(e->text.get(), e->length, e->cursor, line, params);
+        else
+            cursorflightline(nullptr, 0, 0, line, params);
+        canvaswidth = program.window.winwidth;
+        canvasheight = program.window.winheight;
+    }
+    double stroke;
+    int32_t charwidth, charheight;
+    flightsettings(params, stroke, charwidth, charheight);
+    int32_t style = program.window.set.fontnumber.load();
+
+    std::string exporter = findexporter();
+    if (exporter.empty()) {
+        message(parent, GTK_MESSAGE_ERROR, "导出动画失败",
+                std::string("找不到程序 ") + exporterprogram);
+        return;
+    }
+
+    // The file, and the size and part of the show.
+    GtkWidget* d = gtk_file_chooser_dialog_new("导出动画", parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                               "取消", GTK_RESPONSE_CANCEL, "导出",
+                                               GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    addfilter(chooser, "GIF 动画(*.gif)", "*.gif", ".gif");
+    addfilter(chooser, "WebP 动画(*.webp)", "*.webp", ".webp");
+    addfilter(chooser, "PNG 图片序列(*.png)", "*.png", ".png");
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, "quillarc.gif");
+    g_signal_connect(d, "notify::filter", G_CALLBACK(onfilterchanged), nullptr);
+
+    GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_box_pack_start(GTK_BOX(extra), gtk_label_new("大小"), FALSE, FALSE, 0);
+    GtkWidget* sizes = gtk_combo_box_text_new();
+    std::vector<filmsize> offered(std::begin(filmsizes), std::end(filmsizes));
+    offered.push_back({canvaswidth, canvasheight});
+    for (size_t i = 0; i < offered.size(); i++) {
+        std::string t = std::to_string(offered[i].width) + "×" + std::to_string(offered[i].height);
+        if (i + 1 == offered.size()) t = "窗口大小 " + t;
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(sizes), t.c_str());
+    }
+    gtk_combo_box_set_active(GTK_COMBO_BOX(sizes), 0);
+    gtk_box_pack_start(GTK_BOX(extra), sizes, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(extra), gtk_label_new("内容"), FALSE, FALSE, 8);
+    GtkWidget* part = gtk_combo_box_text_new();
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(part), "全程 45 秒");
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(part), "飞出：从布局到到达");
+    gtk_combo_box_set_active(GTK_COMBO_BOX(part), 0);
+    gtk_box_pack_start(GTK_BOX(extra), part, FALSE, FALSE, 0);
+    gtk_widget_show_all(extra);
+    gtk_file_chooser_set_extra_widget(chooser, extra);
+
+    std::string output;
+    filmsize size = offered[0];
+    bool outonly = false;
+    if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+        gchar* name = gtk_file_chooser_get_filename(chooser);
+        if (name) output = name;
+        g_free(name);
+        int s = gtk_combo_box_get_active(GTK_COMBO_BOX(sizes));
+        if (s >= 0 && size_t(s) < offered.size()) size = offered[size_t(s)];
+        outonly = gtk_combo_box_get_active(GTK_COMBO_BOX(part)) == 1;
+    }
+    if (!output.empty() && !knownextension(output)) output += filterextension(chooser);
+    gtk_widget_destroy(d);
+    if (output.empty()) return;
+
+    // The exporter, its output read line by line.
+    char numbers[96];
+    snprintf(numbers, sizeof numbers, "%dx%d", int(size.width), int(size.height));
+    std::string sizearg = numbers;
+    snprintf(numbers, sizeof numbers, "%.6g", stroke);
+    std::string strokearg = numbers;
+    std::string text = gbktoutf8(line);
+    std::vector<std::string> args = {exporter,
+                                     "--progress-lines",
+                                     "--size=" + sizearg,
+                                     std::string("--part=") + (outonly ? "out" : "whole"),
+                                     "--style=" + std::to_string(style),
+                                     "--stroke-width=" + strokearg,
+                                     "--char-width=" + std::to_string(charwidth),
+                                     "--char-height=" + std::to_string(charheight),
+                                     "--",
+                                     text,
+                                     output};
+    std::vector<const gchar*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE));
+    g_subprocess_launcher_set_child_setup(launcher, childsetup, nullptr, nullptr);
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+    g_object_unref(launcher);
+    if (!process) {
+        message(parent, GTK_MESSAGE_ERROR, "导出动画失败", error ? error->message : "");
+        if (error) g_error_free(error);
+        return;
+    }
+
+    running = new exportrun;
+    running->process = process;
+    running->parent = parent;
+    running->output = output;
+    running->lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process));
+
+    // The progress dialog: not modal, so the window goes on meanwhile.
+    running->dialog = gtk_dialog_new_with_buttons("导出动画", parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                                  "取消", GTK_RESPONSE_CANCEL, nullptr);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 16);
+    gchar* base = g_path_get_basename(output.c_str());
+    std::string what = std::string("正在导出 ") + base;
+    g_free(base);
+    running->label = gtk_label_new(what.c_str());
+    gtk_widget_set_halign(running->label, GTK_ALIGN_START);
+    running->bar = gtk_progress_bar_new();
+    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(running->bar), TRUE);
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(running->bar), "");
+    gtk_box_pack_start(GTK_BOX(box), running->label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), running->bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(running->dialog))), box,
+                       TRUE, TRUE, 0);
+    gtk_window_set_default_size(GTK_WINDOW(running->dialog), 360, -1);
+    g_signal_connect(running->dialog, "response", G_CALLBACK(onprogressresponse), nullptr);
+    g_signal_connect(running->dialog, "delete-event", G_CALLBACK(onprogressdelete), nullptr);
+    gtk_widget_show_all(running->dialog);
+
+    readnextline();
+    g_subprocess_wait_async(process, nullptr, onfinished, nullptr);
+}
+
+void cancelexport() {
+    if (running && running->process) {
+        g_subprocess_send_signal(running->process, SIGTERM);
+        g_subprocess_wait(running->process, nullptr, nullptr);
+    }
+}

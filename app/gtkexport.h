@@ -1,0 +1,17 @@
+// The menu entry "导出动画…": exports the line that "飞字" would fly, with
+// the current settings, as an animation file. The work is done by the
+// quillarc-export program beside this one, so the window stays responsive
+// and a flight of its own can go on meanwhile.
+#pragma once
+
+#include <gtk/gtk.h>
+
+struct CquillarcDlg;
+
+// Asks for the file (GTK save dialog, kind by extension, overwrite
+// confirmed), then runs the export with a progress dialog that can cancel
+// it. While one export runs, a second call shows its progress dialog.
+void exportanimation(GtkWindow* parent, CquillarcDlg& dialog);
+// Ends a running export (its partial file is removed); for the end of the
+// program.
+void cancelexport();

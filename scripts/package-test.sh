@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it as a user would (dpkg -i, then
+# apt-get install -f for its dependencies), and checks the installed
+# program: its files, the desktop entry (desktop-file-validate), an export,
+# and the installed quillarc started under Xvfb with a file to open, its
+# window found and its picture checked. A package that was not installed
+# before is removed again at the end. Usage: scripts/package-test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+deb=$(scripts/package.sh build-package | tail -n 1)
+echo "package: $deb"
+dpkg-deb --field "$deb" Package Version Depends
+
+work=$(mktemp -d /tmp/quillarc-package.XXXXXX)
+pids=()
+was_installed=0
+dpkg-query -W -f='${Status}' quillarc 2>/dev/null | grep -q "ok installed" && was_installed=1
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+    if [ $was_installed = 0 ]; then $sudo dpkg -r quillarc >/dev/null 2>&1 || true; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! $sudo dpkg -i "$deb"; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -f -y -qq
+fi
+dpkg-query -W -f='${Status}\n' quillarc | grep -q "ok installed" || fail "not installed"
+
+# The files.
+for f in /usr/bin/quillarc /usr/bin/quillarc-play /usr/bin/quillarc-export /usr/bin/quillarc-font; do
+    [ -x "$f" ] || fail "$f missing"
+done
+for f in /usr/share/applications/quillarc.desktop \
+         /usr/share/icons/hicolor/scalable/apps/quillarc.svg \
+         /usr/share/icons/hicolor/48x48/apps/quillarc.png \
+         /usr/share/icons/hicolor/256x256/apps/quillarc.png \
+         /usr/share/doc/quillarc/licenses/HERSHEY.TXT; do
+    [ -s "$f" ] || fail "$f missing"
+done
+desktop-file-validate /usr/share/applications/quillarc.desktop || fail "the desktop entry is not valid"
+
+# An export with the installed program.
+/usr/bin/quillarc-export -q --size 64x64 --fps 2 --part out '一' "$work/one.gif" || fail "export failed"
+[ "$(head -c 6 "$work/one.gif")" = GIF89a ] || fail "the export is not a GIF"
+
+# The installed program under Xvfb, with a file to open at start.
+n=
+for n in $(seq 211 299); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
+printf 'flying strokes\r\n' > "$work/hello.txt"
+(cd "$work" && exec env QUILLARC_TRACE=1 /usr/bin/quillarc "$work/hello.txt") \
+    >"$work/app.out" 2>"$work/app.err" &
+pids+=($!)
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name '字符飞行程序' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "the installed program showed no window"
+for _ in $(seq 100); do grep -q "quillarc: canvas 1280x" "$work/app.err" && break; sleep 0.1; done
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not maximised"
+# The picture: the yellow ground, and the file's text in the editor, which
+# the player shows the same way after opening the same file.
+line=$(grep "quillarc: canvas" "$work/app.err" | tail -n 1)
+[[ $line =~ canvas\ ([0-9]+)x([0-9]+)\ at\ ([0-9]+),([0-9]+) ]] || fail "no canvas trace: $line"
+cw=${BASH_REMATCH[1]} ch=${BASH_REMATCH[2]} cx=${BASH_REMATCH[3]} cy=${BASH_REMATCH[4]}
+import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage -type TrueColor "png24:$work/real.png"
+[ "$(convert "$work/real.png" -format '%[hex:p{1270,100}]' info: | cut -c1-6)" = FFFF00 ] ||
+    fail "the canvas is not the program's picture"
+printf 'size %s %s\nopen %s\nclick 42 95\nwait 300\nshot %s\n' "$cw" "$ch" "$work/hello.txt" \
+    "$work/play.png" | /usr/bin/quillarc-play
+# Below the status line (which reports the player's click) the pictures agree.
+convert "$work/real.png" -crop "${cw}x$((ch - 126))+0+126" +repage "$work/real-body.png"
+convert "$work/play.png" -crop "${cw}x$((ch - 126))+0+126" +repage "$work/play-body.png"
+[ "$(compare -metric AE "$work/real-body.png" "$work/play-body.png" null: 2>&1)" = 0 ] ||
+    fail "the file given at start is not shown as the player shows it opened"
+echo "PASS: package"

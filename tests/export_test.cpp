@@ -1,0 +1,419 @@
+// quillarc-export and its writers: the frames of an export are the frames
+// quillarc-play shows at the same moments, whichever kind of file holds
+// them; bad input is refused with a message and leaves no file.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <webp/demux.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/png.h"
+#include "testprogram.h"
+#include "tools/export/animwriter.h"
+#include "tools/export/flightrecorder.h"
+#include "tools/export/pngframes.h"
+
+namespace {
+
+using picture = std::vector<uint32_t>;
+
+struct result {
+    int status;
+    std::string out, err;
+};
+
+std::string readall(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string bindir() {
+    const char* bin = getenv("QUILLARC_BIN");
+    return bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a program of the build in dir with the given arguments.
+result run(const tempdir& dir, const std::string& program, const std::vector<std::string>& args) {
+    std::string cmd = "cd " + quote(dir.path.string()) + " && " + quote(bindir() + "/" + program);
+    for (const std::string& a : args) cmd += " " + quote(a);
+    cmd += " >out.txt 2>err.txt";
+    int rc = system(cmd.c_str());
+    result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readall(dir / "out.txt"),
+             readall(dir / "err.txt")};
+    std::filesystem::remove(dir / "out.txt");
+    std::filesystem::remove(dir / "err.txt");
+    return r;
+}
+
+// Files in dir (hidden ones too).
+std::vector<std::string> filesin(const tempdir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A decoded animation: each picture and the program time it starts at.
+struct film {
+    int32_t width = 0, height = 0;
+    std::vector<picture> frames;
+    std::vector<int32_t> starts;  // ms
+    std::vector<int32_t> areas;   // pixels each frame's rectangle covers (GIF)
+    int loops = -1;               // GIF: -1 when no loop block
+    int32_t end = 0;              // ms, when the last frame ends
+    // The picture shown at time ms.
+    const picture& at(int32_t ms) const {
+        size_t k = 0;
+        while (k + 1 < starts.size() && starts[k + 1] <= ms) k++;
+        return frames[k];
+    }
+};
+
+film readgif(const std::string& path) {
+    film f;
+    int err = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
+    if (!gif) return f;
+    if (DGifSlurp(gif) != GIF_OK) {
+        DGifCloseFile(gif, &err);
+        return f;
+    }
+    f.width = gif->SWidth;
+    f.height = gif->SHeight;
+    picture canvas(size_t(f.width) * f.height, 0);
+    int32_t time = 0;
+    for (int k = 0; k < gif->ImageCount; k++) {
+        const SavedImage& im = gif->SavedImages[k];
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, k, &gcb);
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+        const GifImageDesc& d = im.ImageDesc;
+        for (int y = 0; y < d.Height; y++)
+            for (int x = 0; x < d.Width; x++) {
+                int i = im.RasterBits[y * d.Width + x];
+                if (i == gcb.TransparentColor) continue;
+                const GifColorType& c = map->Colors[i];
+                canvas[size_t(d.Top + y) * f.width + d.Left + x] =
+                    0xFF000000u | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+            }
+        f.frames.push_back(canvas);
+        f.starts.push_back(time);
+        f.areas.push_back(d.Width * d.Height);
+        time += gcb.DelayTime * 10;
+        EXPECT_EQ(gcb.DisposalMode, DISPOSE_DO_NOT);
+    }
+    f.end = time;
+    // The loop block stands before the first picture, among its extensions.
+    auto findloop = [&](const ExtensionBlock* blocks, int n) {
+        for (int e = 0; e + 1 < n; e++)
+            if (blocks[e].Function == APPLICATION_EXT_FUNC_CODE && blocks[e].ByteCount == 11 &&
+                memcmp(blocks[e].Bytes, "NETSCAPE2.0", 11) == 0)
+                f.loops = blocks[e + 1].Bytes[1] | blocks[e + 1].Bytes[2] << 8;
+    };
+    if (gif->ImageCount > 0)
+        findloop(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
+    findloop(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    DGifCloseFile(gif, &err);
+    return f;
+}
+
+film readwebp(const std::string& path, int* loops = nullptr) {
+    film f;
+    std::string bytes = readall(path);
+    WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions o;
+    WebPAnimDecoderOptionsInit(&o);
+    o.color_mode = MODE_BGRA;
+    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &o);
+    if (!dec) return f;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(dec, &info);
+    if (loops) *loops = int(info.loop_count);
+    f.width = int32_t(info.canvas_width);
+    f.height = int32_t(info.canvas_height);
+    int32_t start = 0;
+    while (WebPAnimDecoderHasMoreFrames(dec)) {
+        uint8_t* buf;
+        int end;
+        if (!WebPAnimDecoderGetNext(dec, &buf, &end)) break;
+        picture p(size_t(f.width) * f.height);
+        memcpy(p.data(), buf, p.size() * 4);  // BGRA bytes are 0xAARRGGBB words
+        f.frames.push_back(p);
+        f.starts.push_back(start);
+        start = end;
+    }
+    WebPAnimDecoderDelete(dec);
+    return f;
+}
+
+// Pixels equal apart from the top byte; the first difference reported.
+::testing::AssertionResult samepixels(const picture& a, const picture& b, int32_t w) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (size_t i = 0; i < a.size(); i++)
+        if (((a[i] ^ b[i]) & 0xFFFFFF) != 0)
+            return ::testing::AssertionFailure()
+                   << "pixel " << i % w << "," << i / w << ": " << std::hex << a[i] << " vs " << b[i];
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
+    tempdir dir;
+    // Small boxes so that the whole line and its far place fit the picture;
+    // the button 飞字 at 400 pixels wide is 25 wide at a pitch of 30.
+    const char* text = "飞字 Ab";
+    const std::vector<int32_t> moments = {0, 2000, 5000, 7000, 12400, 20000, 26000, 33000, 44800};
+    // The text and its parameter line pasted, the cursor taken back to the
+    // text's start (the editor wraps it over many display lines).
+    std::string script = "size 400 400\nclip " + std::string(text) + "\\n6,40,48\nkey V ctrl\n";
+    for (int i = 0; i < 20; i++) script += "key Up\n";
+    script += "key Home\nclick " + std::to_string(30 * 7 + 12) + " 95\n";
+    int32_t played = 0;
+    for (int32_t ms : moments) {
+        script += "wait " + std::to_string(ms - played) + "\nshot shot" + std::to_string(ms) + ".png\n";
+        played = ms;
+    }
+    std::ofstream(dir / "script.txt") << script;
+    result p = run(dir, "quillarc-play", {"script.txt"});
+    ASSERT_EQ(p.status, 0) << p.err;
+
+    std::vector<std::string> common = {"--size", "400x400", "--fps", "5", "-t", "6", "-w", "40",
+                                       "-H", "48", "--quiet"};
+    for (const char* out : {"film.png", "film.gif", "film.webp"}) {
+        std::vector<std::string> args = common;
+        args.push_back(text);
+        args.push_back(out);
+        result r = run(dir, "quillarc-export", args);
+        ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+    }
+    film gif = readgif(dir / "film.gif");
+    film webp = readwebp(dir / "film.webp");
+    ASSERT_FALSE(gif.frames.empty());
+    ASSERT_FALSE(webp.frames.empty());
+    // Frames equal to the one before lengthen it: the pauses are one frame each.
+    EXPECT_LT(gif.frames.size(), 225u);
+    EXPECT_EQ(gif.end, 45000) << "the GIF lasts the whole show";
+    for (int32_t ms : moments) {
+        SCOPED_TRACE(ms);
+        picture shot, png;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(readpng(dir / ("shot" + std::to_string(ms) + ".png"), shot, w, h));
+        ASSERT_TRUE(readpng(pngframename(dir / "film.png", ms / 200), png, w, h));
+        EXPECT_TRUE(samepixels(png, shot, w));
+        EXPECT_TRUE(samepixels(gif.at(ms), shot, w));
+        EXPECT_TRUE(samepixels(webp.at(ms), shot, w));
+    }
+    // The parameter line as typed gives the same film as the three options.
+    result q = run(dir, "quillarc-export",
+                   {"--size=400x400", "--fps=1", "--part=out", "--params", "6,40,48", "-q", text, "p.png"});
+    ASSERT_EQ(q.status, 0) << q.err;
+    for (int32_t i : {0, 7, 15}) {
+        picture a, b;
+        int32_t w, h;
+        ASSERT_TRUE(readpng(pngframename(dir / "p.png", i), a, w, h));
+        ASSERT_TRUE(readpng(pngframename(dir / "film.png", (5000 + 1000 * i) / 200), b, w, h));
+        EXPECT_TRUE(samepixels(a, b, w)) << i;
+    }
+    // Not blank: the text is there at 2 s, and it has flown by 12.4 s.
+    picture a, b;
+    int32_t w, h;
+    ASSERT_TRUE(readpng(dir / "shot2000.png", a, w, h));
+    ASSERT_TRUE(readpng(dir / "shot12400.png", b, w, h));
+    EXPECT_GT(std::count(a.begin(), a.end(), 0xFF000000u), 100);
+    EXPECT_FALSE(samepixels(a, b, w));
+}
+
+TEST(exporter, theFlightOutRunsFromTheLayoutToTheArrivalAndLoopsAsAsked) {
+    tempdir dir;
+    result r = run(dir, "quillarc-export",
+                   {"--size=320x320", "--fps=10", "--part=out", "--no-loop", "-w", "30", "一", "o.gif"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("151 frames"), std::string::npos) << r.out;
+    film f = readgif(dir / "o.gif");
+    EXPECT_EQ(f.loops, -1) << "no loop block: played once";
+    r = run(dir, "quillarc-export", {"--size=320x320", "--fps=10", "--part=out", "-w", "30", "一", "o.webp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int loops = -1;
+    film g = readwebp(dir / "o.webp", &loops);
+    EXPECT_EQ(loops, 0) << "loops forever";
+    ASSERT_FALSE(g.frames.empty());
+    EXPECT_EQ(g.starts.size() > 2, true);
+    // The first frame is the layout (the outlines at home), not the text as glyphs.
+    r = run(dir, "quillarc-export", {"--size=320x320", "--fps=10", "-w", "30", "一", "whole.gif"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    film whole = readgif(dir / "whole.gif");
+    EXPECT_TRUE(samepixels(f.frames.front(), whole.at(5000), 320));
+    EXPECT_TRUE(samepixels(f.at(15000), whole.at(20000), 320));
+    // The flight's stroke dump stays in the exporter's own folder.
+    EXPECT_FALSE(std::filesystem::exists(dir / "temp.txt"));
+}
+
+TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
+    struct bad {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--frobnicate", "一", "x.gif"}, 2, "unknown option --frobnicate"},
+        {{"-z", "一", "x.gif"}, 2, "unknown option -z"},
+        {{"一"}, 2, "give TEXT and OUTPUT"},
+        {{"--size", "10x10", "一", "x.gif"}, 2, "bad width '10'"},
+        {{"--size", "960x99999", "一", "x.gif"}, 2, "bad height"},
+        {{"--size", "big", "一", "x.gif"}, 2, "bad size 'big'"},
+        {{"--fps", "0", "一", "x.gif"}, 2, "bad frame rate"},
+        {{"--fps", "51", "一", "x.gif"}, 2, "bad frame rate"},
+        {{"-w", "1", "一", "x.gif"}, 2, "bad character width"},
+        {{"-H", "5001", "一", "x.gif"}, 2, "bad character height"},
+        {{"-t", "-3", "一", "x.gif"}, 2, "bad stroke width"},
+        {{"-t", "nan", "一", "x.gif"}, 2, "bad stroke width"},
+        {{"--style", "5", "一", "x.gif"}, 2, "bad style"},
+        {{"--part", "middle", "一", "x.gif"}, 2, "bad part"},
+        {{"--params", "20,1,1", "一", "x.gif"}, 2, "out of range"},
+        {{"--params", "20", "-w", "30", "一", "x.gif"}, 2, "not both"},
+        {{"--size"}, 2, "needs a value"},
+        {{"   ", "x.gif"}, 2, "no character the font draws"},
+        {{"\xF0\x9F\x98\x80", "x.gif"}, 2, "GBK"},
+        {{"\xFF\xFE", "x.gif"}, 2, "GBK"},
+        {{"a\nb", "x.gif"}, 2, "line break"},
+        {{std::string(78, 'a') + "一", "x.gif"}, 2, "at most 79"},
+        {{"一", "x.txt"}, 2, "use .gif, .webp or .png"},
+        {{"一", "x"}, 2, "use .gif, .webp or .png"},
+        {{"一", "."}, 2, "is a folder"},
+        {{"一", "/nonexistent/folder/x.gif"}, 1, "cannot write beside /nonexistent/folder/x.gif"},
+        {{"一", "/nonexistent/folder/x.webp"}, 1, "cannot write beside"},
+        {{"一", "/nonexistent/folder/x.png"}, 1, "cannot write beside"},
+    };
+    for (const bad& c : cases) {
+        tempdir dir;
+        SCOPED_TRACE(c.args.front() + " .. " + c.args.back());
+        result r = run(dir, "quillarc-export", c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(filesin(dir).empty());
+    }
+    tempdir dir;
+    result h = run(dir, "quillarc-export", {"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_NE(h.out.find("usage: quillarc-export"), std::string::npos);
+}
+
+TEST(exporter, anInterruptedExportLeavesNoPartialFileAndKeepsTheOldOne) {
+    for (const char* name : {"film.gif", "film.webp", "film.png"}) {
+        tempdir dir;
+        SCOPED_TRACE(name);
+        std::ofstream(dir / name) << "old";
+        // The shell says its number, then becomes the exporter.
+        std::string cmd = "cd " + quote(dir.path.string()) + " && echo $$ && exec " +
+                          quote(bindir() + "/quillarc-export") +
+                          " --progress-lines --size 800x600 " + quote("飞") + " " + name + " 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char line[128];
+        ASSERT_TRUE(fgets(line, sizeof line, p));
+        pid_t pid = pid_t(atoi(line));
+        int seen = 0;
+        while (fgets(line, sizeof line, p))
+            if (strncmp(line, "progress ", 9) == 0 && ++seen == 30) break;
+        EXPECT_EQ(seen, 30);
+        kill(pid, SIGTERM);
+        while (fgets(line, sizeof line, p)) {
+        }
+        int rc = pclose(p);
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 130) << rc;
+        EXPECT_EQ(filesin(dir), std::vector<std::string>{name});
+        EXPECT_EQ(readall(dir / name), "old");
+    }
+}
+
+TEST(exporter, gifFramesHoldOnlyTheChangedRectangle) {
+    // 6 x 4 pictures, red on blue so that a swap of channels shows; frame 2
+    // equals frame 1 and lengthens it, frame 3 changes one corner pixel.
+    const uint32_t r = 0xFFFF0000, b = 0xFF0000FF, g = 0xFF00FF00;
+    picture p0(24, b), p1 = p0, p3;
+    p1[1 * 6 + 2] = r;
+    p1[2 * 6 + 3] = r;
+    p3 = p1;
+    p3[3 * 6 + 5] = g;
+    tempdir dir;
+    std::string error;
+    auto w = makeanimwriter(dir / "t.gif", 6, 4, true, error);
+    ASSERT_TRUE(w) << error;
+    for (const picture* p : {&p0, &p1, &p1, &p3}) ASSERT_TRUE(w->add(p->data(), 40));
+    EXPECT_EQ(filesin(dir).size(), 1u);
+    EXPECT_NE(filesin(dir)[0], "t.gif") << "written under a temporary name until complete";
+    ASSERT_TRUE(w->finish());
+    EXPECT_EQ(filesin(dir), std::vector<std::string>{"t.gif"});
+    film f = readgif(dir / "t.gif");
+    ASSERT_EQ(f.frames.size(), 3u);
+    EXPECT_EQ(f.areas, (std::vector<int32_t>{24, 2 * 2, 1}));
+    EXPECT_EQ(f.starts, (std::vector<int32_t>{0, 40, 120}));
+    EXPECT_EQ(f.loops, 0);
+    EXPECT_TRUE(samepixels(f.frames[0], p0, 6));
+    EXPECT_TRUE(samepixels(f.frames[1], p1, 6));
+    EXPECT_TRUE(samepixels(f.frames[2], p3, 6));
+}
+
+TEST(exporter, gifFramesOfManyColoursFallBackToTheColourCube) {
+    // 20 x 20 of 400 different colours: more than a colour table holds.
+    picture p(400);
+    for (size_t i = 0; i < p.size(); i++) p[i] = 0xFF000000u | (uint32_t(i * 40503u) & 0xFFFFFF);
+    tempdir dir;
+    std::string error;
+    auto w = makeanimwriter(dir / "many.gif", 20, 20, false, error);
+    ASSERT_TRUE(w) << error;
+    ASSERT_TRUE(w->add(p.data(), 100));
+    ASSERT_TRUE(w->finish());
+    film f = readgif(dir / "many.gif");
+    ASSERT_EQ(f.frames.size(), 1u);
+    // Each channel within half a step of the cube (51 for red and blue, 42.5 for green).
+    for (size_t i = 0; i < p.size(); i++) {
+        uint32_t a = p[i], c = f.frames[0][i];
+        EXPECT_LE(std::abs(int(a >> 16 & 255) - int(c >> 16 & 255)), 26) << i;
+        EXPECT_LE(std::abs(int(a >> 8 & 255) - int(c >> 8 & 255)), 22) << i;
+        EXPECT_LE(std::abs(int(a & 255) - int(c & 255)), 26) << i;
+    }
+}
+
+TEST(exporter, filmScheduleCoversTheShow) {
+    struct row {
+        int32_t fps;
+        bool out;
+        int32_t start, count, last, lastduration;
+    } rows[] = {
+        {25, false, 0, 1125, 44960, 40},
+        {30, false, 0, 1350, 44966, 33},
+        {7, false, 0, 315, 44857, 142},
+        {25, true, 5000, 376, 20000, 40},
+        {1, true, 5000, 16, 20000, 1000},
+    };
+    for (const row& r : rows) {
+        filmoptions o;
+        o.fps = r.fps;
+        o.outonly = r.out;
+        filmtimes t = filmschedule(o);
+        EXPECT_EQ(t.start, r.start) << r.fps;
+        EXPECT_EQ(t.count, r.count) << r.fps;
+        EXPECT_EQ(t.at(t.count - 1), r.last) << r.fps;
+        EXPECT_EQ(t.duration(t.count - 1), r.lastduration) << r.fps;
+        int64_t sum = 0;
+        for (int32_t i = 0; i < t.count; i++) sum += t.duration(i);
+        EXPECT_EQ(sum, r.last - r.start + r.lastduration) << r.fps;
+    }
+}

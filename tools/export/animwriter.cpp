@@ -1,0 +1,64 @@
+#include "tools/export/animwriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/export/gifanim.h"
+#include "tools/export/pngframes.h"
+#include "tools/export/webpanim.h"
+
+animkind kindofoutput(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return animkind::none;
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(tolower(c)); });
+    if (ext == "gif") return animkind::gif;
+    if (ext == "webp") return animkind::webp;
+    if (ext == "png") return animkind::png;
+    return animkind::none;
+}
+
+std::string tempbeside(const std::string& path, int& fd) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = dir + "." + base + ".part-XXXXXX";
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back(0);
+    fd = mkstemp(buf.data());
+    if (fd < 0) return "";
+    // The finished file gets the usual permissions, not mkstemp's private ones.
+    static const mode_t mask = [] {
+        mode_t m = umask(022);
+        umask(m);
+        return m;
+    }();
+    fchmod(fd, 0666 & ~mask);
+    return std::string(buf.data());
+}
+
+std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
+                                           bool loop, std::string& error) {
+    std::unique_ptr<animwriter> w;
+    switch (kindofoutput(path)) {
+        case animkind::gif: w = makegifanim(path, width, height, loop); break;
+        case animkind::webp: w = makewebpanim(path, width, height, loop); break;
+        case animkind::png: w = makepngframes(path, width, height); break;
+        case animkind::none:
+            error = "cannot tell the kind of file from the name " + path +
+                    " (use .gif, .webp or .png)";
+            return nullptr;
+    }
+    if (!w->error().empty()) {
+        error = w->error();
+        return nullptr;
+    }
+    return w;
+}

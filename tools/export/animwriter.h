@@ -1,0 +1,50 @@
+// Animation files: one interface over the three kinds the exporter writes,
+// chosen by the output's extension.
+//   .gif   animated GIF (giflib): every frame only the rectangle that
+//          changed, with the unchanged pixels inside it transparent; a frame
+//          equal to the one before lengthens that one instead.
+//   .webp  animated WebP, lossless (libwebp's animation encoder, which finds
+//          the changed rectangles itself).
+//   .png   a numbered sequence of whole pictures: NAME-0000.png, ...
+// A file is written under a temporary name beside the output and renamed
+// when it is complete, so that an export that fails or is cancelled leaves
+// no partial file and an existing file stays as it was until then.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class animwriter {
+public:
+    virtual ~animwriter() = default;
+    // Adds the next frame: width x height words 0xXXRRGGBB (top byte
+    // ignored), shown for ms milliseconds. False on a write error (see
+    // error()).
+    virtual bool add(const uint32_t* pixels, int32_t ms) = 0;
+    // Completes the file(s) and puts them in place. False on a write error.
+    virtual bool finish() = 0;
+    // Removes whatever was written so far; the writer takes nothing more.
+    virtual void discard() = 0;
+    // The files finish() has put in place.
+    virtual std::vector<std::string> written() const = 0;
+    const std::string& error() const { return problem; }
+
+protected:
+    std::string problem;
+};
+
+enum class animkind { none, gif, webp, png };
+
+// The kind of file an output name asks for, by its extension (any case).
+animkind kindofoutput(const std::string& path);
+
+// A writer for path, or null with the reason in error. The output's folder
+// must be writable: the writer creates its temporary file at once.
+std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
+                                           bool loop, std::string& error);
+
+// A temporary file beside path (same folder, hidden name); the descriptor
+// is open for writing. Empty name and -1 on failure, with errno set.
+std::string tempbeside(const std::string& path, int& fd);

@@ -1,0 +1,315 @@
+// quillarc-export: the flight of a line of text as an animation file
+// (animated GIF, animated WebP or a numbered PNG sequence), drawn by the
+// program itself on the headless platform, frame by frame in program time.
+#include <getopt.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "font/gbk.h"
+#include "fly/flight.h"
+#include "font/font.h"
+#include "tools/export/animwriter.h"
+#include "tools/export/filmexport.h"
+#include "tools/export/flightrecorder.h"
+
+namespace {
+
+constexpr int32_t mincharside = 2;        // character box, pixels
+constexpr int32_t maxcharside = 5000;
+constexpr double maxstroke = 1000.0;      // outline width, pixels
+constexpr int32_t maxstyle = 4;
+constexpr int32_t barwidth = 40;          // characters of the terminal progress bar
+
+const char* usage =
+    "usage: quillarc-export [OPTIONS] TEXT OUTPUT\n"
+    "Writes the flight of TEXT (UTF-8; an empty TEXT flies the default line) as\n"
+    "an animation. OUTPUT's extension chooses the kind of file:\n"
+    "  .gif   animated GIF        .webp  animated WebP (lossless)\n"
+    "  .png   numbered pictures NAME-0000.png, NAME-0001.png, ...\n"
+    "options:\n"
+    "  -s, --size WxH          picture size, 16 to 4096 each (960x540)\n"
+    "  -r, --fps N             frames a second, 1 to 50 (25)\n"
+    "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
+    "                          the layout to the arrival (whole)\n"
+    "  -f, --style N           stroke style 0 to 4, as the button 字体 cycles it (1)\n"
+    "  -t, --stroke-width T    width of the flying outlines, pixels (20)\n"
+    "  -w, --char-width W      character box width, 2 to 5000 (200)\n"
+    "  -H, --char-height H     character box height, 2 to 5000 (the width)\n"
+    "  -P, --params LINE       the three values as the line below the text gives\n"
+    "                          them to 飞字: \"T,W,H\" (instead of -t, -w, -H)\n"
+    "      --no-loop           play once (GIF and WebP loop forever otherwise)\n"
+    "  -q, --quiet             no progress bar and no report\n"
+    "      --progress-lines    print \"progress I N\" on standard output after\n"
+    "                          every frame, for a program that shows the progress\n"
+    "  -h, --help              this text\n"
+    "Exit status: 0 written, 1 failed to write, 2 bad input, 130 interrupted.\n";
+
+std::atomic<bool> interrupted{false};
+void oninterrupt(int) { interrupted = true; }
+
+struct badinput {
+    std::string message;
+};
+
+double readnumber(const char* what, const char* s, double lo, double hi) {
+    char* end = nullptr;
+    errno = 0;
+    double v = strtod(s, &end);
+    if (end == s || *end || errno || !std::isfinite(v) || v < lo || v > hi) {
+        char range[96];
+        snprintf(range, sizeof range, " (from %g to %g)", lo, hi);
+        throw badinput{std::string("bad ") + what + " '" + s + "'" + range};
+    }
+    return v;
+}
+
+int32_t readwhole(const char* what, const char* s, int32_t lo, int32_t hi) {
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(s, &end, 10);
+    if (end == s || *end || errno || v < lo || v > hi)
+        throw badinput{std::string("bad ") + what + " '" + s + "' (from " + std::to_string(lo) +
+                       " to " + std::to_string(hi) + ")"};
+    return int32_t(v);
+}
+
+// The characters of a GBK text that the font draws (a space draws nothing).
+int32_t drawncharacters(const std::string& gbk) {
+    int32_t n = 0;
+    for (size_t i = 0; i < gbk.size(); i++) {
+        uint16_t code = uint8_t(gbk[i]);
+        if (code >= 0x80 && i + 1 < gbk.size()) code = uint16_t(code | uint8_t(gbk[++i]) << 8);
+        if (code != ' ' && findglyph(code) != noglyph) n++;
+    }
+    return n;
+}
+
+std::string sizetext(long long bytes) {
+    char b[32];
+    if (bytes >= 1024 * 1024)
+        snprintf(b, sizeof b, "%.1f MB", bytes / 1048576.0);
+    else if (bytes >= 1024)
+        snprintf(b, sizeof b, "%.1f kB", bytes / 1024.0);
+    else
+        snprintf(b, sizeof b, "%lld bytes", bytes);
+    return b;
+}
+
+void drawbar(int32_t done, int32_t count) {
+    int32_t fill = count ? done * barwidth / count : barwidth;
+    char bar[barwidth + 1];
+    for (int32_t i = 0; i < barwidth; i++) bar[i] = i < fill ? '#' : '.';
+    bar[barwidth] = 0;
+    fprintf(stderr, "\r[%s] %3d%% %d/%d frames", bar, count ? done * 100 / count : 100, done, count);
+    fflush(stderr);
+}
+
+// A private working directory for the run, removed with what it holds.
+struct scratchfolder {
+    std::string path;
+    scratchfolder() {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        std::string pattern = (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
+    }
+    ~scratchfolder() {
+        if (path.empty()) return;
+        unlink((path + "/temp.txt").c_str());
+        if (chdir("/") == 0) rmdir(path.c_str());
+    }
+};
+
+struct request {
+    filmoptions film;
+    std::string output;
+    bool loop = true, quiet = false, progresslines = false;
+};
+
+request parse(int argc, char** argv) {
+    static const option longs[] = {
+        {"size", required_argument, nullptr, 's'},
+        {"fps", required_argument, nullptr, 'r'},
+        {"part", required_argument, nullptr, 'p'},
+        {"style", required_argument, nullptr, 'f'},
+        {"stroke-width", required_argument, nullptr, 't'},
+        {"char-width", required_argument, nullptr, 'w'},
+        {"char-height", required_argument, nullptr, 'H'},
+        {"params", required_argument, nullptr, 'P'},
+        {"no-loop", no_argument, nullptr, 'L'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"progress-lines", no_argument, nullptr, 'G'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0}};
+    request r;
+    double stroke = 20.0;
+    int32_t cw = 200, ch = 0;
+    bool given = false;  // any of -t, -w, -H
+    std::string params;
+    bool haveparams = false;
+    opterr = 0;
+    optind = 1;
+    int c;
+    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qh", longs, nullptr)) != -1) {
+        switch (c) {
+            case 's': {
+                std::string v = optarg;
+                size_t x = v.find_first_of("xX");
+                if (x == std::string::npos) throw badinput{"bad size '" + v + "' (WxH, as 960x540)"};
+                r.film.width = readwhole("width", v.substr(0, x).c_str(), minfilmside, maxfilmside);
+                r.film.height = readwhole("height", v.substr(x + 1).c_str(), minfilmside, maxfilmside);
+                break;
+            }
+            case 'r': r.film.fps = readwhole("frame rate", optarg, minfilmfps, maxfilmfps); break;
+            case 'p':
+                if (strcmp(optarg, "whole") == 0)
+                    r.film.outonly = false;
+                else if (strcmp(optarg, "out") == 0)
+                    r.film.outonly = true;
+                else
+                    throw badinput{std::string("bad part '") + optarg + "' (whole or out)"};
+                break;
+            case 'f': r.film.style = readwhole("style", optarg, 0, maxstyle); break;
+            case 't': stroke = readnumber("stroke width", optarg, 0.0, maxstroke); given = true; break;
+            case 'w': cw = readwhole("character width", optarg, mincharside, maxcharside); given = true; break;
+            case 'H': ch = readwhole("character height", optarg, mincharside, maxcharside); given = true; break;
+            case 'P': params = optarg; haveparams = true; break;
+            case 'L': r.loop = false; break;
+            case 'q': r.quiet = true; break;
+            case 'G': r.progresslines = true; break;
+            case 'h': fputs(usage, stdout); exit(0);
+            case ':': throw badinput{std::string("option ") + argv[optind - 1] + " needs a value"};
+            default: {
+                std::string o = optopt ? std::string("-") + char(optopt) : argv[optind - 1];
+                throw badinput{"unknown option " + o};
+            }
+        }
+    }
+    if (argc - optind != 2) throw badinput{"give TEXT and OUTPUT"};
+    if (haveparams && given) throw badinput{"give either --params or -t/-w/-H, not both"};
+
+    // The text, in GBK, as the editor would hold it.
+    std::string utf8 = argv[optind];
+    if (utf8.find_first_of("\r\n") != std::string::npos)
+        throw badinput{"TEXT is one line; it has a line break"};
+    std::string gbk = utf8togbk(utf8);
+    if (gbktoutf8(gbk) != utf8) throw badinput{"TEXT is not UTF-8 text that GBK can hold"};
+    if (gbk.size() > size_t(flighttextsize - 1))
+        throw badinput{"TEXT is " + std::to_string(gbk.size()) + " bytes in GBK; 飞字 flies at most " +
+                       std::to_string(flighttextsize - 1)};
+    installfont();
+    if (!gbk.empty() && drawncharacters(gbk) == 0)
+        throw badinput{"TEXT has no character the font draws"};
+    r.film.text = gbk;
+
+    // The parameter line.
+    if (haveparams) {
+        if (params.size() > size_t(flighttextsize - 1) || params.find_first_of("\r\n") != std::string::npos)
+            throw badinput{"bad --params '" + params + "'"};
+        double t;
+        int32_t w, h;
+        flightsettings(params.c_str(), t, w, h);
+        if (!(t >= 0 && t <= maxstroke) || w < mincharside || w > maxcharside || h < mincharside ||
+            h > maxcharside)
+            throw badinput{"--params '" + params + "' gives sizes out of range (width 0 to 1000, boxes 2 to 5000)"};
+        r.film.params = params;
+    } else if (given) {
+        char line[96];
+        snprintf(line, sizeof line, "%.6g,%d,%d", stroke, int(cw), int(ch ? ch : cw));
+        r.film.params = line;
+    }
+    r.output = argv[optind + 1];
+    if (r.output.empty()) throw badinput{"OUTPUT is empty"};
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Numbers in messages and the parameter line with a decimal point.
+    setlocale(LC_NUMERIC, "C");
+    request r;
+    try {
+        r = parse(argc, argv);
+    } catch (const badinput& e) {
+        fprintf(stderr, "quillarc-export: %s\n(quillarc-export --help shows the options)\n",
+                e.message.c_str());
+        return 2;
+    }
+    struct stat st;
+    if (stat(r.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "quillarc-export: %s is a folder\n", r.output.c_str());
+        return 2;
+    }
+    // The output by its full name: the export runs in a folder of its own.
+    if (r.output[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (here) r.output = std::string(here) + "/" + r.output;
+        free(here);
+    }
+    std::string error;
+    std::unique_ptr<animwriter> writer =
+        makeanimwriter(r.output, r.film.width, r.film.height, r.loop, error);
+    if (!writer) {
+        fprintf(stderr, "quillarc-export: %s\n", error.c_str());
+        return kindofoutput(r.output) == animkind::none ? 2 : 1;
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = oninterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+
+    // The flight writes its stroke dump (temp.txt) into the working
+    // directory; the exporter's goes into a private folder removed at the
+    // end, so that the user's folder and its temp.txt stay as they were.
+    scratchfolder scratch;
+
+    filmtimes times = filmschedule(r.film);
+    bool bar = !r.quiet && isatty(2);
+    bool all = exportfilm(r.film, *writer, interrupted, [&](int32_t done, int32_t count) {
+        if (bar && (done % 8 == 1 || done == count)) drawbar(done, count);
+        if (r.progresslines) {
+            printf("progress %d %d\n", int(done), int(count));
+            fflush(stdout);
+        }
+    });
+    if (bar) fputc('\n', stderr);
+    if (!all || interrupted || !writer->finish()) {
+        writer->discard();
+        if (interrupted) {
+            fprintf(stderr, "quillarc-export: interrupted; nothing written\n");
+            return 130;
+        }
+        fprintf(stderr, "quillarc-export: %s\n", writer->error().c_str());
+        return 1;
+    }
+    if (!r.quiet) {
+        std::vector<std::string> files = writer->written();
+        long long bytes = 0;
+        for (const std::string& f : files)
+            if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
+        double seconds = double(times.at(times.count - 1) - times.start + times.duration(times.count - 1)) / 1000.0;
+        std::string what = files.size() == 1 ? files[0]
+                                             : files.front() + " .. " + files.back();
+        printf("wrote %s: %d frames, %dx%d, %d fps, %.2f s, %s\n", what.c_str(), int(times.count),
+               int(r.film.width), int(r.film.height), int(r.film.fps), seconds, sizetext(bytes).c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "tools/export/pngframes.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/png.h"
+
+std::string pngframename(const std::string& path, int32_t i) {
+    size_t dot = path.rfind('.');
+    char number[16];
+    snprintf(number, sizeof number, "-%04d", int(i));
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+namespace {
+
+class pngframes : public animwriter {
+public:
+    pngframes(const std::string& p, int32_t w, int32_t h) : path(p), width(w), height(h) {
+        // A folder that takes no file shows at once.
+        int fd = -1;
+        std::string probe = tempbeside(path, fd);
+        if (probe.empty()) {
+            problem = "cannot write beside " + path + ": " + strerror(errno);
+            return;
+        }
+        close(fd);
+        unlink(probe.c_str());
+    }
+    ~pngframes() override {
+        if (!done) discard();
+    }
+
+    bool add(const uint32_t* pixels, int32_t) override {
+        if (!problem.empty()) return false;
+        std::string name = pngframename(path, int32_t(files.size()));
+        int fd = -1;
+        std::string temp = tempbeside(name, fd);
+        if (temp.empty()) {
+            problem = "cannot write " + name + ": " + strerror(errno);
+            return false;
+        }
+        close(fd);
+        if (!writepng(temp, pixels, width, height) || rename(temp.c_str(), name.c_str()) != 0) {
+            problem = "cannot write " + name;
+            unlink(temp.c_str());
+            return false;
+        }
+        files.push_back(name);
+        return true;
+    }
+
+    bool finish() override {
+        done = problem.empty();
+        return done;
+    }
+
+    void discard() override {
+        for (const std::string& f : files) unlink(f.c_str());
+        files.clear();
+        done = false;
+    }
+
+    std::vector<std::string> written() const override {
+        return done ? files : std::vector<std::string>{};
+    }
+
+private:
+    std::string path;
+    int32_t width, height;
+    std::vector<std::string> files;
+    bool done = false;
+};
+
+}  // namespace
+
+std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height) {
+    return std::make_unique<pngframes>(path, width, height);
+}
