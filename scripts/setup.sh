@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quillarc needs (what is missing only) and
-# builds it. Usage: scripts/setup.sh [run|test|bench] [BUILD_DIR]
+# builds it. Usage: scripts/setup.sh [run|test|bench|checks] [BUILD_DIR]
+# ("checks" installs what the sanitizer and fuzz builds need, clang and its
+# runtimes, and builds nothing: scripts/sanitize.sh and scripts/fuzz.sh do.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +16,8 @@ case $what in
     bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf) ;;
     run) packages+=(xvfb xauth openbox x11-utils imagemagick fonts-wqy-microhei) ;;
+    checks) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils
+                       clang libclang-rt-14-dev llvm-14) ;;
 esac
 
 missing=()
@@ -27,6 +31,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+[ "$what" != checks ] || exit 0
 
 type=RelWithDebInfo
 bench=OFF
