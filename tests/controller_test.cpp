@@ -162,7 +162,7 @@ TEST(replay, drawsTheDumpShiftedAndStopsAtTheFirstBadLine) {
 }
 
 TEST(replay, survivesBadFiles) {
-    testprogram p(300, 200);
+    testprogram p(300, 600);  // the replay's offset (200, 500) on the canvas
     inside here;
     auto run = [&](const std::string& content) {
         std::ofstream("temp.txt", std::ios::binary) << content;
