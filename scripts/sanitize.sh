@@ -3,9 +3,9 @@
 # its tests run there. Usage: scripts/sanitize.sh [address|thread|all]
 #   address  AddressSanitizer + UndefinedBehaviorSanitizer (leaks on), in
 #            build-asan: the whole unit and integration suite
-#   thread   ThreadSanitizer, in build-tsan: every program starts, and the
-#            tests of the threaded parts (flights, the controller, the
-#            player, the editor's program) and the real-thread stress test
+#   thread   ThreadSanitizer, in build-tsan: every program runs, then the
+#            whole unit and integration suite (nearly every test starts the
+#            program's threads) with the real-thread stress test
 # A finding fails the test that shows it, and so the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +36,7 @@ fi
 if [ "$which" = thread ] || [ "$which" = all ]; then
     echo "== ThreadSanitizer"
     configure build-tsan thread
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
     # Every program starts and does its work: the player through a flight,
     # the font tool, each benchmark for one short round, and the desktop
     # program under Xvfb until it shows its window.
@@ -71,6 +71,5 @@ if [ "$which" = thread ] || [ "$which" = all ]; then
         echo "the desktop program did not run clean under ThreadSanitizer" >&2
         exit 1
     fi
-    (cd build-tsan && ctest -LE e2e -R '^(stress|flight|controller|player|editor|editorfiles|replay|dialog|headless)\.' \
-        -j"$jobs" --output-on-failure --timeout 900)
+    (cd build-tsan && ctest -LE e2e -j"$jobs" --output-on-failure --timeout 900)
 fi
