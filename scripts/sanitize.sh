@@ -46,7 +46,10 @@ if [ "$which" = thread ] || [ "$which" = all ]; then
     (cd "$work" && "$root/build-tsan/quillarc-play" session.txt >/dev/null)
     build-tsan/quillarc-font --help >/dev/null 2>&1 || [ $? -le 2 ]
     for b in build-tsan/*_bench; do
-        "$b" --benchmark_min_time=0 --benchmark_filter=. >/dev/null
+        # One round of its first benchmark of no fixed length (whole flights
+        # and program starts take minutes here); the list at least.
+        first=$("$b" --benchmark_list_tests | grep -v -m 1 'iterations:' || true)
+        [ -z "$first" ] || "$b" --benchmark_min_time=0 --benchmark_filter="^$first\$" >/dev/null
     done
     mkfifo "$work/display"
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
