@@ -565,7 +565,11 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);
     if (type == evclick || type == evmove) {
-        int32_t x = a - port.left, y = b - port.top;
+        // Relative to the view, saturated: a point may lie anywhere.
+        auto relative = [](int32_t v, int32_t origin) {
+            return int32_t(std::clamp<int64_t>(int64_t(v) - origin, INT32_MIN, INT32_MAX));
+        };
+        int32_t x = relative(a, port.left), y = relative(b, port.top);
         int32_t w = port.right - port.left, h = port.bottom - port.top;
         bool outside = x < 0 || x >= w || y < 0 || y >= h;
         bool strip = x > w - 2 * charwidth;

@@ -117,6 +117,94 @@ std::string tocrlf(const char* t, int32_t n) {
     return out;
 }
 
+namespace {
+
+// Writes all n bytes at the file offset through savewrite; false with errno
+// set when a write fails or writes nothing.
+bool writeall(int fd, const char* data, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = savewrite(fd, data + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+// Replaces the content of the existing file `target` (old: its lstat) by
+// writing over it: for a file that a rename would turn into another file.
+// The whole content is at hand before the file is touched, the room for it
+// is reserved first (a full disk fails there, the file untouched), every
+// write is checked, and the file is cut to the new length and synced. The
+// old bytes that the new ones cover are kept meanwhile: a write that fails
+// all the same puts them back.
+saveresult writeinplace(const std::string& target, const struct stat& old, const char* data,
+                        size_t n) {
+    // Read too where allowed, for the bytes kept.
+    bool readable = true;
+    int fd = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0) return saveresult::failed;
+    auto fail = [&] {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return saveresult::failed;
+    };
+    // Still the file that was looked at.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return fail();
+    if (!S_ISREG(st.st_mode) || st.st_dev != old.st_dev || st.st_ino != old.st_ino) {
+        close(fd);
+        return saveresult::notregular;
+    }
+    std::string kept(readable ? std::min(n, size_t(st.st_size)) : 0, '\0');
+    for (size_t got = 0; got < kept.size();) {
+        ssize_t k = pread(fd, kept.data() + got, kept.size() - got, off_t(got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            if (k == 0) errno = EIO;
+            return fail();
+        }
+        got += size_t(k);
+    }
+    if (n > 0 && fallocate(fd, 0, 0, off_t(n)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        return fail();
+    if (lseek(fd, 0, SEEK_SET) != 0) return fail();
+    if (!writeall(fd, data, n)) {
+        int e = errno;
+        for (size_t put = 0; put < kept.size();) {
+            ssize_t k = pwrite(fd, kept.data() + put, kept.size() - put, off_t(put));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;
+            put += size_t(k);
+        }
+        if (ftruncate(fd, st.st_size) != 0) {
+            // The old length could not be had back; the bytes are.
+        }
+        fsync(fd);
+        close(fd);
+        errno = e;
+        return saveresult::failed;
+    }
+    if (ftruncate(fd, off_t(n)) != 0) return fail();
+    if (fsync(fd) != 0) return fail();
+    if (close(fd) != 0) return saveresult::failed;
+    return saveresult::ok;
+}
+
+}  // namespace
+
 saveresult writetextfile(const std::string& path, const char* data, size_t n) {
     if (path.empty()) {
         errno = ENOENT;
@@ -150,10 +238,17 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n) {
         existing = true;
         break;
     }
-    // The new content goes to a file of its own beside the old one.
+    // A file with other names keeps them all only when written in place.
+    if (existing && old.st_nlink > 1) return writeinplace(target, old, data, n);
+    // Otherwise the new content goes to a file of its own beside the old
+    // one; where the folder takes no new file, an existing file is written
+    // in place.
     std::string temp = dirof(target) + "/.quillarc-save-XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) return saveresult::failed;
+    if (fd < 0) {
+        if (existing && (errno == EACCES || errno == EPERM)) return writeinplace(target, old, data, n);
+        return saveresult::failed;
+    }
     auto fail = [&](bool open) {
         int e = errno;
         if (open) close(fd);
@@ -161,28 +256,22 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n) {
         errno = e;
         return saveresult::failed;
     };
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = savewrite(fd, data + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail(true);
-        }
-        if (w == 0) {
-            errno = ENOSPC;
-            return fail(true);
-        }
-        done += size_t(w);
-    }
     if (existing) {
-        // Owner first: a change of owner may clear the set-id bits.
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Not allowed to give the file away: it stays ours.
+        // The same owner and group, or the file stays another's and is
+        // written in place: a rename would hand it to whoever saves it.
+        // (Owner first: a change of owner may clear the set-id bits.)
+        struct stat made {};
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && fstat(fd, &made) == 0 &&
+            (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+            close(fd);
+            unlink(temp.c_str());
+            return writeinplace(target, old, data, n);
         }
         if (fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
     } else if (fchmod(fd, newfilemode()) != 0) {
         return fail(true);
     }
+    if (!writeall(fd, data, n)) return fail(true);
     if (fsync(fd) != 0) return fail(true);
     if (close(fd) != 0) return fail(false);
     if (rename(temp.c_str(), target.c_str()) != 0) return fail(false);
@@ -203,15 +292,33 @@ bool editview::changed() const {
 
 namespace {
 
+// Why a save failed, from its errno, as the end of the failure message
+// ("：" and the reason; empty for a cause the user can do nothing about).
+const char* savefailurereason(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return "：磁盘空间不足";
+        case EROFS: return "：文件系统只读";
+        case EACCES:
+        case EPERM: return "：没有写入权限";
+        case ENOENT:
+        case ENOTDIR: return "：路径不存在";
+        case EFBIG: return "：文件太大";
+        default: return "";
+    }
+}
+
 // Writes the editor's text to path, in the file's own form, and tells the
 // user when that failed.
 bool writeout(const editview& e, const std::string& path) {
     std::string bytes = encodefile(e.text.get(), size_t(e.length), e.form);
     saveresult r = writetextfile(path, bytes.data(), bytes.size());
+    int error = errno;
     if (r == saveresult::notregular)
         showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
     else if (r == saveresult::failed)
-        showstatus(editormessage("文件%s保存失败", utf8togbk(path).c_str()));
+        showstatus(editormessage("文件%s保存失败%s", utf8togbk(path).c_str(),
+                                 utf8togbk(savefailurereason(error)).c_str()));
     return r == saveresult::ok;
 }
 

@@ -62,7 +62,7 @@ constexpr int32_t modewubi = 2;
 // construction calls it, so that every new program starts afresh.
 void resetinputstate();
 
-struct pyinput : amyview {
+struct pyinput final : amyview {
     int32_t unit = inputunit;  // set by draw to selector1's left edge / 10
     // The dictionary tables (ime/dictdata.h).
     const uint8_t (*charlist)[2];
