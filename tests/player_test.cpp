@@ -167,8 +167,8 @@ TEST(player, scriptedAnswersDecideWhatTheDialogsDo) {
     std::istringstream out(r.out);
     for (std::string line; std::getline(out, line);) lines.push_back(line.substr(0, line.find('|')));
     ASSERT_EQ(lines.size(), 4u) << r.out;
-    EXPECT_EQ(lines[0], "saved.txt");
+    EXPECT_EQ(lines[0], "saved.txt（GBK，CR LF）");
     EXPECT_NE(lines[1].find("共7字节"), std::string::npos) << lines[1];  // the text as it was
-    EXPECT_EQ(lines[2], "in.txt");
-    EXPECT_EQ(lines[3], "copy.txt");
+    EXPECT_EQ(lines[2], "in.txt（GBK，CR LF）");
+    EXPECT_EQ(lines[3], "copy.txt（GBK，CR LF）");
 }
