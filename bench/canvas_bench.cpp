@@ -1,4 +1,4 @@
-// The canvas: fill, the copy to the screen surface (against memcpy of the
+// The canvas: fill, span blends, the copy to the screen surface (against memcpy of the
 // same bytes, its limit), and lines with far end points.
 #include <benchmark/benchmark.h>
 
@@ -54,6 +54,22 @@ void memcpypeer(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
 }
 BENCHMARK(memcpypeer)->Unit(benchmark::kMillisecond);
+
+// A translucent pen over a whole canvas, row by row: the span blend that
+// translucent strokes and washes use. Each row is made white again first
+// (blended pixels take no second blend), the same cost for every build.
+void blendrows(benchmark::State& state) {
+    mybitmap c(benchwidth, benchheight);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < benchheight; y++) {
+            memset(c.rows[y], 0xFF, size_t(benchwidth) * 4);
+            c.plotspan(y, 0, benchwidth - 1, 0x80336699);
+        }
+        benchmark::DoNotOptimize(c.pixels[0]);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
+}
+BENCHMARK(blendrows)->Unit(benchmark::kMillisecond);
 
 void farline(benchmark::State& state) {
     mybitmap c(benchwidth, benchheight);

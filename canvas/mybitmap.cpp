@@ -97,11 +97,12 @@ void mybitmap::restorebackup() {
     memcpy(pixels.get(), backup.get(), size_t(width) * size_t(height) * 4);
 }
 
+namespace {
+
 // Branch-free blend() of red and blue in one word and green in another, so
 // that the loop runs on vectors: each product fits 16 bits, and
 // n / 255 == (n + 1 + (n >> 8)) >> 8 for 0 <= n <= 255 * 255.
-__attribute__((target_clones("avx2", "default"))) void blendspan(uint32_t* p, int32_t n,
-                                                                 uint32_t colour) {
+inline __attribute__((always_inline)) void blendloop(uint32_t* p, int32_t n, uint32_t colour) {
     uint32_t a = colour >> 24, na = 255 - a;
     uint32_t crb = (colour & 0xFF00FF) * a, cg = ((colour >> 8) & 0xFF) * a;
     for (int32_t i = 0; i < n; i++) {
@@ -113,4 +114,29 @@ __attribute__((target_clones("avx2", "default"))) void blendspan(uint32_t* p, in
         uint32_t mixed = (blendmarker << 24) | rb | (g << 8);
         p[i] = (v >> 24) == blendmarker ? v : mixed;
     }
+}
+
+// The loop compiled for AVX2 (eight pixels a step) and for the base
+// instruction set. The choice is made once, by an ordinary function pointer:
+// no ifunc resolver, which runs before the sanitizers' runtimes are ready.
+__attribute__((target("avx2"))) void blendspanavx2(uint32_t* p, int32_t n, uint32_t colour) {
+    blendloop(p, n, colour);
+}
+
+void blendspanbase(uint32_t* p, int32_t n, uint32_t colour) {
+    blendloop(p, n, colour);
+}
+
+using blendspanfn = void (*)(uint32_t*, int32_t, uint32_t);
+
+blendspanfn pickblendspan() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? blendspanavx2 : blendspanbase;
+}
+
+}  // namespace
+
+void blendspan(uint32_t* p, int32_t n, uint32_t colour) {
+    static const blendspanfn chosen = pickblendspan();
+    chosen(p, n, colour);
 }

@@ -542,8 +542,13 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
     anchor = std::clamp(anchor, 0, length);
     switch (type) {
         case evclick:
-        case evmove:
-            return mouse(type, a - port.left, b - port.top, c);
+        case evmove: {
+            // Relative to the view, saturated: a point may lie anywhere.
+            auto relative = [](int32_t v, int32_t origin) {
+                return int32_t(std::clamp<int64_t>(int64_t(v) - origin, INT32_MIN, INT32_MAX));
+            };
+            return mouse(type, relative(a, port.left), relative(b, port.top), c);
+        }
         case evwheel:
             stepline(d > 0);
             return false;

@@ -127,7 +127,8 @@ saveresult savetarget(const std::string& path, std::string& target, struct stat&
     existing = false;
     for (int hop = 0;; hop++) {
         struct stat st {};
-        if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? saveresult::ok : saveresult::failed;
+        if (lstat(target.c_str(), &st) != 0)
+            return errno == ENOENT ? saveresult::ok : saveresult::failed;
         if (S_ISLNK(st.st_mode)) {
             if (hop >= maxlinkhops) {
                 errno = ELOOP;
@@ -148,7 +149,8 @@ saveresult savetarget(const std::string& path, std::string& target, struct stat&
     }
 }
 
-// All n bytes to fd; false (errno set) when a write fails or writes nothing.
+// Writes all n bytes at the file offset with `write`; false with errno set
+// when a write fails or writes nothing.
 bool writeall(int fd, const char* data, size_t n, filewritefn write) {
     size_t done = 0;
     while (done < n) {
@@ -166,15 +168,78 @@ bool writeall(int fd, const char* data, size_t n, filewritefn write) {
     return true;
 }
 
-// The new file takes the old one's owner and permission bits, or those of
-// a new file.
-bool takemode(int fd, bool existing, const struct stat& old) {
-    if (!existing) return fchmod(fd, newfilemode()) == 0;
-    // Owner first: a change of owner may clear the set-id bits.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed to give the file away: it stays ours.
+// Replaces the content of the existing file `target` (old: its lstat) by
+// writing over it: for a file that a rename would turn into another file.
+// The whole content is at hand before the file is touched, the room for it
+// is reserved first (a full disk fails there, the file untouched), every
+// write is checked, and the file is cut to the new length and synced. The
+// old bytes that the new ones cover are kept meanwhile: a write that fails
+// all the same puts them back.
+saveresult writeinplace(const std::string& target, const struct stat& old, const char* data,
+                        size_t n, filewritefn write) {
+    // Read too where allowed, for the bytes kept.
+    bool readable = true;
+    int fd = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     }
-    return fchmod(fd, old.st_mode & 07777) == 0;
+    if (fd < 0) return saveresult::failed;
+    auto fail = [&] {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return saveresult::failed;
+    };
+    // Still the file that was looked at.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return fail();
+    if (!S_ISREG(st.st_mode) || st.st_dev != old.st_dev || st.st_ino != old.st_ino) {
+        close(fd);
+        return saveresult::notregular;
+    }
+    std::string kept(readable ? std::min(n, size_t(st.st_size)) : 0, '\0');
+    for (size_t got = 0; got < kept.size();) {
+        ssize_t k = pread(fd, kept.data() + got, kept.size() - got, off_t(got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            if (k == 0) errno = EIO;
+            return fail();
+        }
+        got += size_t(k);
+    }
+    if (n > 0 && fallocate(fd, 0, 0, off_t(n)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        return fail();
+    if (lseek(fd, 0, SEEK_SET) != 0) return fail();
+    if (!writeall(fd, data, n, write)) {
+        int e = errno;
+        for (size_t put = 0; put < kept.size();) {
+            ssize_t k = pwrite(fd, kept.data() + put, kept.size() - put, off_t(put));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;
+            put += size_t(k);
+        }
+        if (ftruncate(fd, st.st_size) != 0) {
+            // The old length could not be had back; the bytes are.
+        }
+        fsync(fd);
+        close(fd);
+        errno = e;
+        return saveresult::failed;
+    }
+    if (ftruncate(fd, off_t(n)) != 0) return fail();
+    if (fsync(fd) != 0) return fail();
+    if (close(fd) != 0) return saveresult::failed;
+    return saveresult::ok;
+}
+
+// The new file fd takes the old one's owner and group, where it can;
+// false when it could not be given them (the file would change hands).
+bool takeowner(int fd, const struct stat& old) {
+    // Owner first: a change of owner may clear the set-id bits.
+    struct stat made {};
+    return !(fchown(fd, old.st_uid, old.st_gid) != 0 && fstat(fd, &made) == 0 &&
+             (made.st_uid != old.st_uid || made.st_gid != old.st_gid));
 }
 
 // Makes the rename in the target's folder last.
@@ -198,10 +263,18 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n, fi
     bool existing = false;
     saveresult found = savetarget(path, target, old, existing);
     if (found != saveresult::ok) return found;
-    // The new content goes to a file of its own beside the old one.
+    // A file with other names keeps them all only when written in place.
+    if (existing && old.st_nlink > 1) return writeinplace(target, old, data, n, write);
+    // Otherwise the new content goes to a file of its own beside the old
+    // one; where the folder takes no new file, an existing file is written
+    // in place.
     std::string temp = dirof(target) + "/.quillarc-save-XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) return saveresult::failed;
+    if (fd < 0) {
+        if (existing && (errno == EACCES || errno == EPERM))
+            return writeinplace(target, old, data, n, write);
+        return saveresult::failed;
+    }
     auto fail = [&](bool open) {
         int e = errno;
         if (open) close(fd);
@@ -209,8 +282,19 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n, fi
         errno = e;
         return saveresult::failed;
     };
-    if (!writeall(fd, data, n, write) || !takemode(fd, existing, old) || fsync(fd) != 0)
+    if (existing) {
+        // The same owner and group, or the file stays another's and is
+        // written in place: a rename would hand it to whoever saves it.
+        if (!takeowner(fd, old)) {
+            close(fd);
+            unlink(temp.c_str());
+            return writeinplace(target, old, data, n, write);
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
+    } else if (fchmod(fd, newfilemode()) != 0) {
         return fail(true);
+    }
+    if (!writeall(fd, data, n, write) || fsync(fd) != 0) return fail(true);
     if (close(fd) != 0) return fail(false);
     if (rename(temp.c_str(), target.c_str()) != 0) return fail(false);
     syncfolder(target);
@@ -225,6 +309,22 @@ bool editview::changed() const {
 
 namespace {
 
+// Why a save failed, from its errno, as the end of the failure message
+// ("：" and the reason; empty for a cause the user can do nothing about).
+const char* savefailurereason(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return "：磁盘空间不足";
+        case EROFS: return "：文件系统只读";
+        case EACCES:
+        case EPERM: return "：没有写入权限";
+        case ENOENT:
+        case ENOTDIR: return "：路径不存在";
+        case EFBIG: return "：文件太大";
+        default: return "";
+    }
+}
+
 // Writes the editor's text to path, in the file's own form, and tells the
 // user when that failed.
 bool writeout(const editview& e, const std::string& path) {
@@ -233,10 +333,12 @@ bool writeout(const editview& e, const std::string& path) {
     auto showstatus = [&](const std::string& m) {
         if (e.window) e.window->status.showstatus(m);
     };
+    int error = errno;
     if (r == saveresult::notregular)
         showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
     else if (r == saveresult::failed)
-        showstatus(editormessage("文件%s保存失败", utf8togbk(path).c_str()));
+        showstatus(editormessage("文件%s保存失败%s", utf8togbk(path).c_str(),
+                                 utf8togbk(savefailurereason(error)).c_str()));
     return r == saveresult::ok;
 }
 

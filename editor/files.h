@@ -33,9 +33,13 @@ enum class saveresult {
 // Writes n bytes as the whole content of the file at path. A symbolic link
 // is followed and the file it names is replaced. The bytes go to a new file
 // in the same folder, which is synced and then renamed over the old one,
-// so that the old file stays whole until the new one is complete. An
-// existing file keeps its permission bits (and owner, where allowed); a new
-// one gets 0666 less the umask. A file that may not be written is refused.
+// so that the old file stays whole until the new one is complete. Where a
+// rename would change what the file is (other hard links to it, an owner
+// or group the new file cannot be given, a folder that takes no new file),
+// an existing file is written in place instead: room for the whole content
+// reserved first, every write checked, the file cut to length and synced.
+// An existing file keeps its permission bits (and owner); a new one gets
+// 0666 less the umask. A file that may not be written is refused.
 // The bytes are written with `write` (tests pass one that fails part way).
 saveresult writetextfile(const std::string& path, const char* data, size_t n,
                          filewritefn write = ::write);

@@ -57,7 +57,7 @@ constexpr int32_t modeenglish = 0;
 constexpr int32_t modepinyin = 1;
 constexpr int32_t modewubi = 2;
 
-struct pyinput : amyview {
+struct pyinput final : amyview {
     int32_t unit = inputunit;  // set by draw to selector1's left edge / 10
     // The dictionary tables (ime/dictdata.h).
     const uint8_t (*charlist)[2];

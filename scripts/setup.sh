@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quillarc needs (what is missing only) and
-# builds it. Usage: scripts/setup.sh [run|test|bench|package] [BUILD_DIR]
+# builds it. Usage: scripts/setup.sh [run|test|bench|package|checks] [BUILD_DIR]
+# ("checks" installs what the sanitizer and fuzz builds need, clang and its
+# runtimes, and builds nothing: scripts/sanitize.sh and scripts/fuzz.sh do.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,8 @@ case $what in
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf) ;;
     run) packages+=(xvfb xauth openbox x11-utils imagemagick fonts-wqy-microhei) ;;
     package) packages+=(dpkg-dev file desktop-file-utils xvfb xauth openbox x11-utils xdotool) ;;
+    checks) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils
+                       clang libclang-rt-14-dev llvm-14) ;;
 esac
 
 missing=()
@@ -28,6 +32,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+[ "$what" != checks ] || exit 0
 
 type=RelWithDebInfo
 bench=OFF

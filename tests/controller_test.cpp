@@ -16,6 +16,11 @@ namespace {
 // The right half of the status line in UTF-8.
 std::string right(testprogram& p) { return gbktoutf8(p.window().status.right); }
 
+std::vector<uint32_t> picture(testprogram& p) {
+    const mybitmap& c = p.canvas();
+    return std::vector<uint32_t>(c.pixels.get(), c.pixels.get() + size_t(c.width) * c.height);
+}
+
 // A view that records the events offered to it.
 struct recorder final : amyview {
     std::vector<int32_t> types;
@@ -158,25 +163,67 @@ TEST(replay, drawsTheDumpShiftedAndStopsAtTheFirstBadLine) {
 }
 
 TEST(replay, survivesBadFiles) {
-    testprogram p(300, 200);
+    testprogram p(300, 600);  // the replay's offset (200, 500) on the canvas
     inside here;
     auto run = [&](const std::string& content) {
         std::ofstream("temp.txt", std::ios::binary) << content;
         p.window().onevent(308, 0, 0, 0, 0, 0);
     };
-    run("");  // empty
-    run("2147483647,2147483647\n-1e308,1e308\nnan,nan\ninf,-inf\n");  // huge numbers
-    run(std::string(100000, '7') + ",1\n5.5,5.5\n");                 // an overlong line
-    run("1,\n");                                                      // missing fields
+    run("");  // empty: nothing drawn, only the message
+    const std::vector<uint32_t> untouched = picture(p);
+    // Files whose first line is bad draw nothing at all.
     std::string binary;
     for (int i = 0; i < 4096; i++) binary += char(i * 37);
-    run(binary);
+    const std::string nothing[] = {
+        "1,\n5.5,5.5\n",                                  // missing fields
+        std::string(100000, '7') + ",1\n5.5,5.5\n",       // an overlong line
+        binary,                                           // starts with a zero byte
+        "x1,1\n5.5,5.5\n",                                // not a number
+    };
+    for (const std::string& content : nothing) {
+        run(content);
+        EXPECT_TRUE(picture(p) == untouched) << content.substr(0, 20);
+    }
+    run("2147483647,2147483647\n-1e308,1e308\nnan,nan\ninf,-inf\n");  // huge numbers
     std::string many;
     for (int i = 0; i < 1000000; i++) many += i % 2 ? "5.000000,7.000000\n" : "1,1\n";
     run(many);  // a million lines: draws them all, quickly
     std::remove("temp.txt");
     p.window().onevent(308, 0, 0, 0, 0, 0);  // missing: nothing drawn
     EXPECT_EQ(right(p), "|按钮308按下");
+}
+
+// A point line draws a segment from the last point; a move line ("%d,%d")
+// only moves; the first line that is neither ends the replay. Everything is
+// shifted 200 right and 500 down.
+TEST(replay, drawsPointsMovesOnAndStopsAtTheFirstBadLine) {
+    testprogram p(320, 640);
+    inside here;
+    p.window().onevent(308, 0, 0, 0, 0, 0);  // nothing yet: the message only
+    const std::vector<uint32_t> before = picture(p);
+    std::ofstream("temp.txt", std::ios::binary) << "0,0\n"
+                                                   "10.000000,0.000000\n"   // a segment
+                                                   "50,50\n"                // a move
+                                                   "60.000000,50.000000\n"  // a segment
+                                                   "oops\n"
+                                                   "20,80\n"
+                                                   "30.000000,80.000000\n";  // never reached
+    p.window().onevent(308, 0, 0, 0, 0, 0);
+    const std::vector<uint32_t> after = picture(p);
+    auto changed = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int n = 0;
+        for (int32_t y = y0 + 500; y <= y1 + 500; y++)
+            for (int32_t x = x0 + 200; x <= x1 + 200; x++) {
+                size_t i = size_t(y) * 320 + size_t(x);
+                n += before[i] != after[i];
+            }
+        return n;
+    };
+    EXPECT_EQ(changed(0, 0, 10, 0), 11);
+    EXPECT_EQ(changed(50, 50, 60, 50), 11);
+    EXPECT_EQ(changed(12, 2, 48, 48), 0);   // no segment to the move's point
+    EXPECT_EQ(changed(15, 75, 35, 85), 0);  // nothing after the bad line
+    EXPECT_EQ(changed(0, 0, 119, 139), 22);
 }
 
 TEST(buttonbar, laysOutTheButtonsAcrossTheWidth) {

@@ -360,6 +360,33 @@ TEST(editormouse, dragSelectsAfterTheFirstTenMoves) {
     EXPECT_TRUE(t.send(evmove, 80, 20, 1));  // outside: claimed
 }
 
+// Clicks and drags at coordinates far off the window (the int32 limits):
+// outside clicks are claimed and move nothing; far right is the strip and
+// scrolls to an end; nothing overflows.
+TEST(editormouse, farCoordinatesAreOutsideOrInTheStrip) {
+    editorprogram t;
+    std::string s;
+    for (int i = 0; i < 10; i++) s += "ab\r\n";
+    t.put(s);
+    t.at(1);
+    struct {
+        int32_t x, y;
+        int32_t firstline;  // after the click, from 3
+    } cases[] = {
+        {INT32_MIN, INT32_MIN, 3}, {INT32_MIN, 190, 3}, {30, INT32_MIN, 3},
+        {30, INT32_MAX, 3},        {INT32_MAX, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, 10},
+    };
+    for (const auto& c : cases) {
+        t.e.firstline = 3;
+        EXPECT_TRUE(t.send(evclick, c.x, c.y, 1)) << c.x << "," << c.y;
+        EXPECT_EQ(t.e.firstline, c.firstline) << c.x << "," << c.y;
+        EXPECT_EQ(t.e.cursor, 1);
+        t.e.moveskip = 0;
+        t.send(evmove, c.x, c.y, 1);
+        EXPECT_EQ(t.e.cursor, 1);
+    }
+}
+
 TEST(editormouse, aLowCanvasMakesTheEditorDeaf) {
     editorprogram t(200, 299);
     EXPECT_FALSE(t.e.active);

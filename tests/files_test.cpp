@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "editortesting.h"
@@ -68,6 +71,47 @@ ssize_t failingwrite(int fd, const void* data, size_t n) {
     size_t k = std::min(n, allowed);
     allowed -= k;
     return ::write(fd, data, k);
+}
+
+// Fails every write with the given errno.
+int failerrno = 0;
+ssize_t refusingwrite(int, const void*, size_t) {
+    errno = failerrno;
+    return -1;
+}
+
+// The user that permission tests run as when the tests run as root, for
+// whom the file system checks no permission bits.
+constexpr uid_t otheruser = 65534;
+constexpr gid_t othergroup = 65534;
+
+// Runs body as a user whom permission bits bind: in a child process that
+// has become otheruser when the tests run as root, else here. body's result
+// comes back; -1 when the child could not change user or did not end.
+int asuser(const std::function<int()>& body) {
+    if (geteuid() != 0) return body();
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(othergroup) != 0 || setuid(otheruser) != 0)
+            _exit(255);
+        _exit(body() & 0x7F);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The folder of a test opened to everyone, so that otheruser reaches it.
+void opentoall(const tempdir& dir) {
+    fs::permissions(dir.path, fs::perms::all);
+}
+
+ino_t inode(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 }  // namespace
@@ -227,7 +271,7 @@ TEST(editorfiles, failedSavesSaySoAndKeepTheTextChanged) {
     struct {
         std::string path, message;
     } cases[] = {
-        {dir / "nofolder/a.txt", "文件" + dir / "nofolder/a.txt" + "保存失败"},
+        {dir / "nofolder/a.txt", "文件" + dir / "nofolder/a.txt" + "保存失败：路径不存在"},
         {dir / "folder", dir / "folder" + "不是普通文件，不能保存"},
         {"/dev/full", "/dev/full不是普通文件，不能保存"},
         {dir / std::string(500, 'x'), "路径太长，不能保存"},
@@ -260,7 +304,7 @@ TEST(editorfiles, aWriteThatFailsPartWayLeavesTheOldFileWhole) {
     t.e.savewrite = failingwrite;
     t.button(1);
     EXPECT_EQ(readbytes(dir / "a.txt"), "old content");
-    EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败");
+    EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败：磁盘空间不足");
     EXPECT_TRUE(t.e.changed());
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"a.txt"});
     // Room again: the same Save goes through.
@@ -284,7 +328,7 @@ TEST(editorfiles, aFileSizeLimitFailsTheSaveToo) {
     t.button(1);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldsignal);
-    EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败");
+    EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + "保存失败：文件太大");
     EXPECT_TRUE(listing(dir.path).empty());
     EXPECT_TRUE(t.e.changed());
 }
@@ -585,4 +629,126 @@ TEST(editorclipboard, copyAndPasteNeverSplitACharacter) {
     t.at(1, 0);
     t.button(4);
     EXPECT_EQ(t.p.plat.clipboard, "\uFFFD1");
+}
+
+// --- saves a rename would spoil ------------------------------------------------
+
+TEST(editorfiles, failedSavesSayWhyFromTheError) {
+    struct {
+        int error;
+        const char* says;
+    } cases[] = {
+        {ENOSPC, "保存失败：磁盘空间不足"}, {EDQUOT, "保存失败：磁盘空间不足"},
+        {EROFS, "保存失败：文件系统只读"},   {EACCES, "保存失败：没有写入权限"},
+        {EPERM, "保存失败：没有写入权限"},   {EIO, "保存失败"},
+    };
+    tempdir dir;
+    writebytes(dir / "a.txt", "old");
+    for (const auto& c : cases) {
+        fileprogram t;
+        t.open(dir / "a.txt");
+        t.type("new ");
+        failerrno = c.error;
+        t.e.savewrite = refusingwrite;
+        t.button(1);
+        EXPECT_EQ(t.status(), "文件" + dir / "a.txt" + c.says) << c.error;
+        EXPECT_EQ(readbytes(dir / "a.txt"), "old");
+        EXPECT_EQ(listing(dir.path), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    tempdir dir;
+    opentoall(dir);
+    fs::create_directory(dir / "locked");
+    writebytes(dir / "locked/a.txt", "old content");
+    fs::permissions(dir / "locked/a.txt", fs::perms(0666));
+    fs::permissions(dir / "locked", fs::perms(0555));
+    ino_t before = inode(dir / "locked/a.txt");
+    std::string text = "new";
+    int saved = asuser([&] {
+        return writetextfile(dir / "locked/a.txt", text.data(), text.size()) == saveresult::ok;
+    });
+    // A new file there is refused, saying why.
+    int refused = asuser([&] {
+        errno = 0;
+        saveresult r = writetextfile(dir / "locked/b.txt", text.data(), text.size());
+        return r == saveresult::failed && errno == EACCES;
+    });
+    fs::permissions(dir / "locked", fs::perms(0755));
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(readbytes(dir / "locked/a.txt"), "new");
+    EXPECT_EQ(inode(dir / "locked/a.txt"), before);
+    EXPECT_EQ(listing(dir / "locked"), std::vector<std::string>{"a.txt"});
+}
+
+TEST(savefile, hardLinksStayOneFile) {
+    tempdir dir;
+    writebytes(dir / "a.txt", "the old content, longer than the new");
+    fs::permissions(dir / "a.txt", fs::perms(0604));
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    std::string text = "short";
+    ASSERT_EQ(writetextfile(dir / "a.txt", text.data(), text.size()), saveresult::ok);
+    EXPECT_EQ(readbytes(dir / "a.txt"), "short");
+    EXPECT_EQ(readbytes(dir / "b.txt"), "short");
+    EXPECT_EQ(inode(dir / "a.txt"), inode(dir / "b.txt"));
+    EXPECT_EQ(fs::hard_link_count(dir / "a.txt"), 2u);
+    EXPECT_EQ(fs::status(dir / "a.txt").permissions() & fs::perms::all, fs::perms(0604));
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"a.txt", "b.txt"}));
+    // Longer than before, and back to nothing.
+    std::string longer(70000, 'x');
+    ASSERT_EQ(writetextfile(dir / "b.txt", longer.data(), longer.size()), saveresult::ok);
+    EXPECT_EQ(readbytes(dir / "a.txt"), longer);
+    ASSERT_EQ(writetextfile(dir / "b.txt", "", 0), saveresult::ok);
+    EXPECT_EQ(readbytes(dir / "a.txt"), "");
+}
+
+TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
+    tempdir dir;
+    std::string old = "the old content of a file with two names";
+    writebytes(dir / "a.txt", old);
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    for (size_t room : {size_t(0), size_t(10), size_t(old.size() + 5)}) {
+        std::string text(old.size() + 100, 'n');
+        allowed = room;
+        errno = 0;
+        saveresult r = writetextfile(dir / "a.txt", text.data(), text.size(), failingwrite);
+        int error = errno;
+        EXPECT_EQ(r, saveresult::failed) << room;
+        EXPECT_EQ(error, ENOSPC) << room;
+        EXPECT_EQ(readbytes(dir / "b.txt"), old) << room;
+    }
+}
+
+TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file that another user owns";
+    tempdir dir;
+    opentoall(dir);
+    // Root saves a file of otheruser's: the new file is given to otheruser.
+    writebytes(dir / "theirs.txt", "old");
+    ASSERT_EQ(chown((dir / "theirs.txt").c_str(), otheruser, othergroup), 0);
+    std::string text = "root's words";
+    ASSERT_EQ(writetextfile(dir / "theirs.txt", text.data(), text.size()), saveresult::ok);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "theirs.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, otheruser);
+    EXPECT_EQ(st.st_gid, othergroup);
+    EXPECT_EQ(readbytes(dir / "theirs.txt"), text);
+    // otheruser saves root's file, which everyone may write, in a folder
+    // everyone may write: it stays root's, written in place.
+    writebytes(dir / "roots.txt", "old");
+    fs::permissions(dir / "roots.txt", fs::perms(0666));
+    ino_t before = inode(dir / "roots.txt");
+    std::string theirs = "other words";
+    int saved = asuser([&] {
+        return writetextfile(dir / "roots.txt", theirs.data(), theirs.size()) == saveresult::ok;
+    });
+    EXPECT_EQ(saved, 1);
+    ASSERT_EQ(stat((dir / "roots.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_ino, before);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(readbytes(dir / "roots.txt"), theirs);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"roots.txt", "theirs.txt"}));
 }

@@ -479,3 +479,29 @@ TEST(flightmotion, aRecordOutsideTheFramesDrawsNothing) {
         for (int32_t i = 0; i < 100 * 100; i++) ASSERT_EQ(c.pixels[i], colourwhite) << t;
     }
 }
+
+// The phases' lengths in program time, written out as numbers here rather
+// than taken from the constants the flight itself uses: the text 5 s, the
+// laid-out outlines 5 s, every frame 10 ms, 10 s at the far place, 5 s home.
+TEST(flight, phasesLastTheirTimes) {
+    tempdir dir;
+    workdir in(dir.path);
+    testprogram p(240, 160);
+    std::vector<int64_t> shown;
+    p.plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { shown.push_back(p.plat.now()); };
+    startflight(p.window(), p.window().flight, kouShi, 4, 0);
+    p.plat.settle();
+    p.plat.advance(44999);
+    EXPECT_TRUE(p.window().flight.flightbusy.load());  // the 5 s home not over yet
+    p.plat.advance(1);
+    p.plat.settle();
+    EXPECT_FALSE(p.window().flight.flightbusy.load());
+    p.plat.onpresent = nullptr;
+    ASSERT_EQ(shown.size(), flightpresents);
+    EXPECT_EQ(shown[textshown], 0);
+    EXPECT_EQ(shown[laidout], 5000);
+    for (size_t f = 0; f < 1000; f++) {
+        ASSERT_EQ(shown[outfirst + f], 10000 + 10 * int64_t(f)) << "out frame " << f;
+        ASSERT_EQ(shown[backfirst + f], 30000 + 10 * int64_t(f)) << "back frame " << f;
+    }
+}

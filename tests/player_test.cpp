@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,4 +126,49 @@ TEST(player, waitsInProgramTimeAndPrintsTheStatusLine) {
             ASSERT_EQ(a[size_t(y) * w + x], b[size_t(y) * w + x]) << x << "," << y;
     EXPECT_EQ(r.out, "当前1行,1列,共0字节,共1行|左键单击，x=756,y=95\n");
     EXPECT_GT(readall(dir / "temp.txt").size(), 1000u);
+}
+
+// Scripted answers reach the program: a Save dialog answered with a path
+// saves there, No to the question keeps the text and a cancelled dialog
+// changes nothing, Yes saves before the Open dialog's file replaces the text.
+TEST(player, scriptedAnswersDecideWhatTheDialogsDo) {
+    tempdir dir;
+    std::ofstream(dir / "in.txt", std::ios::binary) << "from file";
+    // Buttons at 1280 wide: button k centred at x = 102 k + 42, y = 95.
+    result r = play(dir,
+                    "size 1280 800\n"
+                    "clip hello\n"
+                    "key V ctrl\n"
+                    "save saved.txt\n"
+                    "click 144 95\n"  // 保存: a new text asks for a name
+                    "status\n"
+                    "clip ++\n"
+                    "key V ctrl\n"
+                    "answer no\n"
+                    "cancel\n"
+                    "click 42 95\n"  // 读入: do not save; the dialog cancelled
+                    "status\n"
+                    "answer yes\n"
+                    "open in.txt\n"
+                    "click 42 95\n"  // 读入: save first, then read in.txt
+                    "status\n"
+                    "cancel\n"
+                    "click 246 95\n"  // 另存, cancelled
+                    "clip !\n"
+                    "key V ctrl\n"
+                    "save copy.txt\n"
+                    "click 246 95\n"  // 另存 as copy.txt
+                    "status\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readall(dir / "saved.txt"), "hello++");
+    EXPECT_EQ(readall(dir / "in.txt"), "from file");
+    EXPECT_EQ(readall(dir / "copy.txt"), "!from file");
+    std::vector<std::string> lines;
+    std::istringstream out(r.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line.substr(0, line.find('|')));
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "saved.txt（GBK，CR LF）");
+    EXPECT_NE(lines[1].find("共7字节"), std::string::npos) << lines[1];  // the text as it was
+    EXPECT_EQ(lines[2], "in.txt（GBK，CR LF）");
+    EXPECT_EQ(lines[3], "copy.txt（GBK，CR LF）");
 }

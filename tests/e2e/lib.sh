@@ -79,13 +79,16 @@ e2e_until() {
 
 # Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc.
 e2e_start() {
-    local w=${1:-1280} h=${2:-800} n
-    for n in $(seq 91 199); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    done
-    export DISPLAY=:$n
-    Xvfb "$DISPLAY" -screen 0 "${w}x${h}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+    local w=${1:-1280} h=${2:-800} n=""
+    # Xvfb picks a free display itself and writes its number to the pipe
+    # once it listens: no race with another server for the number.
+    local pipe="$E2E_DIR/display"
+    mkfifo "$pipe"
+    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp 3>"$pipe" >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
+    read -r -t 20 n <"$pipe" || true
+    [ -n "$n" ] || e2e_fail "Xvfb did not start"
+    export DISPLAY=:$n
     e2e_until 100 xdpyinfo || e2e_fail "Xvfb did not start"
     openbox >"$E2E_DIR/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
