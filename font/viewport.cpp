@@ -129,6 +129,8 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
                 bool fits = !box.spilled && box.minx >= 0 && box.miny >= 0;
                 int64_t minx = box.minx - m, miny = box.miny - m;
                 std::vector<pixelspan> spans = box.finish();
+                // A character that drew nothing fits every cell.
+                if (spans.empty()) minx = miny = 0;
                 if (!fits) {
                     // Kept as an entry that no cell can use, so that the
                     // next draw goes to the anchored entry at once.

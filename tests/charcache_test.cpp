@@ -184,7 +184,7 @@ TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
 // leaves there. Cells whose drawing reaches left of or above the
 // viewport's origin go through position-keyed entries instead.
 TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
-    const char* texts[] = {"\xd3\xc0", "\xce\xd2", "W", "!"};  // 永 我 W !
+    const char* texts[] = {"\xd3\xc0", "\xce\xd2", "W", "!", " "};  // 永 我 W ! and a space
     struct look {
         int32_t style;
         double width;

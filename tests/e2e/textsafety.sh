@@ -27,7 +27,11 @@ gone() {
     }
     e2e_settle
 }
-# The path $2 typed into the file dialog titled $1, then Return.
+# The path $2 typed into the file dialog titled $1, then Return. The first
+# Return may only take the entry's completion: Return again, but only once
+# the dialog has had time to close and is still shown. A second Return sent
+# while a slow dialog closes lands on the question that follows it and
+# answers it (No has the focus).
 dialog() {
     appears "^$1\$"
     xdotool key ctrl+l
@@ -35,9 +39,17 @@ dialog() {
     xdotool type --delay 30 -- "$2"
     sleep 0.5
     xdotool key Return
-    sleep 0.5
-    if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return; fi
+    if ! e2e_until 30 bash -c "! xdotool search --onlyvisible --name '^$1\$'"; then
+        xdotool key Return
+    fi
     gone "^$1\$"
+}
+
+# Waits up to 3 s for the clipboard to hold $1 (the program takes a key
+# press in its own time), then reads it into $got.
+clipboard() {
+    e2e_until 30 bash -c '[ "$(xclip -selection clipboard -o)" = "$0" ]' "$1" || true
+    got=$(xclip -selection clipboard -o 2>/dev/null || true)
 }
 
 # --- 1: a name without ".txt" whose ".txt" file exists --------------------
@@ -65,17 +77,17 @@ e2e_button evopen
 dialog 打开 "$SPACES"
 e2e_key A ctrl   # select all
 e2e_key C ctrl
-got=$(xclip -selection clipboard -o)
+clipboard "　中　"
 [ "$got" = "　中　" ] || e2e_fail "the clipboard holds '$got', not '　中　'"
 printf '€😀' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
 E2E_PIDS+=($!)
-sleep 0.3
+clipboard '€😀'   # xclip owns the clipboard
 e2e_key Right   # the selection goes; the cursor stays at the end
 e2e_key V ctrl
 e2e_capture "$E2E_DIR/pasted.png"
 e2e_key A ctrl
 e2e_key C ctrl
-got=$(xclip -selection clipboard -o)
+clipboard "　中　€□"
 [ "$got" = "　中　€□" ] || e2e_fail "after the paste the text is '$got', not '　中　€□'"
 
 # --- 4: the close guard dismissed -------------------------------------------
@@ -86,7 +98,7 @@ gone "保存当前的内容吗"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended on a dismissed question"
 e2e_key A ctrl
 e2e_key C ctrl
-got=$(xclip -selection clipboard -o)
+clipboard "　中　€□"
 [ "$got" = "　中　€□" ] || e2e_fail "the text changed to '$got' after the dismissed question"
 # No lets it close.
 wmctrl -c '字符飞行程序'
