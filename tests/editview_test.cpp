@@ -534,10 +534,10 @@ TEST(editorcapacity, anyTextThatFitsLaysOutAndStaysEditableAtEveryWidth) {
         EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
         t.at(t.e.length);
         t.type("xy");
-        EXPECT_EQ(t.text(), s + "xy") << c.width << " " << c.size;
+        EXPECT_TRUE(t.text() == s + "xy") << c.width << " " << c.size;  // no diff of megabytes
         t.send(evchar, 8);
         t.key(vkenter);
-        EXPECT_EQ(t.text(), s + "x\r\n");
+        EXPECT_TRUE(t.text() == s + "x\r\n");
         EXPECT_EQ(t.e.cursor, t.e.length);
         EXPECT_EQ(t.e.line, t.e.linecount - 1);
     }
