@@ -43,7 +43,8 @@ std::string appiconsvg() {
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\" "
            "viewBox=\"0 0 128 128\">\n"
            "  <rect width=\"128\" height=\"128\" fill=\"#ffff00\"/>\n"
-           "  <path d=\"" + path + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"" + width +
+           "  <path d=\"" +
+           path + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"" + width +
            "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
            "</svg>\n";
 }

@@ -8,7 +8,7 @@
 
 #include "canvas/mybitmap.h"
 
-constexpr int32_t minappicon = 16;   // pixels a side
+constexpr int32_t minappicon = 16;  // pixels a side
 constexpr int32_t maxappicon = 512;
 
 // Draws the icon over the whole of a square canvas (minappicon to

@@ -2,6 +2,8 @@
 // the right half of the status line, runs the window's own commands (the
 // buttons "飞字", "显示", "字体", "大小" and "粗细") and offers the event to
 // the registered views.
+#include "app/controller.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/controller.h"
 #include "app/mybitmapwin.h"
 #include "editor/editview.h"
 #include "fly/flight.h"
@@ -103,8 +104,9 @@ void replaystrokes(amybitmapwin& win, const char* path) {
             continue;
         }
         if (!parsepoint(line, x, y)) break;
-        win.canvas.drawline(clampint32(truncate64(px) + replayx), clampint32(truncate64(py) + replayy),
-                            clampint32(truncate64(x) + replayx), clampint32(truncate64(y) + replayy));
+        win.canvas.drawline(
+            clampint32(truncate64(px) + replayx), clampint32(truncate64(py) + replayy),
+            clampint32(truncate64(x) + replayx), clampint32(truncate64(y) + replayy));
         px = x;
         py = y;
         pending = true;
@@ -189,18 +191,34 @@ bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_
 
     if (!knownevent(type)) return false;
     switch (type) {
-        case evclick: status.showstatusf(clickformat(), a, b); break;
-        case evmove: status.showstatusf(moveformat(), a, b); break;
-        case evkey: status.showstatusf(keyformat(), a, b); break;
-        case evchar: status.showstatusf(charformat(), a, b); break;
-        case evfly: startflightfromeditor(*this); break;
+        case evclick:
+            status.showstatusf(clickformat(), a, b);
+            break;
+        case evmove:
+            status.showstatusf(moveformat(), a, b);
+            break;
+        case evkey:
+            status.showstatusf(keyformat(), a, b);
+            break;
+        case evchar:
+            status.showstatusf(charformat(), a, b);
+            break;
+        case evfly:
+            startflightfromeditor(*this);
+            break;
         case evreplay:
             status.showstatusf(buttonformat(), type);
             replaystrokes(*this, strokedumpname);
             break;
-        case evfont: nextfont(*this); break;
-        case evsize: nextsize(*this); break;
-        case evwidth: nextwidth(*this); break;
+        case evfont:
+            nextfont(*this);
+            break;
+        case evsize:
+            nextsize(*this);
+            break;
+        case evwidth:
+            nextwidth(*this);
+            break;
     }
     return offerviews(type, a, b, c, d, e);
 }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "font/gbk.h"
 #include "app/quillarcdlg.h"
-#include "font/settings.h"
 #include "editor/editview.h"
 #include "fly/flight.h"
+#include "font/gbk.h"
+#include "font/settings.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ void complete();
 void online(GObject* source, GAsyncResult* res, gpointer) {
     if (!running) return;
     gsize n = 0;
-    gchar* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &n, nullptr);
+    gchar* line =
+        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &n, nullptr);
     if (!line) {
         running->eof = true;
         complete();
@@ -117,7 +118,8 @@ void complete() {
     if (!running->eof || !running->exited) return;
     exportrun* r = running;
     running = nullptr;
-    bool ok = g_subprocess_get_if_exited(r->process) && g_subprocess_get_exit_status(r->process) == 0;
+    bool ok =
+        g_subprocess_get_if_exited(r->process) && g_subprocess_get_exit_status(r->process) == 0;
     gtk_widget_destroy(r->dialog);
     if (r->cancelled) {
         // Nothing to report: the exporter removed what it had written.
@@ -146,7 +148,8 @@ gboolean onprogressdelete(GtkWidget*, GdkEvent*, gpointer) {
 // The extension a file filter stands for.
 const char* filterextension(GtkFileChooser* chooser) {
     GtkFileFilter* f = gtk_file_chooser_get_filter(chooser);
-    const char* ext = f ? static_cast<const char*>(g_object_get_data(G_OBJECT(f), "extension")) : nullptr;
+    const char* ext =
+        f ? static_cast<const char*>(g_object_get_data(G_OBJECT(f), "extension")) : nullptr;
     return ext ? ext : ".gif";
 }
 
@@ -214,9 +217,9 @@ void exportanimation(GtkWindow* parent, CquillarcDlg& program) {
     }
 
     // The file, and the size and part of the show.
-    GtkWidget* d = gtk_file_chooser_dialog_new("导出动画", parent, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                               "取消", GTK_RESPONSE_CANCEL, "导出",
-                                               GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* d =
+        gtk_file_chooser_dialog_new("导出动画", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "取消",
+                                    GTK_RESPONSE_CANCEL, "导出", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     addfilter(chooser, "GIF 动画(*.gif)", "*.gif", ".gif");
     addfilter(chooser, "WebP 动画(*.webp)", "*.webp", ".webp");
@@ -301,8 +304,8 @@ void exportanimation(GtkWindow* parent, CquillarcDlg& program) {
     running->lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process));
 
     // The progress dialog: not modal, so the window goes on meanwhile.
-    running->dialog = gtk_dialog_new_with_buttons("导出动画", parent, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                                  "取消", GTK_RESPONSE_CANCEL, nullptr);
+    running->dialog = gtk_dialog_new_with_buttons(
+        "导出动画", parent, GTK_DIALOG_DESTROY_WITH_PARENT, "取消", GTK_RESPONSE_CANCEL, nullptr);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(box), 16);
     gchar* base = g_path_get_basename(output.c_str());
@@ -315,8 +318,8 @@ void exportanimation(GtkWindow* parent, CquillarcDlg& program) {
     gtk_progress_bar_set_text(GTK_PROGRESS_BAR(running->bar), "");
     gtk_box_pack_start(GTK_BOX(box), running->label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), running->bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(running->dialog))), box,
-                       TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(running->dialog))), box, TRUE,
+                       TRUE, 0);
     gtk_window_set_default_size(GTK_WINDOW(running->dialog), 360, -1);
     g_signal_connect(running->dialog, "response", G_CALLBACK(onprogressresponse), nullptr);
     g_signal_connect(running->dialog, "delete-event", G_CALLBACK(onprogressdelete), nullptr);

@@ -15,11 +15,11 @@
 
 #include "app/gtkexport.h"
 #include "app/gtkicon.h"
-#include "font/gbk.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
+#include "font/gbk.h"
 #include "ime/phraselearning.h"
 
 namespace {
@@ -164,30 +164,74 @@ const char* keyname(guint keyval) {
         guint keyval;
         const char* name;
     } table[] = {
-        {GDK_KEY_exclam, "1"}, {GDK_KEY_at, "2"}, {GDK_KEY_numbersign, "3"},
-        {GDK_KEY_dollar, "4"}, {GDK_KEY_percent, "5"}, {GDK_KEY_asciicircum, "6"},
-        {GDK_KEY_ampersand, "7"}, {GDK_KEY_asterisk, "8"}, {GDK_KEY_parenleft, "9"},
-        {GDK_KEY_parenright, "0"}, {GDK_KEY_minus, "Minus"}, {GDK_KEY_underscore, "Minus"},
-        {GDK_KEY_equal, "Equal"}, {GDK_KEY_plus, "Equal"}, {GDK_KEY_bracketleft, "BracketLeft"},
-        {GDK_KEY_braceleft, "BracketLeft"}, {GDK_KEY_bracketright, "BracketRight"},
-        {GDK_KEY_braceright, "BracketRight"}, {GDK_KEY_semicolon, "Semicolon"},
-        {GDK_KEY_colon, "Semicolon"}, {GDK_KEY_apostrophe, "Apostrophe"},
-        {GDK_KEY_quotedbl, "Apostrophe"}, {GDK_KEY_grave, "Grave"},
-        {GDK_KEY_asciitilde, "Grave"}, {GDK_KEY_backslash, "Backslash"},
-        {GDK_KEY_bar, "Backslash"}, {GDK_KEY_comma, "Comma"}, {GDK_KEY_less, "Comma"},
-        {GDK_KEY_period, "Period"}, {GDK_KEY_greater, "Period"}, {GDK_KEY_slash, "Slash"},
-        {GDK_KEY_question, "Slash"}, {GDK_KEY_space, "Space"}, {GDK_KEY_Return, "Enter"},
-        {GDK_KEY_KP_Enter, "KeypadEnter"}, {GDK_KEY_Escape, "Escape"},
-        {GDK_KEY_BackSpace, "Backspace"}, {GDK_KEY_Tab, "Tab"}, {GDK_KEY_ISO_Left_Tab, "Tab"},
-        {GDK_KEY_Shift_L, "ShiftL"}, {GDK_KEY_Shift_R, "ShiftR"}, {GDK_KEY_Control_L, "CtrlL"},
-        {GDK_KEY_Control_R, "CtrlR"}, {GDK_KEY_Alt_L, "AltL"}, {GDK_KEY_Alt_R, "AltR"},
-        {GDK_KEY_Caps_Lock, "CapsLock"}, {GDK_KEY_Home, "Home"}, {GDK_KEY_Up, "Up"},
-        {GDK_KEY_Page_Up, "PageUp"}, {GDK_KEY_Left, "Left"}, {GDK_KEY_Right, "Right"},
-        {GDK_KEY_End, "End"}, {GDK_KEY_Down, "Down"}, {GDK_KEY_Page_Down, "PageDown"},
-        {GDK_KEY_Insert, "Insert"}, {GDK_KEY_Delete, "Delete"}, {GDK_KEY_F1, "F1"},
-        {GDK_KEY_F2, "F2"}, {GDK_KEY_F3, "F3"}, {GDK_KEY_F4, "F4"}, {GDK_KEY_F5, "F5"},
-        {GDK_KEY_F6, "F6"}, {GDK_KEY_F7, "F7"}, {GDK_KEY_F8, "F8"}, {GDK_KEY_F9, "F9"},
-        {GDK_KEY_F10, "F10"}, {GDK_KEY_F11, "F11"}, {GDK_KEY_F12, "F12"},
+        {GDK_KEY_exclam, "1"},
+        {GDK_KEY_at, "2"},
+        {GDK_KEY_numbersign, "3"},
+        {GDK_KEY_dollar, "4"},
+        {GDK_KEY_percent, "5"},
+        {GDK_KEY_asciicircum, "6"},
+        {GDK_KEY_ampersand, "7"},
+        {GDK_KEY_asterisk, "8"},
+        {GDK_KEY_parenleft, "9"},
+        {GDK_KEY_parenright, "0"},
+        {GDK_KEY_minus, "Minus"},
+        {GDK_KEY_underscore, "Minus"},
+        {GDK_KEY_equal, "Equal"},
+        {GDK_KEY_plus, "Equal"},
+        {GDK_KEY_bracketleft, "BracketLeft"},
+        {GDK_KEY_braceleft, "BracketLeft"},
+        {GDK_KEY_bracketright, "BracketRight"},
+        {GDK_KEY_braceright, "BracketRight"},
+        {GDK_KEY_semicolon, "Semicolon"},
+        {GDK_KEY_colon, "Semicolon"},
+        {GDK_KEY_apostrophe, "Apostrophe"},
+        {GDK_KEY_quotedbl, "Apostrophe"},
+        {GDK_KEY_grave, "Grave"},
+        {GDK_KEY_asciitilde, "Grave"},
+        {GDK_KEY_backslash, "Backslash"},
+        {GDK_KEY_bar, "Backslash"},
+        {GDK_KEY_comma, "Comma"},
+        {GDK_KEY_less, "Comma"},
+        {GDK_KEY_period, "Period"},
+        {GDK_KEY_greater, "Period"},
+        {GDK_KEY_slash, "Slash"},
+        {GDK_KEY_question, "Slash"},
+        {GDK_KEY_space, "Space"},
+        {GDK_KEY_Return, "Enter"},
+        {GDK_KEY_KP_Enter, "KeypadEnter"},
+        {GDK_KEY_Escape, "Escape"},
+        {GDK_KEY_BackSpace, "Backspace"},
+        {GDK_KEY_Tab, "Tab"},
+        {GDK_KEY_ISO_Left_Tab, "Tab"},
+        {GDK_KEY_Shift_L, "ShiftL"},
+        {GDK_KEY_Shift_R, "ShiftR"},
+        {GDK_KEY_Control_L, "CtrlL"},
+        {GDK_KEY_Control_R, "CtrlR"},
+        {GDK_KEY_Alt_L, "AltL"},
+        {GDK_KEY_Alt_R, "AltR"},
+        {GDK_KEY_Caps_Lock, "CapsLock"},
+        {GDK_KEY_Home, "Home"},
+        {GDK_KEY_Up, "Up"},
+        {GDK_KEY_Page_Up, "PageUp"},
+        {GDK_KEY_Left, "Left"},
+        {GDK_KEY_Right, "Right"},
+        {GDK_KEY_End, "End"},
+        {GDK_KEY_Down, "Down"},
+        {GDK_KEY_Page_Down, "PageDown"},
+        {GDK_KEY_Insert, "Insert"},
+        {GDK_KEY_Delete, "Delete"},
+        {GDK_KEY_F1, "F1"},
+        {GDK_KEY_F2, "F2"},
+        {GDK_KEY_F3, "F3"},
+        {GDK_KEY_F4, "F4"},
+        {GDK_KEY_F5, "F5"},
+        {GDK_KEY_F6, "F6"},
+        {GDK_KEY_F7, "F7"},
+        {GDK_KEY_F8, "F8"},
+        {GDK_KEY_F9, "F9"},
+        {GDK_KEY_F10, "F10"},
+        {GDK_KEY_F11, "F11"},
+        {GDK_KEY_F12, "F12"},
     };
     for (const auto& k : table)
         if (k.keyval == keyval) return k.name;
@@ -403,8 +447,7 @@ gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer) {
 
 void showabout(GtkWidget*, gpointer) {
     GtkWidget* d = gtk_dialog_new_with_buttons("关于 quillarc", GTK_WINDOW(mainwindow),
-                                               GTK_DIALOG_MODAL, "确定", GTK_RESPONSE_OK,
-                                               nullptr);
+                                               GTK_DIALOG_MODAL, "确定", GTK_RESPONSE_OK, nullptr);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(box), 16);
     GtkWidget* frame = gtk_frame_new(nullptr);

@@ -2,7 +2,9 @@
 
 #include <thread>
 
-headlessplatform::~headlessplatform() { shutdown(); }
+headlessplatform::~headlessplatform() {
+    shutdown();
+}
 
 void headlessplatform::present(const uint32_t* screen, int32_t w, int32_t h) {
     presents++;
@@ -98,8 +100,12 @@ bool headlessplatform::takefile(std::string& path) {
     return true;
 }
 
-bool headlessplatform::opendialog(std::string& path) { return takefile(path); }
-bool headlessplatform::savedialog(std::string& path) { return takefile(path); }
+bool headlessplatform::opendialog(std::string& path) {
+    return takefile(path);
+}
+bool headlessplatform::savedialog(std::string& path) {
+    return takefile(path);
+}
 
 bool headlessplatform::clipput(const std::string& text) {
     clipboard = text;

@@ -17,7 +17,7 @@
 #include "app/platform.h"
 
 class headlessplatform : public platform {
-public:
+  public:
     // A scripted answer to the next question or file dialog.
     struct answer {
         enum kind { yes, no, path, cancel, dismiss } what;
@@ -62,7 +62,7 @@ public:
     // Called with every presented frame (with the canvas lock held).
     std::function<void(const uint32_t*, int32_t, int32_t)> onpresent;
 
-private:
+  private:
     struct sleeper {
         int64_t wake;
         uint64_t order;

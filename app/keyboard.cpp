@@ -6,55 +6,94 @@
 #include "editor/encoding.h"
 #include "views/keys.h"
 
-
 namespace {
 
 constexpr int32_t extendedflag = keyextended;
 constexpr int32_t repeatflag = keywasdown;
 
 const keydef keys[] = {
-    {"A", 'A', 0x1E, false, 'a', 'A'}, {"B", 'B', 0x30, false, 'b', 'B'},
-    {"C", 'C', 0x2E, false, 'c', 'C'}, {"D", 'D', 0x20, false, 'd', 'D'},
-    {"E", 'E', 0x12, false, 'e', 'E'}, {"F", 'F', 0x21, false, 'f', 'F'},
-    {"G", 'G', 0x22, false, 'g', 'G'}, {"H", 'H', 0x23, false, 'h', 'H'},
-    {"I", 'I', 0x17, false, 'i', 'I'}, {"J", 'J', 0x24, false, 'j', 'J'},
-    {"K", 'K', 0x25, false, 'k', 'K'}, {"L", 'L', 0x26, false, 'l', 'L'},
-    {"M", 'M', 0x32, false, 'm', 'M'}, {"N", 'N', 0x31, false, 'n', 'N'},
-    {"O", 'O', 0x18, false, 'o', 'O'}, {"P", 'P', 0x19, false, 'p', 'P'},
-    {"Q", 'Q', 0x10, false, 'q', 'Q'}, {"R", 'R', 0x13, false, 'r', 'R'},
-    {"S", 'S', 0x1F, false, 's', 'S'}, {"T", 'T', 0x14, false, 't', 'T'},
-    {"U", 'U', 0x16, false, 'u', 'U'}, {"V", 'V', 0x2F, false, 'v', 'V'},
-    {"W", 'W', 0x11, false, 'w', 'W'}, {"X", 'X', 0x2D, false, 'x', 'X'},
-    {"Y", 'Y', 0x15, false, 'y', 'Y'}, {"Z", 'Z', 0x2C, false, 'z', 'Z'},
-    {"1", '1', 0x02, false, '1', '!'}, {"2", '2', 0x03, false, '2', '@'},
-    {"3", '3', 0x04, false, '3', '#'}, {"4", '4', 0x05, false, '4', '$'},
-    {"5", '5', 0x06, false, '5', '%'}, {"6", '6', 0x07, false, '6', '^'},
-    {"7", '7', 0x08, false, '7', '&'}, {"8", '8', 0x09, false, '8', '*'},
-    {"9", '9', 0x0A, false, '9', '('}, {"0", '0', 0x0B, false, '0', ')'},
-    {"Minus", 0xBD, 0x0C, false, '-', '_'}, {"Equal", 0xBB, 0x0D, false, '=', '+'},
-    {"BracketLeft", 0xDB, 0x1A, false, '[', '{'}, {"BracketRight", 0xDD, 0x1B, false, ']', '}'},
-    {"Semicolon", 0xBA, 0x27, false, ';', ':'}, {"Apostrophe", 0xDE, 0x28, false, '\'', '"'},
-    {"Grave", 0xC0, 0x29, false, '`', '~'}, {"Backslash", 0xDC, 0x2B, false, '\\', '|'},
-    {"Comma", 0xBC, 0x33, false, ',', '<'}, {"Period", 0xBE, 0x34, false, '.', '>'},
-    {"Slash", 0xBF, 0x35, false, '/', '?'}, {"Space", 0x20, 0x39, false, ' ', ' '},
-    {"Enter", vkenter, 0x1C, false, 0, 0}, {"Escape", vkescape, 0x01, false, 0, 0},
-    {"Backspace", vkback, 0x0E, false, 0, 0}, {"Tab", vktab, 0x0F, false, 0, 0},
-    {"ShiftL", vkshift, 0x2A, false, 0, 0}, {"ShiftR", vkshift, scanrightshift, false, 0, 0},
-    {"CtrlL", vkcontrol, 0x1D, false, 0, 0}, {"CtrlR", vkcontrol, 0x1D, true, 0, 0},
-    {"AltL", 0x12, 0x38, false, 0, 0}, {"AltR", 0x12, 0x38, true, 0, 0},
+    {"A", 'A', 0x1E, false, 'a', 'A'},
+    {"B", 'B', 0x30, false, 'b', 'B'},
+    {"C", 'C', 0x2E, false, 'c', 'C'},
+    {"D", 'D', 0x20, false, 'd', 'D'},
+    {"E", 'E', 0x12, false, 'e', 'E'},
+    {"F", 'F', 0x21, false, 'f', 'F'},
+    {"G", 'G', 0x22, false, 'g', 'G'},
+    {"H", 'H', 0x23, false, 'h', 'H'},
+    {"I", 'I', 0x17, false, 'i', 'I'},
+    {"J", 'J', 0x24, false, 'j', 'J'},
+    {"K", 'K', 0x25, false, 'k', 'K'},
+    {"L", 'L', 0x26, false, 'l', 'L'},
+    {"M", 'M', 0x32, false, 'm', 'M'},
+    {"N", 'N', 0x31, false, 'n', 'N'},
+    {"O", 'O', 0x18, false, 'o', 'O'},
+    {"P", 'P', 0x19, false, 'p', 'P'},
+    {"Q", 'Q', 0x10, false, 'q', 'Q'},
+    {"R", 'R', 0x13, false, 'r', 'R'},
+    {"S", 'S', 0x1F, false, 's', 'S'},
+    {"T", 'T', 0x14, false, 't', 'T'},
+    {"U", 'U', 0x16, false, 'u', 'U'},
+    {"V", 'V', 0x2F, false, 'v', 'V'},
+    {"W", 'W', 0x11, false, 'w', 'W'},
+    {"X", 'X', 0x2D, false, 'x', 'X'},
+    {"Y", 'Y', 0x15, false, 'y', 'Y'},
+    {"Z", 'Z', 0x2C, false, 'z', 'Z'},
+    {"1", '1', 0x02, false, '1', '!'},
+    {"2", '2', 0x03, false, '2', '@'},
+    {"3", '3', 0x04, false, '3', '#'},
+    {"4", '4', 0x05, false, '4', '$'},
+    {"5", '5', 0x06, false, '5', '%'},
+    {"6", '6', 0x07, false, '6', '^'},
+    {"7", '7', 0x08, false, '7', '&'},
+    {"8", '8', 0x09, false, '8', '*'},
+    {"9", '9', 0x0A, false, '9', '('},
+    {"0", '0', 0x0B, false, '0', ')'},
+    {"Minus", 0xBD, 0x0C, false, '-', '_'},
+    {"Equal", 0xBB, 0x0D, false, '=', '+'},
+    {"BracketLeft", 0xDB, 0x1A, false, '[', '{'},
+    {"BracketRight", 0xDD, 0x1B, false, ']', '}'},
+    {"Semicolon", 0xBA, 0x27, false, ';', ':'},
+    {"Apostrophe", 0xDE, 0x28, false, '\'', '"'},
+    {"Grave", 0xC0, 0x29, false, '`', '~'},
+    {"Backslash", 0xDC, 0x2B, false, '\\', '|'},
+    {"Comma", 0xBC, 0x33, false, ',', '<'},
+    {"Period", 0xBE, 0x34, false, '.', '>'},
+    {"Slash", 0xBF, 0x35, false, '/', '?'},
+    {"Space", 0x20, 0x39, false, ' ', ' '},
+    {"Enter", vkenter, 0x1C, false, 0, 0},
+    {"Escape", vkescape, 0x01, false, 0, 0},
+    {"Backspace", vkback, 0x0E, false, 0, 0},
+    {"Tab", vktab, 0x0F, false, 0, 0},
+    {"ShiftL", vkshift, 0x2A, false, 0, 0},
+    {"ShiftR", vkshift, scanrightshift, false, 0, 0},
+    {"CtrlL", vkcontrol, 0x1D, false, 0, 0},
+    {"CtrlR", vkcontrol, 0x1D, true, 0, 0},
+    {"AltL", 0x12, 0x38, false, 0, 0},
+    {"AltR", 0x12, 0x38, true, 0, 0},
     {"CapsLock", 0x14, 0x3A, false, 0, 0},
-    {"Home", vkhome, 0x47, true, 0, 0}, {"Up", vkup, 0x48, true, 0, 0},
-    {"PageUp", vkpageup, 0x49, true, 0, 0}, {"Left", vkleft, 0x4B, true, 0, 0},
-    {"Right", vkright, 0x4D, true, 0, 0}, {"End", vkend, 0x4F, true, 0, 0},
-    {"Down", vkdown, 0x50, true, 0, 0}, {"PageDown", vkpagedown, 0x51, true, 0, 0},
-    {"Insert", 0x2D, 0x52, true, 0, 0}, {"Delete", vkdelete, 0x53, true, 0, 0},
+    {"Home", vkhome, 0x47, true, 0, 0},
+    {"Up", vkup, 0x48, true, 0, 0},
+    {"PageUp", vkpageup, 0x49, true, 0, 0},
+    {"Left", vkleft, 0x4B, true, 0, 0},
+    {"Right", vkright, 0x4D, true, 0, 0},
+    {"End", vkend, 0x4F, true, 0, 0},
+    {"Down", vkdown, 0x50, true, 0, 0},
+    {"PageDown", vkpagedown, 0x51, true, 0, 0},
+    {"Insert", 0x2D, 0x52, true, 0, 0},
+    {"Delete", vkdelete, 0x53, true, 0, 0},
     {"KeypadEnter", vkenter, 0x1C, true, 0, 0},
-    {"F1", 0x70, 0x3B, false, 0, 0}, {"F2", 0x71, 0x3C, false, 0, 0},
-    {"F3", 0x72, 0x3D, false, 0, 0}, {"F4", 0x73, 0x3E, false, 0, 0},
-    {"F5", 0x74, 0x3F, false, 0, 0}, {"F6", 0x75, 0x40, false, 0, 0},
-    {"F7", 0x76, 0x41, false, 0, 0}, {"F8", 0x77, 0x42, false, 0, 0},
-    {"F9", 0x78, 0x43, false, 0, 0}, {"F10", 0x79, 0x44, false, 0, 0},
-    {"F11", 0x7A, 0x57, false, 0, 0}, {"F12", 0x7B, 0x58, false, 0, 0},
+    {"F1", 0x70, 0x3B, false, 0, 0},
+    {"F2", 0x71, 0x3C, false, 0, 0},
+    {"F3", 0x72, 0x3D, false, 0, 0},
+    {"F4", 0x73, 0x3E, false, 0, 0},
+    {"F5", 0x74, 0x3F, false, 0, 0},
+    {"F6", 0x75, 0x40, false, 0, 0},
+    {"F7", 0x76, 0x41, false, 0, 0},
+    {"F8", 0x77, 0x42, false, 0, 0},
+    {"F9", 0x78, 0x43, false, 0, 0},
+    {"F10", 0x79, 0x44, false, 0, 0},
+    {"F11", 0x7A, 0x57, false, 0, 0},
+    {"F12", 0x7B, 0x58, false, 0, 0},
 };
 
 }  // namespace
@@ -120,10 +159,18 @@ void keyboard::release(const keydef* key, int32_t scan) {
 void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags) {
     if (key) {
         switch (key->vk) {
-            case vkback: win.onchar(bytebackspace, 1, flags); return;
-            case vktab: win.onchar(bytetab, 1, flags); return;
-            case vkenter: win.onchar(byteenter, 1, flags); return;
-            case vkescape: win.onchar(byteescape, 1, flags); return;
+            case vkback:
+                win.onchar(bytebackspace, 1, flags);
+                return;
+            case vktab:
+                win.onchar(bytetab, 1, flags);
+                return;
+            case vkenter:
+                win.onchar(byteenter, 1, flags);
+                return;
+            case vkescape:
+                win.onchar(byteescape, 1, flags);
+                return;
         }
         if (ctrlheld) {
             if (key->vk >= 'A' && key->vk <= 'Z') win.onchar(key->vk - 64, 1, flags);

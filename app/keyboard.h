@@ -26,7 +26,7 @@ const keydef* findkey(const std::string& name);
 const keydef* keyfortyping(char c, bool& needshift);
 
 class keyboard {
-public:
+  public:
     // A key press. scan is the hardware scan code (keycode - 8), or -1 to
     // take the key's own; extended keys always take their own. typed is the
     // Unicode character the desktop says the press types (0 for none).
@@ -45,7 +45,7 @@ public:
     int16_t ctrlstate() const { return ctrlheld ? int16_t(-128) : int16_t(0); }
     int16_t leftshiftstate() const { return leftshiftheld ? int16_t(-128) : int16_t(0); }
 
-private:
+  private:
     void sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags);
     std::set<int32_t> down;  // key-data flags of the keys held
     bool ctrlheld = false;

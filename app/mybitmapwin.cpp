@@ -16,7 +16,9 @@ static pixelbuffer screenfor(int32_t w, int32_t h) {
     return w > 0 && h > 0 ? allocpixels(size_t(w) * size_t(h)) : pixelbuffer();
 }
 
-bool mybitmapwin::keepsscreen() const { return !plat || plat->wantsscreencopy(); }
+bool mybitmapwin::keepsscreen() const {
+    return !plat || plat->wantsscreencopy();
+}
 
 void mybitmapwin::create() {
     holdcanvas hold(lock);
@@ -99,8 +101,7 @@ void amybitmapwin::drawviews() {
     for (int32_t i = 0; i < viewcount; i++) views[i]->draw();
 }
 
-bool amybitmapwin::offerviews(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
-                              int32_t e) {
+bool amybitmapwin::offerviews(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     for (int32_t i = 0; i < viewcount; i++)
         if (views[i]->onevent(type, a, b, c, d, e)) return true;
     return false;

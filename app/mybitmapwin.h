@@ -68,7 +68,7 @@ struct mybitmapwin : host {
     bool sleep(int ms) override;
     void startthread(std::function<void()> body) override;
 
-protected:
+  protected:
     ~mybitmapwin() = default;
     void copytoscreen();
     bool keepsscreen() const;

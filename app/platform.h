@@ -47,6 +47,6 @@ struct platform {
     virtual bool clipput(const std::string& text) = 0;
     virtual bool clipget(std::string& text) = 0;
 
-protected:
+  protected:
     ~platform() = default;
 };

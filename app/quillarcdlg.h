@@ -35,7 +35,7 @@ struct CquillarcDlg {
     // Asked before the window closes: false keeps it open.
     bool mayclose();
 
-private:
+  private:
     void repaintloop();
     struct parts;
     std::unique_ptr<parts> owned;  // the views, owned for the dialog's life

@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "font/gbk.h"
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
-#include "font/settings.h"
 #include "editor/editview.h"
 #include "font/charcache.h"
+#include "font/gbk.h"
+#include "font/settings.h"
 
 #ifdef QUILLARC_PANGO_PEER
 #include <cairo.h>

@@ -52,8 +52,12 @@ void exportshow(benchmark::State& state, const char* extension) {
     state.counters["bytes"] = double(bytes);
 }
 
-void BM_ExportShowGif(benchmark::State& state) { exportshow(state, ".gif"); }
-void BM_ExportShowWebp(benchmark::State& state) { exportshow(state, ".webp"); }
+void BM_ExportShowGif(benchmark::State& state) {
+    exportshow(state, ".gif");
+}
+void BM_ExportShowWebp(benchmark::State& state) {
+    exportshow(state, ".webp");
+}
 
 }  // namespace
 

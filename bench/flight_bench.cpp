@@ -53,7 +53,9 @@ std::string complexline() {
 }
 
 // The resident memory of this process, kilobytes.
-long vmrss() { return procstatusfield("/proc/self/status", "VmRSS:"); }
+long vmrss() {
+    return procstatusfield("/proc/self/status", "VmRSS:");
+}
 
 // Records for a line, laid out and with their walks, as a flight has them
 // when it starts flying.
@@ -74,7 +76,8 @@ void prepareline(const std::string& text) {
     st.empty();
     layoutflightstrokes(st, records().set, text.c_str());
     flightrandom random;
-    for (int32_t i = 0; i < records().st.flightcount; i++) starttrack(records().st.flightstrokes[i], random);
+    for (int32_t i = 0; i < records().st.flightcount; i++)
+        starttrack(records().st.flightstrokes[i], random);
     for (int32_t i = 0; i < records().st.flightcount; i++) {
         jointrack(records().st.flightstrokes[i], random, flightshiftpixels, flightshiftpixels);
         joinangles(records().st.flightstrokes[i], random);
@@ -189,7 +192,8 @@ void flightmemory(benchmark::State& state) {
             plat.settle();
             state.counters[std::string(names[i]) + "_peak"] = peak * mib;
             state.counters[std::string(names[i]) + "_after"] = vmrss() * mib;
-            state.counters[std::string(names[i]) + "_records"] = dialog.window.flight.stores.flightcount;
+            state.counters[std::string(names[i]) + "_records"] =
+                dialog.window.flight.stores.flightcount;
         }
         plat.onpresent = nullptr;
         plat.shutdown();

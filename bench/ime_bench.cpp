@@ -7,17 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
-#include "procstatus.h"
 #include "ime/phrasebuilder.h"
 #include "ime/pyinput.h"
+#include "procstatus.h"
 
 namespace {
 
@@ -151,10 +151,13 @@ void phraseletter(benchmark::State& state) {
                 double c0 = threadms();
                 p.dialog.window.onchar(c, 1, 0);
                 double t = threadms() - c0;
-                if (cold) coldworst = std::max(coldworst, t);
-                else ms.push_back(t);
+                if (cold)
+                    coldworst = std::max(coldworst, t);
+                else
+                    ms.push_back(t);
                 auto t1 = std::chrono::steady_clock::now();
-                if (!cold) wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                if (!cold)
+                    wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             }
         }
         cold = false;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
 #include "procstatus.h"
 
 namespace {
@@ -43,8 +44,8 @@ struct display {
             name = ":" + std::to_string(n);
             break;
         }
-        const char* x[] = {"Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                           "tcp", nullptr};
+        const char* x[] = {"Xvfb",         name.c_str(), "-screen", "0",
+                           "1920x1080x24", "-nolisten",  "tcp",     nullptr};
         xvfb = spawn(x, -1);
         setenv("DISPLAY", name.c_str(), 1);
         for (int i = 0; i < 100 && system("xdpyinfo >/dev/null 2>&1") != 0; i++) usleep(100000);

@@ -10,7 +10,7 @@
 #include <thread>
 
 class canvaslock {
-public:
+  public:
     void lock() {
         if (owner.load() == std::this_thread::get_id()) {
             depth++;
@@ -43,7 +43,7 @@ public:
     }
     bool heldhere() const { return owner.load() == std::this_thread::get_id(); }
 
-private:
+  private:
     std::mutex m;
     std::atomic<std::thread::id> owner{};
     int depth = 0;
@@ -51,25 +51,25 @@ private:
 
 // Holds the lock for a scope.
 class holdcanvas {
-public:
+  public:
     explicit holdcanvas(canvaslock& l) : l(l) { l.lock(); }
     ~holdcanvas() { l.unlock(); }
     holdcanvas(const holdcanvas&) = delete;
     holdcanvas& operator=(const holdcanvas&) = delete;
 
-private:
+  private:
     canvaslock& l;
 };
 
 // Lets go of the lock for a scope (around modal dialogs).
 class releasecanvas {
-public:
+  public:
     explicit releasecanvas(canvaslock& l) : l(l), d(l.releaseall()) {}
     ~releasecanvas() { l.reacquire(d); }
     releasecanvas(const releasecanvas&) = delete;
     releasecanvas& operator=(const releasecanvas&) = delete;
 
-private:
+  private:
     canvaslock& l;
     int d;
 };

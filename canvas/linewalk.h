@@ -21,7 +21,9 @@ namespace linewalk {
 using i128 = __int128;
 
 // ceil(n / d) for d > 0.
-inline i128 ceildiv(i128 n, i128 d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+inline i128 ceildiv(i128 n, i128 d) {
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
 
 // Minor-axis steps taken before major step i.
 inline int64_t minorsteps(int64_t i, int64_t e0, int64_t amaj, int64_t amin) {
@@ -79,8 +81,9 @@ inline void walkall(int64_t x0, int64_t y0, int64_t x1, int64_t y1, fn visit) {
 // Calls visit(x, y) for every point of the line inside the box, in order.
 // Inlined into every caller, so that the visit runs inside the loop.
 template <class fn>
-inline __attribute__((always_inline)) void walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t xmin, int64_t xmax,
-                 int64_t ymin, int64_t ymax, fn visit) {
+inline __attribute__((always_inline)) void walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                                int64_t xmin, int64_t xmax, int64_t ymin,
+                                                int64_t ymax, fn visit) {
     if (xmin >= xmax || ymin >= ymax) return;
     // Every point lies between the end points: a line with both inside is
     // walked whole, without the search for its first and last steps.

@@ -14,7 +14,7 @@
 #include <memory>
 
 // Canvas colours and markers.
-constexpr uint32_t blendmarker = 0xFE;        // top byte of a blended pixel
+constexpr uint32_t blendmarker = 0xFE;  // top byte of a blended pixel
 constexpr uint32_t colourwhite = 0xFFFFFFFF;
 constexpr uint32_t colourblack = 0xFF000000;
 constexpr uint32_t colouryellow = 0xFFFFFF00;  // the background
@@ -44,10 +44,10 @@ void blendspan(uint32_t* p, int32_t n, uint32_t colour);
 struct mybitmap {
     int32_t width = 0;
     int32_t height = 0;
-    pixelbuffer pixels;                  // width * height, row-major
-    pixelbuffer backup;                  // same size; undefined until savebackup
-    std::unique_ptr<uint32_t*[]> rows;   // rows[y] == pixels.get() + y * width
-    int32_t thickness = 1;               // 0 and 1 mean thin
+    pixelbuffer pixels;                 // width * height, row-major
+    pixelbuffer backup;                 // same size; undefined until savebackup
+    std::unique_ptr<uint32_t*[]> rows;  // rows[y] == pixels.get() + y * width
+    int32_t thickness = 1;              // 0 and 1 mean thin
     uint32_t pencolour = colourblack;
 
     mybitmap() = default;

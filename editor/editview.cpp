@@ -607,9 +607,12 @@ void editview::button(int32_t type) {
         int32_t command;
         void (editview::*run)();
     } commands[] = {
-        {evopen, &editview::open},       {evsave, &editview::savebutton},
-        {evsaveas, &editview::saveasbutton}, {evclear, &editview::clearbutton},
-        {evcopy, &editview::copy},       {evpaste, &editview::paste},
+        {evopen, &editview::open},
+        {evsave, &editview::savebutton},
+        {evsaveas, &editview::saveasbutton},
+        {evclear, &editview::clearbutton},
+        {evcopy, &editview::copy},
+        {evpaste, &editview::paste},
         {evcut, &editview::cut},
     };
     for (const auto& c : commands)

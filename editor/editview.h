@@ -16,13 +16,13 @@
 //                 anchor == cursor.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-#include <sys/types.h>
-#include <unistd.h>
 
 #include "editor/encoding.h"
 #include "editor/history.h"
@@ -32,14 +32,14 @@
 using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
 
 // Editor capacities.
-constexpr int32_t maxtext = 1000000;       // bytes of text
+constexpr int32_t maxtext = 1000000;  // bytes of text
 // Entries of linestarts: room for a display line per byte of text and the
 // closing entry, so that any text that fits the buffer lays out at every
 // size and width (calloc'd, so resident only as far as lines are written).
 constexpr int32_t maxlinestarts = maxtext + 3;
-constexpr int32_t maxfilename = 500;       // bytes of filename, the terminating zero included
-constexpr int32_t maxmarkcolumns = 304;    // selection marks: columns 0 .. 300 + 3
-constexpr int32_t maxdrawcolumns = 300;    // more display columns than this draw no text
+constexpr int32_t maxfilename = 500;     // bytes of filename, the terminating zero included
+constexpr int32_t maxmarkcolumns = 304;  // selection marks: columns 0 .. 300 + 3
+constexpr int32_t maxdrawcolumns = 300;  // more display columns than this draw no text
 
 // Attribute bits, one byte per text byte, set by layout.
 constexpr uint8_t attrlead = 0x04;   // first byte of a two-byte character

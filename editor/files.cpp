@@ -314,14 +314,20 @@ namespace {
 const char* savefailurereason(int error) {
     switch (error) {
         case ENOSPC:
-        case EDQUOT: return "：磁盘空间不足";
-        case EROFS: return "：文件系统只读";
+        case EDQUOT:
+            return "：磁盘空间不足";
+        case EROFS:
+            return "：文件系统只读";
         case EACCES:
-        case EPERM: return "：没有写入权限";
+        case EPERM:
+            return "：没有写入权限";
         case ENOENT:
-        case ENOTDIR: return "：路径不存在";
-        case EFBIG: return "：文件太大";
-        default: return "";
+        case ENOTDIR:
+            return "：路径不存在";
+        case EFBIG:
+            return "：文件太大";
+        default:
+            return "";
     }
 }
 
@@ -463,8 +469,8 @@ bool editview::loadfile(const std::string& path) {
         showstatus(editormessage("文件%s太大，不能读入", shown.c_str()));
         return false;
     }
-    if (d.replaced > 0 &&
-        !ask(window, "文件中有" + std::to_string(d.replaced) + "个字符GBK不能表示，换成□读入吗？")) {
+    if (d.replaced > 0 && !ask(window, "文件中有" + std::to_string(d.replaced) +
+                                           "个字符GBK不能表示，换成□读入吗？")) {
         showstatus(editormessage("没有读入文件%s", shown.c_str()));
         return false;
     }
@@ -539,7 +545,8 @@ void editview::copy() {
     if (cursor == anchor) return;
     int32_t start = 0, end = 0;
     selectedrange(start, end);
-    if (!clipput(window, text.get() + start, end - start)) showstatus(editormessage("不能放入剪贴板"));
+    if (!clipput(window, text.get() + start, end - start))
+        showstatus(editormessage("不能放入剪贴板"));
 }
 
 void editview::cut() {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <optional>
 
-#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/layout.h"
+#include "font/settings.h"
 #include "views/host.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <new>
 #include <utility>
 
-#include "font/settings.h"
-#include "font/outline.h"
 #include "font/font.h"
+#include "font/outline.h"
+#include "font/settings.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ double ongrid(double v) {
 }
 
 flightstroke& recordat(flightstores& st, int32_t i) {
-    while (st.flightstrokesmade <= i) new (&st.flightstrokes[st.flightstrokesmade++]) flightstroke();
+    while (st.flightstrokesmade <= i)
+        new (&st.flightstrokes[st.flightstrokesmade++]) flightstroke();
     return st.flightstrokes[i];
 }
 
@@ -173,8 +174,8 @@ bool makestroke(flightstores& st, const settings& set, flightstroke& record, int
     return true;
 }
 
-void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code,
-                     int32_t width, int32_t height) {
+void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code, int32_t width,
+                     int32_t height) {
     int32_t glyph = findglyph(code);
     if (glyph == noglyph || !st.flightstrokes) return;
     int64_t cursor = glyph;

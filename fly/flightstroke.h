@@ -125,5 +125,5 @@ bool makestroke(flightstores& st, const settings& set, flightstroke& record, int
 // flightstrokes[flightcount] onwards and raises flightcount by as many. A
 // code without a glyph adds nothing, and so do full stores. Throws
 // std::runtime_error("error to get font") when no font is installed.
-void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code,
-                     int32_t width, int32_t height);
+void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code, int32_t width,
+                     int32_t height);

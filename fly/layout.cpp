@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "fly/flightstroke.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/glyphdraw.h"
+#include "font/settings.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 template <class linefn>
 int32_t drawglyphwith(int32_t x, int32_t glyph, int32_t width, int32_t height, linefn line) {
     double h = height != 0 ? height : width;

@@ -6,15 +6,14 @@
 #include <stdexcept>
 #include <utility>
 
-
 namespace {
 
 using outlinegeometry::towards;
 
 // One open end: the corners p1, p2 across it, the third points q1 (next to
 // p1's side) and q2 (next to p2's side), and the stroke's point e.
-void shapeend(int32_t style, outlinepoint e, outlinepoint& p1, outlinepoint& p2,
-              outlinepoint& q1, outlinepoint& q2) {
+void shapeend(int32_t style, outlinepoint e, outlinepoint& p1, outlinepoint& p2, outlinepoint& q1,
+              outlinepoint& q2) {
     if (style == 2) {
         p1 = p2 = e;
     } else if (style == 3) {

@@ -214,8 +214,14 @@ void buildoutline(int32_t n, bool closed, double h, const outlinerules& rules, p
                 }
             }
         }
-        segmentcorners c{l1a, l1b, l2a, l2b, towards(l1b, l1a, 1.0 / 3), towards(l1b, l1a, 2.0 / 3),
-                         towards(l2a, l2b, 1.0 / 3), towards(l2a, l2b, 2.0 / 3)};
+        segmentcorners c{l1a,
+                         l1b,
+                         l2a,
+                         l2b,
+                         towards(l1b, l1a, 1.0 / 3),
+                         towards(l1b, l1a, 2.0 / 3),
+                         towards(l2a, l2b, 1.0 / 3),
+                         towards(l2a, l2b, 2.0 / 3)};
         // End styles of an open stroke.
         if (!closed) shapeends(rules.endstyle, seg == 1, lastseg, a, b, c);
         l1a = c.l1a, l1b = c.l1b, l2a = c.l2a, l2b = c.l2b;

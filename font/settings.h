@@ -9,10 +9,10 @@
 #include <cstdint>
 
 struct settings {
-    std::atomic<int32_t> fontnumber{1};          // stroke style 0 .. 4
-    std::atomic<int32_t> charsize{300};          // editor character size, pixels
-    std::atomic<double> strokewidth{20.0};       // editor stroke width, pixels
-    std::atomic<int32_t> flightcharwidth{200};   // flight character box width, pixels
-    std::atomic<int32_t> flightcharheight{200};  // box height, 0 = the width
-    std::atomic<double> flightstrokewidth{20.0}; // flight outline width, pixels
+    std::atomic<int32_t> fontnumber{1};           // stroke style 0 .. 4
+    std::atomic<int32_t> charsize{300};           // editor character size, pixels
+    std::atomic<double> strokewidth{20.0};        // editor stroke width, pixels
+    std::atomic<int32_t> flightcharwidth{200};    // flight character box width, pixels
+    std::atomic<int32_t> flightcharheight{200};   // box height, 0 = the width
+    std::atomic<double> flightstrokewidth{20.0};  // flight outline width, pixels
 };

@@ -136,7 +136,8 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
                     // next draw goes to the anchored entry at once.
                     storecachedchar(key, {}, nevermoves, nevermoves);
                 } else {
-                    for (pixelspan& s : spans) s.y -= int32_t(m), s.x0 -= int32_t(m), s.x1 -= int32_t(m);
+                    for (pixelspan& s : spans)
+                        s.y -= int32_t(m), s.x0 -= int32_t(m), s.x1 -= int32_t(m);
                     if (x + minx >= 0 && y + miny >= 0)
                         replayspansat(c, spans.data(), spans.size(), c.pencolour, port.left + x,
                                       port.top + y);
@@ -397,7 +398,8 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     double w = set.strokewidth.load();
     uint64_t wbits;
     memcpy(&wbits, &w, sizeof wbits);
-    charkey key{cursor, set.fontnumber.load(), wbits, 0, 0, 0, 0, width, height, c->thickness, 0, 0, 0};
+    charkey key{cursor, set.fontnumber.load(), wbits, 0, 0, 0, 0, width,
+                height, c->thickness,          0,     0, 0};
     drawcached(*this, key, x, y, w, *c, [&](viewport at, int64_t cx, int64_t cy) {
         at.smoothglyph(cx, cy, cursor, width, height);
     });

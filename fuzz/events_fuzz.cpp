@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder();
     fuzzprogram program(480, 320);
     int64_t spent = 0;
-    sessionhost host{program.plat, fuzzfolder(), [&](int ms) {
+    sessionhost host{program.plat, fuzzfolder(),
+                     [&](int ms) {
                          if (spent + ms > maxprogramms) return;
                          spent += ms;
                          program.plat.advance(ms);
-                     }, 1000};
+                     },
+                     1000};
     sessionbytes in{data, size};
     for (int step = 0; step < maxsteps && !in.done(); step++) {
         sessionstep(program.dialog, host, in);

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         big.resize(size_t(want));
         bytes.swap(big);
     }
-    std::string path = fuzzfile("load.txt", reinterpret_cast<const uint8_t*>(bytes.data()),
-                                bytes.size());
+    std::string path =
+        fuzzfile("load.txt", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     bool loaded = e.loadfile(path);
     FUZZCHECK(e.length >= 0 && e.length <= maxtext);
     FUZZCHECK(e.cursor >= 0 && e.cursor <= e.length);

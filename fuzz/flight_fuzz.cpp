@@ -4,9 +4,9 @@
 // goes (twenty frames, or, for a first byte of 0xE0 and above, the whole
 // way out, back and home); the rest is
 // the editor's text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t cursor = (how & 0x7F) % (length + 1);
     fuzzprogram program(240, 160);
     mybitmap& canvas = program.dialog.window.canvas;
-    std::vector<uint32_t> before(canvas.pixels.get(),
-                                 canvas.pixels.get() + size_t(canvas.width) * size_t(canvas.height));
+    std::vector<uint32_t> before(
+        canvas.pixels.get(), canvas.pixels.get() + size_t(canvas.width) * size_t(canvas.height));
     startflight(text.data(), length, cursor);
     // The text, the laid-out outlines, then frames.
     int64_t flying = (how & 0xE0) == 0xE0 ? 60000 : 10000 + 20 * (framepausems + 1);

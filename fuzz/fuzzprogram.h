@@ -54,10 +54,10 @@ inline std::string fuzzfile(const char* name, const uint8_t* data, size_t n) {
 }
 
 // A broken promise: stops the run as a finding.
-#define FUZZCHECK(condition)                                                      \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
+#define FUZZCHECK(condition)                                                              \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
             fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            abort();                                                              \
-        }                                                                         \
+            abort();                                                                      \
+        }                                                                                 \
     } while (0)

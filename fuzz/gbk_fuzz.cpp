@@ -12,8 +12,11 @@ namespace {
 bool wellformed(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         uint8_t c = uint8_t(s[i]);
-        int n = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
-                                                   : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        int n = c < 0x80                 ? 0
+                : c >= 0xC2 && c <= 0xDF ? 1
+                : c >= 0xE0 && c <= 0xEF ? 2
+                : c >= 0xF0 && c <= 0xF4 ? 3
+                                         : -1;
         if (n < 0 || i + size_t(n) >= s.size()) return false;
         uint32_t v = n ? c & (0x3F >> n) : c;
         for (int k = 1; k <= n; k++) {

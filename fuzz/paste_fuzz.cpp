@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static const std::string fullfile = [] {
         std::string s;
-        while (s.size() < size_t(maxtext) - 64) s += "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2 0123456789\r\n";
+        while (s.size() < size_t(maxtext) - 64)
+            s += "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2 0123456789\r\n";
         s.resize(size_t(maxtext) - 64);
         return fuzzfile("full.txt", reinterpret_cast<const uint8_t*>(s.data()), s.size());
     }();

@@ -12,9 +12,8 @@ namespace {
 // so that a spelt-out reading wins over an abbreviated one of equal weight.
 constexpr double abbreviationcost = 1.0;
 // Letters that stand for the syllables they begin when typed alone.
-constexpr const char* initials[] = {"zh", "ch", "sh", "b", "p", "m", "f", "d", "t", "n", "l",
-                                    "g",  "k",  "h",  "j", "q", "x", "r", "z", "c", "s", "y",
-                                    "w"};
+constexpr const char* initials[] = {"zh", "ch", "sh", "b", "p", "m", "f", "d", "t", "n", "l", "g",
+                                    "k",  "h",  "j",  "q", "x", "r", "z", "c", "s", "y", "w"};
 
 // Syllables without a vowel: m, n, ng, hm, hng.
 bool interjection(const char* s, int32_t m) {
@@ -24,9 +23,9 @@ bool interjection(const char* s, int32_t m) {
 }
 
 struct segment {
-    int32_t next;        // position after it, apostrophes skipped
-    int32_t lo, hi;      // the syllables it may be
-    bool abbreviated;    // an initial or a beginning
+    int32_t next;      // position after it, apostrophes skipped
+    int32_t lo, hi;    // the syllables it may be
+    bool abbreviated;  // an initial or a beginning
 };
 
 struct edge {
@@ -96,7 +95,10 @@ struct lattice {
             int32_t mid = a, hi2 = b;
             while (mid < hi2) {
                 int32_t m = mid + (hi2 - mid) / 2;
-                if (t.length(m) == d + 1) mid = m + 1; else hi2 = m;
+                if (t.length(m) == d + 1)
+                    mid = m + 1;
+                else
+                    hi2 = m;
             }
             int32_t found = 0;
             for (int32_t e = a; e < mid && found < cap; e++) {
@@ -149,7 +151,8 @@ std::vector<phrasecandidate> phrasecandidates(const char* s, int32_t n,
     }
     auto text = [](const edge& e) {
         const phrasetable& t = *e.table;
-        return std::string((const char*)t.text + 2 * t.starts[e.entry], size_t(2 * t.length(e.entry)));
+        return std::string((const char*)t.text + 2 * t.starts[e.entry],
+                           size_t(2 * t.length(e.entry)));
     };
     auto append = [](phrasecandidate& c, const edge& e) {
         const phrasetable& t = *e.table;

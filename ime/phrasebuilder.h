@@ -19,13 +19,13 @@
 
 #include "ime/phrasetable.h"
 
-constexpr int32_t phrasemaxchars = 8;        // longest entry of a table, characters
-constexpr int32_t phrasecandidatelimit = 60; // candidates offered for one composition
+constexpr int32_t phrasemaxchars = 8;         // longest entry of a table, characters
+constexpr int32_t phrasecandidatelimit = 60;  // candidates offered for one composition
 
 struct phrasecandidate {
-    std::string text;                // GBK
-    std::vector<uint16_t> syllables; // one per character
-    int32_t consumed = 0;            // bytes of the composition it covers (apostrophe after it included)
+    std::string text;                 // GBK
+    std::vector<uint16_t> syllables;  // one per character
+    int32_t consumed = 0;  // bytes of the composition it covers (apostrophe after it included)
     double cost = 0;
 };
 

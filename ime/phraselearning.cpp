@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 
 #include "ime/phrasedata.h"
@@ -145,8 +145,9 @@ void phraselearning::learn(const std::vector<uint16_t>& syls, const std::string&
     if (!found) {
         if (int32_t(list.size()) >= learnedmaxentries) {
             // The rarest (the oldest among equals) makes room.
-            auto rare = std::min_element(list.begin(), list.end(),
-                                         [](const entry& a, const entry& b) { return a.count < b.count; });
+            auto rare =
+                std::min_element(list.begin(), list.end(),
+                                 [](const entry& a, const entry& b) { return a.count < b.count; });
             list.erase(rare);
         }
         list.push_back(std::move(e));
@@ -190,7 +191,7 @@ void phraselearning::reindex() {
         starts.push_back(int32_t(syllables.size()));
         longest = std::max(longest, int32_t(e.syllables.size()));
     }
-    view = phrasetable{int32_t(weights.size()), starts.data(), syllables.data(),
+    view = phrasetable{int32_t(weights.size()),     starts.data(),  syllables.data(),
                        (const uint8_t*)text.data(), weights.data(), longest};
 }
 

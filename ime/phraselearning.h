@@ -17,7 +17,7 @@
 
 #include "ime/phrasetable.h"
 
-constexpr int32_t learnedmaxentries = 5000;  // the rarest go when more are picked
+constexpr int32_t learnedmaxentries = 5000;         // the rarest go when more are picked
 constexpr int32_t learnedmaxchars = phraselongest;  // characters of one entry
 constexpr int32_t learnedmaxcount = 1000000;
 constexpr int32_t learnedmaxfilebytes = 1 << 20;  // a larger file is not read

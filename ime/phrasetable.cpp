@@ -15,13 +15,19 @@ void phrasetable::narrow(int32_t d, char c, int32_t* lo, int32_t* hi) const {
     int32_t a = *lo, b = *hi;
     while (a < b) {  // first entry with key >= want
         int32_t m = a + (b - a) / 2;
-        if (key(m) < want) a = m + 1; else b = m;
+        if (key(m) < want)
+            a = m + 1;
+        else
+            b = m;
     }
     int32_t first = a;
     b = *hi;
     while (a < b) {  // first entry with key > want
         int32_t m = a + (b - a) / 2;
-        if (key(m) <= want) a = m + 1; else b = m;
+        if (key(m) <= want)
+            a = m + 1;
+        else
+            b = m;
     }
     *lo = first;
     *hi = a;
@@ -55,13 +61,19 @@ void syllablerange(const char* s, int32_t n, int32_t* lo, int32_t* hi) {
     }
     while (a < b) {
         int32_t m = a + (b - a) / 2;
-        if (compareprefix(s, n, m) > 0) a = m + 1; else b = m;
+        if (compareprefix(s, n, m) > 0)
+            a = m + 1;
+        else
+            b = m;
     }
     int32_t first = a;
     b = phrasesyllablecount;
     while (a < b) {
         int32_t m = a + (b - a) / 2;
-        if (compareprefix(s, n, m) >= 0) a = m + 1; else b = m;
+        if (compareprefix(s, n, m) >= 0)
+            a = m + 1;
+        else
+            b = m;
     }
     *lo = first;
     *hi = a;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "font/screen.h"
-#include "views/host.h"
 #include "ime/dictdata.h"
+#include "views/host.h"
 
 namespace {
 

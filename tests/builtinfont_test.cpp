@@ -5,9 +5,9 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,13 +87,15 @@ TEST_F(builtinfonttables, tellingGlyphsHaveExactlyTheirEntries) {
         std::vector<uint8_t> entries;
     } cases[] = {
         {0x0020, 0, {0x01, 0x01}},
-        {0x0021, 1, {0x3D, 0x26, 0x3C, 0xA2, 0x3C, 0x28, 0x42, 0x28, 0x42, 0xA2, 0x3D, 0xA2,
-                     0x3C, 0xC0, 0x3C, 0xDA, 0x42, 0xDA, 0x42, 0xC0, 0x3D, 0xC1}},
-        {0x0041, 33, {0x27, 0xD6, 0x50, 0xD6, 0x7B, 0xD6, 0x10, 0xD6, 0x3C, 0x2C, 0x69, 0xD6,
-                      0x22, 0x94, 0x57, 0x94, 0x02, 0xD6, 0x27, 0xD7}},
+        {0x0021, 1, {0x3D, 0x26, 0x3C, 0xA2, 0x3C, 0x28, 0x42, 0x28, 0x42, 0xA2, 0x3D,
+                     0xA2, 0x3C, 0xC0, 0x3C, 0xDA, 0x42, 0xDA, 0x42, 0xC0, 0x3D, 0xC1}},
+        {0x0041, 33, {0x27, 0xD6, 0x50, 0xD6, 0x7B, 0xD6, 0x10, 0xD6, 0x3C, 0x2C,
+                      0x69, 0xD6, 0x22, 0x94, 0x57, 0x94, 0x02, 0xD6, 0x27, 0xD7}},
         {0xBBD2, 3506, {0x10, 0x7C, 0xEF, 0x7D}},                          // 一
         {0xAECA, 2741, {0x0A, 0x70, 0xF1, 0x70, 0x7E, 0xF6, 0x7F, 0x0D}},  // 十
-        {0xDABF, 1751, {0x38, 0xDE, 0x38, 0x34, 0xC6, 0x34, 0xC7, 0xDA, 0x38, 0xBE, 0xC7, 0xBF}},  // 口
+        {0xDABF,
+         1751,
+         {0x38, 0xDE, 0x38, 0x34, 0xC6, 0x34, 0xC7, 0xDA, 0x38, 0xBE, 0xC7, 0xBF}},  // 口
     };
     for (const auto& c : cases) {
         ASSERT_LT(c.number, int32_t(storedglyphcount));
@@ -221,12 +223,12 @@ TEST_F(builtinfonttables, kanaStrokesRunInWritingOrderAndDirection) {
         size_t stroke;
         way w;
     } cases[] = {
-        {"あ", twobyte(0xA4, 0xA2), 0, right}, {"あ", twobyte(0xA4, 0xA2), 1, down},
+        {"あ", twobyte(0xA4, 0xA2), 0, right},    {"あ", twobyte(0xA4, 0xA2), 1, down},
         {"か", twobyte(0xA4, 0xAB), 1, downleft}, {"か", twobyte(0xA4, 0xAB), 2, down},
-        {"き", twobyte(0xA4, 0xAD), 1, right}, {"き", twobyte(0xA4, 0xAD), 2, down},
-        {"セ", twobyte(0xA5, 0xBB), 0, right}, {"セ", twobyte(0xA5, 0xBB), 1, down},
-        {"キ", twobyte(0xA5, 0xAD), 0, right}, {"キ", twobyte(0xA5, 0xAD), 2, down},
-        {"シ", twobyte(0xA5, 0xB7), 2, upright}, {"ツ", twobyte(0xA5, 0xC4), 2, downleft},
+        {"き", twobyte(0xA4, 0xAD), 1, right},    {"き", twobyte(0xA4, 0xAD), 2, down},
+        {"セ", twobyte(0xA5, 0xBB), 0, right},    {"セ", twobyte(0xA5, 0xBB), 1, down},
+        {"キ", twobyte(0xA5, 0xAD), 0, right},    {"キ", twobyte(0xA5, 0xAD), 2, down},
+        {"シ", twobyte(0xA5, 0xB7), 2, upright},  {"ツ", twobyte(0xA5, 0xC4), 2, downleft},
         {"ン", twobyte(0xA5, 0xF3), 1, upright},
     };
     for (const auto& c : cases) {
@@ -238,10 +240,10 @@ TEST_F(builtinfonttables, kanaStrokesRunInWritingOrderAndDirection) {
         ASSERT_LT(c.stroke, strokes.size()) << c.name;
         fontpoint a = strokes[c.stroke].front(), b = strokes[c.stroke].back();
         int32_t dx = b.x - a.x, dy = b.y - a.y;
-        bool ok = c.w == right      ? dx > 0 && std::abs(dy) < dx
-                  : c.w == down     ? dy > 0 && std::abs(dx) < dy
-                  : c.w == upright  ? dx > 0 && dy < 0
-                                    : dx < 0 && dy > 0;
+        bool ok = c.w == right     ? dx > 0 && std::abs(dy) < dx
+                  : c.w == down    ? dy > 0 && std::abs(dx) < dy
+                  : c.w == upright ? dx > 0 && dy < 0
+                                   : dx < 0 && dy > 0;
         EXPECT_TRUE(ok) << c.name << " stroke " << c.stroke << ": (" << a.x << "," << a.y
                         << ") to (" << b.x << "," << b.y << ")";
     }

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "font/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "editor/editview.h"
 #include "font/font.h"
+#include "font/settings.h"
 #include "font/viewport.h"
 #include "testprogram.h"
 

@@ -1,10 +1,11 @@
+#include "app/controller.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "app/controller.h"
 #include "font/gbk.h"
 #include "font/settings.h"
 #include "testprogram.h"
@@ -14,7 +15,9 @@
 namespace {
 
 // The right half of the status line in UTF-8.
-std::string right(testprogram& p) { return gbktoutf8(p.window().status.right); }
+std::string right(testprogram& p) {
+    return gbktoutf8(p.window().status.right);
+}
 
 std::vector<uint32_t> picture(testprogram& p) {
     const mybitmap& c = p.canvas();
@@ -70,7 +73,8 @@ TEST(controller, dropsReservedTypesWithoutAWord) {
     recorder r;
     p.window().registerview(&r);
     p.window().status.showstatus("|before");
-    for (int32_t t : {-1, 3, 50, 99, 102, 200, 299}) EXPECT_FALSE(p.window().onevent(t, 1, 2, 3, 4, 0));
+    for (int32_t t : {-1, 3, 50, 99, 102, 200, 299})
+        EXPECT_FALSE(p.window().onevent(t, 1, 2, 3, 4, 0));
     EXPECT_EQ(p.window().status.right, "|before");
     EXPECT_TRUE(r.types.empty());
     // Unknown buttons go round every view and come back unclaimed.
@@ -147,7 +151,7 @@ TEST(replay, readsMovesAndPointsAsScanfWould) {
 TEST(replay, drawsTheDumpShiftedAndStopsAtTheFirstBadLine) {
     testprogram p(600, 700);
     inside here;
-    std::ofstream("temp.txt") << "1.000000,2.000000\n"   // from (200, 500)
+    std::ofstream("temp.txt") << "1.000000,2.000000\n"  // from (200, 500)
                               << "10,20\n"
                               << "30.900000,20.000000\n"
                               << "oops\n"
@@ -175,10 +179,10 @@ TEST(replay, survivesBadFiles) {
     std::string binary;
     for (int i = 0; i < 4096; i++) binary += char(i * 37);
     const std::string nothing[] = {
-        "1,\n5.5,5.5\n",                                  // missing fields
-        std::string(100000, '7') + ",1\n5.5,5.5\n",       // an overlong line
-        binary,                                           // starts with a zero byte
-        "x1,1\n5.5,5.5\n",                                // not a number
+        "1,\n5.5,5.5\n",                             // missing fields
+        std::string(100000, '7') + ",1\n5.5,5.5\n",  // an overlong line
+        binary,                                      // starts with a zero byte
+        "x1,1\n5.5,5.5\n",                           // not a number
     };
     for (const std::string& content : nothing) {
         run(content);
@@ -252,8 +256,8 @@ TEST(buttonbar, hitsInsideTheEdgesAndTopRowOnly) {
     struct click {
         int32_t x, y;
         bool hit;
-    } cases[] = {{1404, 90, false}, {1534, 90, false}, {1405, 66, true}, {1533, 124, true},
-                 {1450, 125, false}, {1450, 65, false}};
+    } cases[] = {{1404, 90, false}, {1534, 90, false},  {1405, 66, true},
+                 {1533, 124, true}, {1450, 125, false}, {1450, 65, false}};
     for (const click& c : cases) {
         p.window().status.showstatus("|none");
         p.window().onevent(evclick, c.x, c.y, 1, 0, 0);

@@ -165,10 +165,13 @@ TEST(editorediting, typingRepairsTheLineBreakAtTheCursor) {
     } cases[] = {
         // At a line's end: before its CR, and the cursor just after the
         // new character, on the CR.
-        {"ab\r\ncd", 3, "abx\r\ncd", 3},     {"ab\ncd", 2, "abx\r\ncd", 3},  // a LF without CR gets
-                                                                             // one
+        {"ab\r\ncd", 3, "abx\r\ncd", 3},
+        {"ab\ncd", 2, "abx\r\ncd", 3},        // a LF without CR gets
+                                              // one
         {"ab\r\r\r\ncd", 5, "abx\r\ncd", 3},  // a run of CRs shrinks to one
-        {"\ncd", 0, "x\r\ncd", 1},           {"ab", 2, "abx", 3},           {"ab", 1, "axb", 2},
+        {"\ncd", 0, "x\r\ncd", 1},
+        {"ab", 2, "abx", 3},
+        {"ab", 1, "axb", 2},
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -232,10 +235,14 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
         {"a" + g("中") + "b", 1, 1, vkdelete, "ab", 1},
         {"abcdef", 3, 1, backspace, "aef", 1},  // the selection, both ends in
         {"abcdef", 1, 3, vkdelete, "aef", 1},
-        {"ab\r\ncd", 3, 4, vkdelete, "abd", 2},    // from a LF: its CR too
-        {"abc", 3, 3, vkdelete, "abc", 3},         // nothing at the end
-        {"a\x81\x40" "b", 3, 3, backspace, "ab", 1},  // GBK with a low second byte
-        {"\x81\x40" "b", 0, 0, vkdelete, "b", 0},
+        {"ab\r\ncd", 3, 4, vkdelete, "abd", 2},  // from a LF: its CR too
+        {"abc", 3, 3, vkdelete, "abc", 3},       // nothing at the end
+        {"a\x81\x40"
+         "b",
+         3, 3, backspace, "ab", 1},  // GBK with a low second byte
+        {"\x81\x40"
+         "b",
+         0, 0, vkdelete, "b", 0},
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -373,7 +380,7 @@ TEST(editormouse, farCoordinatesAreOutsideOrInTheStrip) {
         int32_t x, y;
         int32_t firstline;  // after the click, from 3
     } cases[] = {
-        {INT32_MIN, INT32_MIN, 3}, {INT32_MIN, 190, 3}, {30, INT32_MIN, 3},
+        {INT32_MIN, INT32_MIN, 3}, {INT32_MIN, 190, 3},       {30, INT32_MIN, 3},
         {30, INT32_MAX, 3},        {INT32_MAX, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, 10},
     };
     for (const auto& c : cases) {

@@ -166,8 +166,8 @@ film readwebp(const std::string& path, int* loops = nullptr) {
     if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
     for (size_t i = 0; i < a.size(); i++)
         if (((a[i] ^ b[i]) & 0xFFFFFF) != 0)
-            return ::testing::AssertionFailure()
-                   << "pixel " << i % w << "," << i / w << ": " << std::hex << a[i] << " vs " << b[i];
+            return ::testing::AssertionFailure() << "pixel " << i % w << "," << i / w << ": "
+                                                 << std::hex << a[i] << " vs " << b[i];
     return ::testing::AssertionSuccess();
 }
 
@@ -186,15 +186,16 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
     script += "key Home\nclick " + std::to_string(30 * 7 + 12) + " 95\n";
     int32_t played = 0;
     for (int32_t ms : moments) {
-        script += "wait " + std::to_string(ms - played) + "\nshot shot" + std::to_string(ms) + ".png\n";
+        script +=
+            "wait " + std::to_string(ms - played) + "\nshot shot" + std::to_string(ms) + ".png\n";
         played = ms;
     }
     std::ofstream(dir / "script.txt") << script;
     result p = run(dir, "quillarc-play", {"script.txt"});
     ASSERT_EQ(p.status, 0) << p.err;
 
-    std::vector<std::string> common = {"--size", "400x400", "--fps", "5", "-t", "6", "-w", "40",
-                                       "-H", "48", "--quiet"};
+    std::vector<std::string> common = {"--size", "400x400", "--fps", "5",  "-t",     "6",
+                                       "-w",     "40",      "-H",    "48", "--quiet"};
     for (const char* out : {"film.png", "film.gif", "film.webp"}) {
         std::vector<std::string> args = common;
         args.push_back(text);
@@ -220,8 +221,9 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
         EXPECT_TRUE(samepixels(webp.at(ms), shot, w));
     }
     // The parameter line as typed gives the same film as the three options.
-    result q = run(dir, "quillarc-export",
-                   {"--size=400x400", "--fps=1", "--part=out", "--params", "6,40,48", "-q", text, "p.png"});
+    result q = run(
+        dir, "quillarc-export",
+        {"--size=400x400", "--fps=1", "--part=out", "--params", "6,40,48", "-q", text, "p.png"});
     ASSERT_EQ(q.status, 0) << q.err;
     for (int32_t i : {0, 7, 15}) {
         picture a, b;
@@ -241,13 +243,15 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
 
 TEST(exporter, theFlightOutRunsFromTheLayoutToTheArrivalAndLoopsAsAsked) {
     tempdir dir;
-    result r = run(dir, "quillarc-export",
-                   {"--size=320x320", "--fps=10", "--part=out", "--no-loop", "-w", "30", "一", "o.gif"});
+    result r =
+        run(dir, "quillarc-export",
+            {"--size=320x320", "--fps=10", "--part=out", "--no-loop", "-w", "30", "一", "o.gif"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("151 frames"), std::string::npos) << r.out;
     film f = readgif(dir / "o.gif");
     EXPECT_EQ(f.loops, -1) << "no loop block: played once";
-    r = run(dir, "quillarc-export", {"--size=320x320", "--fps=10", "--part=out", "-w", "30", "一", "o.webp"});
+    r = run(dir, "quillarc-export",
+            {"--size=320x320", "--fps=10", "--part=out", "-w", "30", "一", "o.webp"});
     ASSERT_EQ(r.status, 0) << r.err;
     int loops = -1;
     film g = readwebp(dir / "o.webp", &loops);
@@ -322,7 +326,8 @@ TEST(exporter, anInterruptedExportLeavesNoPartialFileAndKeepsTheOldOne) {
         // The shell says its number, then becomes the exporter.
         std::string cmd = "cd " + quote(dir.path.string()) + " && echo $$ && exec " +
                           quote(bindir() + "/quillarc-export") +
-                          " --progress-lines --size 800x600 " + quote("飞") + " " + name + " 2>/dev/null";
+                          " --progress-lines --size 800x600 " + quote("飞") + " " + name +
+                          " 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_TRUE(p);
         char line[128];
@@ -397,10 +402,8 @@ TEST(exporter, filmScheduleCoversTheShow) {
         bool out;
         int32_t start, count, last, lastduration;
     } rows[] = {
-        {25, false, 0, 1125, 44960, 40},
-        {30, false, 0, 1350, 44966, 33},
-        {7, false, 0, 315, 44857, 142},
-        {25, true, 5000, 376, 20000, 40},
+        {25, false, 0, 1125, 44960, 40},  {30, false, 0, 1350, 44966, 33},
+        {7, false, 0, 315, 44857, 142},   {25, true, 5000, 376, 20000, 40},
         {1, true, 5000, 16, 20000, 1000},
     };
     for (const row& r : rows) {

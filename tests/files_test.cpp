@@ -1,10 +1,10 @@
 #include "editor/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -639,8 +639,8 @@ TEST(editorfiles, failedSavesSayWhyFromTheError) {
         const char* says;
     } cases[] = {
         {ENOSPC, "保存失败：磁盘空间不足"}, {EDQUOT, "保存失败：磁盘空间不足"},
-        {EROFS, "保存失败：文件系统只读"},   {EACCES, "保存失败：没有写入权限"},
-        {EPERM, "保存失败：没有写入权限"},   {EIO, "保存失败"},
+        {EROFS, "保存失败：文件系统只读"},  {EACCES, "保存失败：没有写入权限"},
+        {EPERM, "保存失败：没有写入权限"},  {EIO, "保存失败"},
     };
     tempdir dir;
     writebytes(dir / "a.txt", "old");

@@ -13,15 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "font/settings.h"
+#include "app/mybitmapwin.h"
 #include "canvas/mybitmap.h"
+#include "flighttesting.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
 #include "font/font.h"
-#include "app/mybitmapwin.h"
+#include "font/settings.h"
 #include "testprogram.h"
-#include "flighttesting.h"
-
 
 namespace {
 
@@ -166,7 +165,9 @@ TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     // A second flight of the same text and settings is the same flight.
     std::string lines = run.dump;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'),
-              p.window().flight.stores.flightstrokes[0].npath + p.window().flight.stores.flightstrokes[1].npath + p.window().flight.stores.flightstrokes[2].npath +
+              p.window().flight.stores.flightstrokes[0].npath +
+                  p.window().flight.stores.flightstrokes[1].npath +
+                  p.window().flight.stores.flightstrokes[2].npath +
                   p.window().flight.stores.flightstrokes[3].npath);
     flightrun again = flyline(p, std::string(kouShi) + "\r\n6,60");
     EXPECT_TRUE(again.frames == run.frames);

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "font/settings.h"
 #include "canvas/mybitmap.h"
+#include "flighttesting.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
 #include "font/font.h"
+#include "font/settings.h"
 #include "testprogram.h"
-#include "flighttesting.h"
-
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "font/settings.h"
-#include "font/font.h"
 #include "flighttesting.h"
+#include "font/font.h"
+#include "font/settings.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ void installflightfixture();
 // stores' and the settings' names as they stand, and the flight's calls
 // without the stores and settings they work on.
 class flightstorestest : public ::testing::Test {
-protected:
+  protected:
     settings set;
     flightstores stores;
     flightstroke*& flightstrokes = stores.flightstrokes;

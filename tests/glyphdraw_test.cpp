@@ -11,7 +11,6 @@
 #include "font/font.h"
 #include "fonttesting.h"
 
-
 namespace {
 
 // Canvases are made before the fixture font goes in: making one installs

@@ -51,8 +51,11 @@ TEST_F(keyboardtest, extendedKeysCarryTheirPcCodeAndBit8) {
     struct key {
         const char* name;
         int32_t vk, flags;
-    } cases[] = {{"Left", 0x25, 0x14B}, {"Home", 0x24, 0x147}, {"Delete", 0x2E, 0x153},
-                 {"PageDown", 0x22, 0x151}, {"Up", 0x26, 0x148}};
+    } cases[] = {{"Left", 0x25, 0x14B},
+                 {"Home", 0x24, 0x147},
+                 {"Delete", 0x2E, 0x153},
+                 {"PageDown", 0x22, 0x151},
+                 {"Up", 0x26, 0x148}};
     for (const key& k : cases) {
         r.seen.clear();
         p.window().keys.press(p.window(), findkey(k.name), 105, 0);  // the X code is ignored
@@ -95,9 +98,9 @@ TEST_F(keyboardtest, ctrlLetterIsTheLetterLess64AndCtrlStateIsNegative) {
     tap("V", 'v');
     p.window().keys.release(findkey("CtrlL"), -1);
     EXPECT_EQ(p.window().keys.ctrlstate(), 0);
-    EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 17, 0x1d, -128},
-                                          {evkey, 'V', 0x2f, -128},
-                                          {evchar, 22, 0x2f, 0}}));
+    EXPECT_EQ(r.seen,
+              (std::vector<event>{
+                  {evkey, 17, 0x1d, -128}, {evkey, 'V', 0x2f, -128}, {evchar, 22, 0x2f, 0}}));
 }
 
 TEST_F(keyboardtest, onlyTheLeftShiftKeyCountsAsLeftShift) {
@@ -129,8 +132,10 @@ TEST(gbk, convertsBothWaysAndDropsWhatDoesNotConvert) {
     EXPECT_EQ(utf8togbk("A中"), "A\xD6\xD0");
     EXPECT_EQ(gbktoutf8("A\xD6\xD0"), "A中");
     EXPECT_EQ(utf8togbk("x\xF0\x9F\x98\x80y"), "xy");  // an emoji GBK lacks
-    EXPECT_EQ(utf8togbk("a\xFF" "b"), "ab");          // not UTF-8
-    EXPECT_EQ(gbktoutf8("a\xD6"), "a");               // a lone lead byte at the end
+    EXPECT_EQ(utf8togbk("a\xFF"
+                        "b"),
+              "ab");                     // not UTF-8
+    EXPECT_EQ(gbktoutf8("a\xD6"), "a");  // a lone lead byte at the end
     std::string big(3000000, 'x');
     EXPECT_EQ(utf8togbk(big).size(), big.size());
 }

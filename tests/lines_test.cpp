@@ -19,8 +19,9 @@ using points = std::vector<std::pair<int, int>>;
 // The points of drawline in plotting order.
 points lineorder(int x0, int y0, int x1, int y1) {
     points out;
-    linewalk::walk(x0, y0, x1, y1, -1000, 1000, -1000, 1000,
-                   [&](int64_t x, int64_t y) { out.push_back({int(x), int(y)}); });
+    linewalk::walk(x0, y0, x1, y1, -1000, 1000, -1000, 1000, [&](int64_t x, int64_t y) {
+        out.push_back({int(x), int(y)});
+    });
     return out;
 }
 
@@ -69,8 +70,9 @@ TEST(drawline, clippedWalkMatchesTheFullWalkOnRandomLines) {
         linewalk::walkall(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
             if (x >= bx && x < bx + 23 && y >= by && y < by + 17) full.push_back({int(x), int(y)});
         });
-        linewalk::walk(x0, y0, x1, y1, bx, bx + 23, by, by + 17,
-                       [&](int64_t x, int64_t y) { clipped.push_back({int(x), int(y)}); });
+        linewalk::walk(x0, y0, x1, y1, bx, bx + 23, by, by + 17, [&](int64_t x, int64_t y) {
+            clipped.push_back({int(x), int(y)});
+        });
         ASSERT_EQ(clipped, full) << x0 << "," << y0 << " -> " << x1 << "," << y1;
     }
 }
@@ -125,8 +127,9 @@ TEST(drawline, longLinesAgreeWithTheFullWalkWhereTheyCrossTheBox) {
         linewalk::walkall(f.x0, f.y0, f.x1, f.y1, [&](int64_t x, int64_t y) {
             if (x >= 0 && x < 400 && y >= 0 && y < 300) full.push_back({int(x), int(y)});
         });
-        linewalk::walk(f.x0, f.y0, f.x1, f.y1, 0, 400, 0, 300,
-                       [&](int64_t x, int64_t y) { clipped.push_back({int(x), int(y)}); });
+        linewalk::walk(f.x0, f.y0, f.x1, f.y1, 0, 400, 0, 300, [&](int64_t x, int64_t y) {
+            clipped.push_back({int(x), int(y)});
+        });
         EXPECT_EQ(clipped, full);
     }
 }

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
+#include "font/settings.h"
 #include "font/viewport.h"
 #include "fonttesting.h"
-
 
 namespace {
 
@@ -39,7 +38,6 @@ std::vector<int32_t> inkedrows(const mybitmap& c, int32_t x) {
     return rows;
 }
 
-
 void put(std::vector<uint8_t>& s, int x, int y, bool strokeend, bool glyphend) {
     s.push_back(uint8_t(x << 1 | strokeend));
     s.push_back(uint8_t(y << 1 | glyphend));
@@ -56,9 +54,7 @@ struct outlines : ::testing::Test {
         canvas.thickness = 0;
         installfixturefont();
     }
-    void TearDown() override {
-        installfont();
-    }
+    void TearDown() override { installfont(); }
 };
 
 }  // namespace

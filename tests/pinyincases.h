@@ -9,19 +9,19 @@ struct pinyincase {
 };
 
 inline constexpr pinyincase pinyinwords[] = {
-    {"zhongguo", "中国"},   {"nihao", "你好"},       {"women", "我们"},     {"shijie", "世界"},
-    {"pengyou", "朋友"},    {"xuesheng", "学生"},    {"laoshi", "老师"},    {"xuexiao", "学校"},
-    {"jintian", "今天"},    {"mingtian", "明天"},    {"zuotian", "昨天"},   {"xianzai", "现在"},
-    {"shijian", "时间"},    {"gongzuo", "工作"},     {"diannao", "电脑"},   {"shouji", "手机"},
-    {"dianhua", "电话"},    {"beijing", "北京"},     {"shanghai", "上海"},  {"zhongwen", "中文"},
-    {"yingyu", "英语"},     {"wenti", "问题"},       {"xiexie", "谢谢"},    {"duibuqi", "对不起"},
-    {"meiguanxi", "没关系"}, {"keyi", "可以"},       {"xihuan", "喜欢"},    {"yinwei", "因为"},
-    {"suoyi", "所以"},      {"danshi", "但是"},      {"ruguo", "如果"},     {"yijing", "已经"},
-    {"tongxue", "同学"},    {"fangjian", "房间"},    {"chifan", "吃饭"},    {"shuijiao", "睡觉"},
-    {"gongsi", "公司"},     {"yiyuan", "医院"},      {"tianqi", "天气"},    {"dongxi", "东西"},
-    {"mama", "妈妈"},       {"baba", "爸爸"},        {"pinyin", "拼音"},    {"jisuanji", "计算机"},
-    {"zhongguoren", "中国人"}, {"xi'an", "西安"},    {"renmin", "人民"},    {"zaijian", "再见"},
-    {"shenghuo", "生活"},   {"kaishi", "开始"},
+    {"zhongguo", "中国"},      {"nihao", "你好"},    {"women", "我们"},    {"shijie", "世界"},
+    {"pengyou", "朋友"},       {"xuesheng", "学生"}, {"laoshi", "老师"},   {"xuexiao", "学校"},
+    {"jintian", "今天"},       {"mingtian", "明天"}, {"zuotian", "昨天"},  {"xianzai", "现在"},
+    {"shijian", "时间"},       {"gongzuo", "工作"},  {"diannao", "电脑"},  {"shouji", "手机"},
+    {"dianhua", "电话"},       {"beijing", "北京"},  {"shanghai", "上海"}, {"zhongwen", "中文"},
+    {"yingyu", "英语"},        {"wenti", "问题"},    {"xiexie", "谢谢"},   {"duibuqi", "对不起"},
+    {"meiguanxi", "没关系"},   {"keyi", "可以"},     {"xihuan", "喜欢"},   {"yinwei", "因为"},
+    {"suoyi", "所以"},         {"danshi", "但是"},   {"ruguo", "如果"},    {"yijing", "已经"},
+    {"tongxue", "同学"},       {"fangjian", "房间"}, {"chifan", "吃饭"},   {"shuijiao", "睡觉"},
+    {"gongsi", "公司"},        {"yiyuan", "医院"},   {"tianqi", "天气"},   {"dongxi", "东西"},
+    {"mama", "妈妈"},          {"baba", "爸爸"},     {"pinyin", "拼音"},   {"jisuanji", "计算机"},
+    {"zhongguoren", "中国人"}, {"xi'an", "西安"},    {"renmin", "人民"},   {"zaijian", "再见"},
+    {"shenghuo", "生活"},      {"kaishi", "开始"},
 };
 
 inline constexpr pinyincase pinyinsentences[] = {
@@ -53,9 +53,9 @@ inline constexpr pinyincase pinyinsentences[] = {
 };
 
 inline constexpr pinyincase pinyininitials[] = {
-    {"wm", "我们"},   {"zgr", "中国人"}, {"bjdx", "北京大学"}, {"nh", "你好"},
-    {"xs", "学生"},   {"ls", "老师"},    {"jt", "今天"},       {"py", "朋友"},
-    {"sj", "时间"},   {"dn", "电脑"},    {"gz", "工作"},       {"zg", "中国"},
-    {"dj", "大家"},   {"xz", "现在"},    {"yj", "已经"},       {"ky", "可以"},
-    {"ds", "但是"},   {"sy", "所以"},    {"wt", "问题"},       {"zhrmghg", "中华人民共和国"},
+    {"wm", "我们"}, {"zgr", "中国人"}, {"bjdx", "北京大学"}, {"nh", "你好"},
+    {"xs", "学生"}, {"ls", "老师"},    {"jt", "今天"},       {"py", "朋友"},
+    {"sj", "时间"}, {"dn", "电脑"},    {"gz", "工作"},       {"zg", "中国"},
+    {"dj", "大家"}, {"xz", "现在"},    {"yj", "已经"},       {"ky", "可以"},
+    {"ds", "但是"}, {"sy", "所以"},    {"wt", "问题"},       {"zhrmghg", "中华人民共和国"},
 };

@@ -34,9 +34,11 @@ result play(const tempdir& dir, const std::string& script) {
         bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
     std::string player = bindir + "/quillarc-play";
     std::ofstream(dir / "script.txt", std::ios::binary) << script;
-    std::string cmd = "cd '" + dir.path.string() + "' && '" + player + "' script.txt >out.txt 2>err.txt";
+    std::string cmd =
+        "cd '" + dir.path.string() + "' && '" + player + "' script.txt >out.txt 2>err.txt";
     int rc = system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readall(dir / "out.txt"), readall(dir / "err.txt")};
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readall(dir / "out.txt"),
+            readall(dir / "err.txt")};
 }
 
 }  // namespace
@@ -165,7 +167,8 @@ TEST(player, scriptedAnswersDecideWhatTheDialogsDo) {
     EXPECT_EQ(readall(dir / "copy.txt"), "!from file");
     std::vector<std::string> lines;
     std::istringstream out(r.out);
-    for (std::string line; std::getline(out, line);) lines.push_back(line.substr(0, line.find('|')));
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line.substr(0, line.find('|')));
     ASSERT_EQ(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines[0], "saved.txt（GBK，CR LF）");
     EXPECT_NE(lines[1].find("共7字节"), std::string::npos) << lines[1];  // the text as it was

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "font/gbk.h"
 #include "editor/editview.h"
+#include "font/gbk.h"
 #include "testprogram.h"
 
 namespace {

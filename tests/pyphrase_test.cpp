@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,8 +48,10 @@ struct phrasetest : ::testing::Test {
     }
     ~phrasetest() override {
         p.reset();
-        if (hadxdg) setenv("XDG_DATA_HOME", oldxdg.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (hadxdg)
+            setenv("XDG_DATA_HOME", oldxdg.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
     }
     // A new program on the same data folder.
     void start() {
@@ -96,8 +98,10 @@ double firstrate(phrasetest& t, const pinyincase (&cases)[n], std::string* misse
         t.type("\x1b");
         t.type(c.letters);
         std::string first = t.slot(0);
-        if (first == c.expected) good++;
-        else *misses += std::string(c.letters) + " -> " + first + " (" + c.expected + ")\n";
+        if (first == c.expected)
+            good++;
+        else
+            *misses += std::string(c.letters) + " -> " + first + " (" + c.expected + ")\n";
     }
     t.type("\x1b");
     return double(good) / double(n);
@@ -113,8 +117,8 @@ TEST_F(phrasetest, everydayWordsSentencesAndInitialsComeFirst) {
     RecordProperty("words", std::to_string(w));
     RecordProperty("sentences", std::to_string(s));
     RecordProperty("initials", std::to_string(i));
-    std::printf("first candidate: words %.0f%%, sentences %.0f%%, initials %.0f%%\n%s%s%s",
-                100 * w, 100 * s, 100 * i, words.c_str(), sentences.c_str(), initials.c_str());
+    std::printf("first candidate: words %.0f%%, sentences %.0f%%, initials %.0f%%\n%s%s%s", 100 * w,
+                100 * s, 100 * i, words.c_str(), sentences.c_str(), initials.c_str());
     EXPECT_GE(w, 0.9) << words;
     EXPECT_GE(s, 0.7) << sentences;
     EXPECT_GE(i, 0.7) << initials;
@@ -128,7 +132,9 @@ TEST_F(phrasetest, beginningsOfOneSyllableKeepTheSyllablePages) {
         type(c);
         EXPECT_FALSE(in().phraseshown) << c;
     }
-    type("\x1b" "zhong");
+    type(
+        "\x1b"
+        "zhong");
     EXPECT_EQ(slot(0), "中khk  ");
     // One letter more begins no syllable: a phrase composition.
     type("g");
@@ -178,15 +184,23 @@ TEST_F(phrasetest, apostrophesSplitAndReadingsAreAllTried) {
     EXPECT_EQ(composition(), "xi'an");
     EXPECT_EQ(slot(0), "西安");
     // xian is a syllable on its own: its pages.
-    type("\x1b" "xian");
+    type(
+        "\x1b"
+        "xian");
     EXPECT_FALSE(in().phraseshown);
     // Within a longer composition both readings count: xi'an and xian.
-    type("\x1b" "xianzai");
+    type(
+        "\x1b"
+        "xianzai");
     EXPECT_EQ(slot(0), "现在");
-    type("\x1b" "xiandai");
+    type(
+        "\x1b"
+        "xiandai");
     EXPECT_EQ(slot(0), "现代");
     // A second apostrophe in a row adds nothing; none starts a composition.
-    type("\x1b" "xi''an");
+    type(
+        "\x1b"
+        "xi''an");
     EXPECT_EQ(composition(), "xi'an");
     type("\x1b'");
     EXPECT_EQ(composition(), "");
@@ -207,7 +221,9 @@ TEST_F(phrasetest, pagesOfTenAndTheirEdges) {
     for (int i = 0; i < 20; i++) type(".");  // nor after the last
     EXPECT_EQ(in().phrasepage, int32_t((in().phrases.size() - 1) / 10));
     // A digit with nothing under it sends nothing and empties the composition.
-    type("\x1b" "nve'nve");
+    type(
+        "\x1b"
+        "nve'nve");
     EXPECT_TRUE(in().phraseshown);
     int32_t empty = -1;
     for (int32_t d = 9; d >= 0 && empty < 0; d--)
@@ -233,14 +249,16 @@ TEST_F(phrasetest, longCompositionsUpToTheLimit) {
     // Nonsense never crashes and leaves a defined state.
     type(std::string(60, 'q'));
     EXPECT_EQ(composition().size(), size_t(phraseletters));
-    type("\x1b" "vvvvvvvvvv");
+    type(
+        "\x1b"
+        "vvvvvvvvvv");
     EXPECT_TRUE(in().phraseshown);
     EXPECT_EQ(slot(0), "");
 }
 
 TEST_F(phrasetest, everyCandidateIsGb2312Hanzi) {
-    for (const char* c : {"zhongguoren", "nihaoshijie", "wm", "bjdx", "xi'an", "eeeeee",
-                          "zhrmghg", "shishishishi", "aoaoaoao", "nvnvlvlv", "jiong'''"}) {
+    for (const char* c : {"zhongguoren", "nihaoshijie", "wm", "bjdx", "xi'an", "eeeeee", "zhrmghg",
+                          "shishishishi", "aoaoaoao", "nvnvlvlv", "jiong'''"}) {
         type("\x1b");
         type(c);
         for (const phrasecandidate& k : in().phrases) {
@@ -335,10 +353,11 @@ TEST_F(phrasetest, aDamagedOrMissingFileIsIgnored) {
         {"", false},
         {"\xff\xfe\x00garbage\n\n\t\t\n", false},
         {"3\tshi'jian\t事件\n", true},
-        {"x\tshi'jian\t事件\n3\tshi'jian\t事件", true},   // a bad count, then a line without newline
+        {"x\tshi'jian\t事件\n3\tshi'jian\t事件", true},  // a bad count, then a line without newline
         {"3\tshi'jian\t事\n3\tqqq'jian\t事件\n3\tshi'jian\t事件\n", true},  // length, syllable
         {"3\tshi'jian\t\xe4\xba\n9999999999\tshi'jian\t事件\n3\tshi'jian\t事件\n", true},
-        {"3\tshi'jian\t𠀀件\n3\tshi''jian\t事件\n3\tshi'jian\t事件\n", true},  // not GBK; empty syllable
+        {"3\tshi'jian\t𠀀件\n3\tshi''jian\t事件\n3\tshi'jian\t事件\n",
+         true},  // not GBK; empty syllable
     };
     for (auto& c : cases) {
         {

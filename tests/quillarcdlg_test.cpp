@@ -102,7 +102,8 @@ TEST(canvaswindow, resizeWaitsForDrawingOnAnotherThread) {
             holdcanvas hold(p.window().lock);
             mybitmap& c = p.canvas();
             c.drawthickline(0, 0, c.width - 1, c.height - 1);
-            if (!c.empty() && c.rows[c.height - 1] != c.pixels.get() + int64_t(c.height - 1) * c.width)
+            if (!c.empty() &&
+                c.rows[c.height - 1] != c.pixels.get() + int64_t(c.height - 1) * c.width)
                 torn++;
             p.window().refresh();
         }

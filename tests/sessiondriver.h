@@ -47,9 +47,9 @@ struct sessionbytes {
 // a threaded one).
 struct sessionhost {
     headlessplatform& plat;
-    std::string folder;                // the folder the file dialogs answer in
-    std::function<void(int)> wait;     // let ms milliseconds pass
-    int32_t largest = 1600;            // largest side a resize asks for
+    std::string folder;             // the folder the file dialogs answer in
+    std::function<void(int)> wait;  // let ms milliseconds pass
+    int32_t largest = 1600;         // largest side a resize asks for
 };
 
 // Steps a session knows, as numbered by sessionstep.
@@ -58,15 +58,14 @@ constexpr uint32_t sessionsteps = 12;
 namespace sessiondetail {
 
 inline const char* const keynames[] = {
-    "A",      "B",      "C",     "D",         "E",     "F",      "G",      "H",
-    "I",      "J",      "K",     "L",         "M",     "N",      "O",      "P",
-    "Q",      "R",      "S",     "T",         "U",     "V",      "W",      "X",
-    "Y",      "Z",      "1",     "2",         "3",     "4",      "5",      "6",
-    "7",      "8",      "9",     "0",         "Minus", "Equal",  "Comma",  "Period",
-    "Slash",  "Space",  "Enter", "Escape",    "Backspace",       "Tab",    "Home",
-    "End",    "Up",     "Down",  "Left",      "Right", "PageUp", "PageDown",
-    "Delete", "Insert", "F1",    "F5",        "F12",   "ShiftR", "Semicolon",
-    "Apostrophe",
+    "A",     "B",     "C",     "D",      "E",         "F",          "G",      "H",
+    "I",     "J",     "K",     "L",      "M",         "N",          "O",      "P",
+    "Q",     "R",     "S",     "T",      "U",         "V",          "W",      "X",
+    "Y",     "Z",     "1",     "2",      "3",         "4",          "5",      "6",
+    "7",     "8",     "9",     "0",      "Minus",     "Equal",      "Comma",  "Period",
+    "Slash", "Space", "Enter", "Escape", "Backspace", "Tab",        "Home",   "End",
+    "Up",    "Down",  "Left",  "Right",  "PageUp",    "PageDown",   "Delete", "Insert",
+    "F1",    "F5",    "F12",   "ShiftR", "Semicolon", "Apostrophe",
 };
 
 inline const char* const filenames[] = {"a.txt", "b.txt", "gone/c.txt", "", "link.txt"};
@@ -86,10 +85,14 @@ inline void chord(CquillarcDlg& d, const keydef* k, bool shift, bool ctrl) {
 
 inline int32_t coordinate(sessionbytes& in, int32_t side) {
     switch (in.below(8)) {
-        case 0: return -int32_t(in.below(1000)) - 1;         // left of or above the window
-        case 1: return side + int32_t(in.below(1000));       // past the far edge
-        case 2: return in.byte() & 1 ? INT32_MAX : INT32_MIN;  // absurd
-        default: return side > 0 ? int32_t(in.below(uint32_t(side))) : 0;
+        case 0:
+            return -int32_t(in.below(1000)) - 1;  // left of or above the window
+        case 1:
+            return side + int32_t(in.below(1000));  // past the far edge
+        case 2:
+            return in.byte() & 1 ? INT32_MAX : INT32_MIN;  // absurd
+        default:
+            return side > 0 ? int32_t(in.below(uint32_t(side))) : 0;
     }
 }
 
@@ -146,9 +149,15 @@ inline void sessionstep(CquillarcDlg& d, sessionhost& host, sessionbytes& in) {
         }
         case 8: {  // the answer to the next question or file dialog
             switch (in.below(4)) {
-                case 0: host.plat.answers.push_back({headlessplatform::answer::yes, ""}); break;
-                case 1: host.plat.answers.push_back({headlessplatform::answer::no, ""}); break;
-                case 2: host.plat.answers.push_back({headlessplatform::answer::cancel, ""}); break;
+                case 0:
+                    host.plat.answers.push_back({headlessplatform::answer::yes, ""});
+                    break;
+                case 1:
+                    host.plat.answers.push_back({headlessplatform::answer::no, ""});
+                    break;
+                case 2:
+                    host.plat.answers.push_back({headlessplatform::answer::cancel, ""});
+                    break;
                 default:
                     host.plat.answers.push_back(
                         {headlessplatform::answer::path,

@@ -30,7 +30,7 @@ constexpr auto sessiontime = std::chrono::milliseconds(1500);
 // The headless platform's scripted dialogs and clipboard, with real threads
 // and real (scaled) sleeps.
 class threadedplatform : public headlessplatform {
-public:
+  public:
     ~threadedplatform() { stop(); }
 
     bool sleep(int ms) override {
@@ -62,7 +62,7 @@ public:
         return started;
     }
 
-private:
+  private:
     std::mutex m;
     std::condition_variable cv;
     int live = 0;
@@ -82,11 +82,10 @@ TEST(stress, randomSessionsWhileFlightsRunOnRealThreads) {
         {
             CquillarcDlg dialog(&plat);
             dialog.oninitdialog(480, 320);
-            sessionhost host{plat, dir.path.string(),
-                             [](int ms) {
-                                 std::this_thread::sleep_for(std::chrono::microseconds(ms % 50));
-                             },
-                             900};
+            sessionhost host{
+                plat, dir.path.string(),
+                [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms % 50)); },
+                900};
             std::mt19937 random(seed);
             std::vector<uint8_t> bytes(64);
             auto end = std::chrono::steady_clock::now() + sessiontime;

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "font/settings.h"
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
+#include "font/settings.h"
 #include "fonttesting.h"
-
 
 namespace {
 

@@ -25,7 +25,7 @@ struct mybutton : myview {
     // label centred in the button.
     virtual void draw();
 
-protected:
+  protected:
     ~mybutton() = default;
 };
 

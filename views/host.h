@@ -68,6 +68,6 @@ struct host {
     // Starts a detached thread at normal priority.
     virtual void startthread(std::function<void()> body) = 0;
 
-protected:
+  protected:
     ~host() = default;
 };

@@ -52,14 +52,14 @@ constexpr int32_t keywasdown = 0x4000;    // a repeat: the key was already down
 constexpr int32_t scanrightshift = 0x36;  // the right Shift key's scan code
 
 // Control bytes a character event carries.
-constexpr uint8_t byteselectall = 1;   // Ctrl+A
-constexpr uint8_t bytecopy = 3;        // Ctrl+C
+constexpr uint8_t byteselectall = 1;  // Ctrl+A
+constexpr uint8_t bytecopy = 3;       // Ctrl+C
 constexpr uint8_t bytebackspace = 8;
 constexpr uint8_t bytetab = 9;
 constexpr uint8_t byteenter = 13;
-constexpr uint8_t bytesave = 19;       // Ctrl+S
-constexpr uint8_t bytepaste = 22;      // Ctrl+V
-constexpr uint8_t byteredo = 25;       // Ctrl+Y
-constexpr uint8_t byteundo = 26;       // Ctrl+Z
-constexpr uint8_t bytecut = 24;        // Ctrl+X
+constexpr uint8_t bytesave = 19;   // Ctrl+S
+constexpr uint8_t bytepaste = 22;  // Ctrl+V
+constexpr uint8_t byteredo = 25;   // Ctrl+Y
+constexpr uint8_t byteundo = 26;   // Ctrl+Z
+constexpr uint8_t bytecut = 24;    // Ctrl+X
 constexpr uint8_t byteescape = 27;

@@ -16,7 +16,6 @@
 #include <cstdint>
 
 #include "font/viewport.h"
-
 #include "views/keys.h"
 
 struct host;
@@ -31,10 +30,9 @@ struct amyview : myview {
     host* window = nullptr;
 
     // True when the view claims the event: nobody after it sees it.
-    virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
-                         int32_t e) = 0;
+    virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = 0;
     virtual void draw() = 0;
 
-protected:
+  protected:
     ~amyview() = default;
 };

@@ -16,9 +16,11 @@
 animkind kindofoutput(const std::string& path) {
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return animkind::none;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return animkind::none;
     std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(tolower(c)); });
     if (ext == "gif") return animkind::gif;
     if (ext == "webp") return animkind::webp;
     if (ext == "png") return animkind::png;
@@ -48,12 +50,18 @@ std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t widt
                                            bool loop, std::string& error) {
     std::unique_ptr<animwriter> w;
     switch (kindofoutput(path)) {
-        case animkind::gif: w = makegifanim(path, width, height, loop); break;
-        case animkind::webp: w = makewebpanim(path, width, height, loop); break;
-        case animkind::png: w = makepngframes(path, width, height); break;
+        case animkind::gif:
+            w = makegifanim(path, width, height, loop);
+            break;
+        case animkind::webp:
+            w = makewebpanim(path, width, height, loop);
+            break;
+        case animkind::png:
+            w = makepngframes(path, width, height);
+            break;
         case animkind::none:
-            error = "cannot tell the kind of file from the name " + path +
-                    " (use .gif, .webp or .png)";
+            error =
+                "cannot tell the kind of file from the name " + path + " (use .gif, .webp or .png)";
             return nullptr;
     }
     if (!w->error().empty()) {

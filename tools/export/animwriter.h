@@ -17,7 +17,7 @@
 #include <vector>
 
 class animwriter {
-public:
+  public:
     virtual ~animwriter() = default;
     // Adds the next frame: width x height words 0xXXRRGGBB (top byte
     // ignored), shown for ms milliseconds. False on a write error (see
@@ -31,7 +31,7 @@ public:
     virtual std::vector<std::string> written() const = 0;
     const std::string& error() const { return problem; }
 
-protected:
+  protected:
     std::string problem;
 };
 

@@ -17,20 +17,20 @@
 #include <string>
 #include <vector>
 
-#include "font/gbk.h"
 #include "fly/flight.h"
 #include "font/font.h"
+#include "font/gbk.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
 #include "tools/export/flightrecorder.h"
 
 namespace {
 
-constexpr int32_t mincharside = 2;        // character box, pixels
+constexpr int32_t mincharside = 2;  // character box, pixels
 constexpr int32_t maxcharside = 5000;
-constexpr double maxstroke = 1000.0;      // outline width, pixels
+constexpr double maxstroke = 1000.0;  // outline width, pixels
 constexpr int32_t maxstyle = 4;
-constexpr int32_t barwidth = 40;          // characters of the terminal progress bar
+constexpr int32_t barwidth = 40;  // characters of the terminal progress bar
 
 const char* usage =
     "usage: quillarc-export [OPTIONS] TEXT OUTPUT\n"
@@ -57,7 +57,9 @@ const char* usage =
     "Exit status: 0 written, 1 failed to write, 2 bad input, 130 interrupted.\n";
 
 std::atomic<bool> interrupted{false};
-void oninterrupt(int) { interrupted = true; }
+void oninterrupt(int) {
+    interrupted = true;
+}
 
 struct badinput {
     std::string message;
@@ -112,7 +114,8 @@ void drawbar(int32_t done, int32_t count) {
     char bar[barwidth + 1];
     for (int32_t i = 0; i < barwidth; i++) bar[i] = i < fill ? '#' : '.';
     bar[barwidth] = 0;
-    fprintf(stderr, "\r[%s] %3d%% %d/%d frames", bar, count ? done * 100 / count : 100, done, count);
+    fprintf(stderr, "\r[%s] %3d%% %d/%d frames", bar, count ? done * 100 / count : 100, done,
+            count);
     fflush(stderr);
 }
 
@@ -122,7 +125,8 @@ struct scratchfolder {
     scratchfolder() {
         std::error_code ec;
         std::string base = std::filesystem::temp_directory_path(ec).string();
-        std::string pattern = (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
+        std::string pattern =
+            (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back(0);
         if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
@@ -141,20 +145,19 @@ struct request {
 };
 
 request parse(int argc, char** argv) {
-    static const option longs[] = {
-        {"size", required_argument, nullptr, 's'},
-        {"fps", required_argument, nullptr, 'r'},
-        {"part", required_argument, nullptr, 'p'},
-        {"style", required_argument, nullptr, 'f'},
-        {"stroke-width", required_argument, nullptr, 't'},
-        {"char-width", required_argument, nullptr, 'w'},
-        {"char-height", required_argument, nullptr, 'H'},
-        {"params", required_argument, nullptr, 'P'},
-        {"no-loop", no_argument, nullptr, 'L'},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"progress-lines", no_argument, nullptr, 'G'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0}};
+    static const option longs[] = {{"size", required_argument, nullptr, 's'},
+                                   {"fps", required_argument, nullptr, 'r'},
+                                   {"part", required_argument, nullptr, 'p'},
+                                   {"style", required_argument, nullptr, 'f'},
+                                   {"stroke-width", required_argument, nullptr, 't'},
+                                   {"char-width", required_argument, nullptr, 'w'},
+                                   {"char-height", required_argument, nullptr, 'H'},
+                                   {"params", required_argument, nullptr, 'P'},
+                                   {"no-loop", no_argument, nullptr, 'L'},
+                                   {"quiet", no_argument, nullptr, 'q'},
+                                   {"progress-lines", no_argument, nullptr, 'G'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
     request r;
     double stroke = 20.0;
     int32_t cw = 200, ch = 0;
@@ -169,12 +172,16 @@ request parse(int argc, char** argv) {
             case 's': {
                 std::string v = optarg;
                 size_t x = v.find_first_of("xX");
-                if (x == std::string::npos) throw badinput{"bad size '" + v + "' (WxH, as 960x540)"};
+                if (x == std::string::npos)
+                    throw badinput{"bad size '" + v + "' (WxH, as 960x540)"};
                 r.film.width = readwhole("width", v.substr(0, x).c_str(), minfilmside, maxfilmside);
-                r.film.height = readwhole("height", v.substr(x + 1).c_str(), minfilmside, maxfilmside);
+                r.film.height =
+                    readwhole("height", v.substr(x + 1).c_str(), minfilmside, maxfilmside);
                 break;
             }
-            case 'r': r.film.fps = readwhole("frame rate", optarg, minfilmfps, maxfilmfps); break;
+            case 'r':
+                r.film.fps = readwhole("frame rate", optarg, minfilmfps, maxfilmfps);
+                break;
             case 'p':
                 if (strcmp(optarg, "whole") == 0)
                     r.film.outonly = false;
@@ -183,16 +190,39 @@ request parse(int argc, char** argv) {
                 else
                     throw badinput{std::string("bad part '") + optarg + "' (whole or out)"};
                 break;
-            case 'f': r.film.style = readwhole("style", optarg, 0, maxstyle); break;
-            case 't': stroke = readnumber("stroke width", optarg, 0.0, maxstroke); given = true; break;
-            case 'w': cw = readwhole("character width", optarg, mincharside, maxcharside); given = true; break;
-            case 'H': ch = readwhole("character height", optarg, mincharside, maxcharside); given = true; break;
-            case 'P': params = optarg; haveparams = true; break;
-            case 'L': r.loop = false; break;
-            case 'q': r.quiet = true; break;
-            case 'G': r.progresslines = true; break;
-            case 'h': fputs(usage, stdout); exit(0);
-            case ':': throw badinput{std::string("option ") + argv[optind - 1] + " needs a value"};
+            case 'f':
+                r.film.style = readwhole("style", optarg, 0, maxstyle);
+                break;
+            case 't':
+                stroke = readnumber("stroke width", optarg, 0.0, maxstroke);
+                given = true;
+                break;
+            case 'w':
+                cw = readwhole("character width", optarg, mincharside, maxcharside);
+                given = true;
+                break;
+            case 'H':
+                ch = readwhole("character height", optarg, mincharside, maxcharside);
+                given = true;
+                break;
+            case 'P':
+                params = optarg;
+                haveparams = true;
+                break;
+            case 'L':
+                r.loop = false;
+                break;
+            case 'q':
+                r.quiet = true;
+                break;
+            case 'G':
+                r.progresslines = true;
+                break;
+            case 'h':
+                fputs(usage, stdout);
+                exit(0);
+            case ':':
+                throw badinput{std::string("option ") + argv[optind - 1] + " needs a value"};
             default: {
                 std::string o = optopt ? std::string("-") + char(optopt) : argv[optind - 1];
                 throw badinput{"unknown option " + o};
@@ -209,8 +239,8 @@ request parse(int argc, char** argv) {
     std::string gbk = utf8togbk(utf8);
     if (gbktoutf8(gbk) != utf8) throw badinput{"TEXT is not UTF-8 text that GBK can hold"};
     if (gbk.size() > size_t(flighttextsize - 1))
-        throw badinput{"TEXT is " + std::to_string(gbk.size()) + " bytes in GBK; 飞字 flies at most " +
-                       std::to_string(flighttextsize - 1)};
+        throw badinput{"TEXT is " + std::to_string(gbk.size()) +
+                       " bytes in GBK; 飞字 flies at most " + std::to_string(flighttextsize - 1)};
     installfont();
     if (!gbk.empty() && drawncharacters(gbk) == 0)
         throw badinput{"TEXT has no character the font draws"};
@@ -218,14 +248,16 @@ request parse(int argc, char** argv) {
 
     // The parameter line.
     if (haveparams) {
-        if (params.size() > size_t(flighttextsize - 1) || params.find_first_of("\r\n") != std::string::npos)
+        if (params.size() > size_t(flighttextsize - 1) ||
+            params.find_first_of("\r\n") != std::string::npos)
             throw badinput{"bad --params '" + params + "'"};
         double t;
         int32_t w, h;
         flightsettings(params.c_str(), t, w, h);
         if (!(t >= 0 && t <= maxstroke) || w < mincharside || w > maxcharside || h < mincharside ||
             h > maxcharside)
-            throw badinput{"--params '" + params + "' gives sizes out of range (width 0 to 1000, boxes 2 to 5000)"};
+            throw badinput{"--params '" + params +
+                           "' gives sizes out of range (width 0 to 1000, boxes 2 to 5000)"};
         r.film.params = params;
     } else if (given) {
         char line[96];
@@ -305,11 +337,13 @@ int main(int argc, char** argv) {
         long long bytes = 0;
         for (const std::string& f : files)
             if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
-        double seconds = double(times.at(times.count - 1) - times.start + times.duration(times.count - 1)) / 1000.0;
-        std::string what = files.size() == 1 ? files[0]
-                                             : files.front() + " .. " + files.back();
+        double seconds =
+            double(times.at(times.count - 1) - times.start + times.duration(times.count - 1)) /
+            1000.0;
+        std::string what = files.size() == 1 ? files[0] : files.front() + " .. " + files.back();
         printf("wrote %s: %d frames, %dx%d, %d fps, %.2f s, %s\n", what.c_str(), int(times.count),
-               int(r.film.width), int(r.film.height), int(r.film.fps), seconds, sizetext(bytes).c_str());
+               int(r.film.width), int(r.film.height), int(r.film.fps), seconds,
+               sizetext(bytes).c_str());
     }
     return 0;
 }

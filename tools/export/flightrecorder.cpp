@@ -4,8 +4,8 @@
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
-#include "font/settings.h"
 #include "editor/editview.h"
+#include "font/settings.h"
 #include "views/buttongroup.h"
 
 namespace {

@@ -17,21 +17,21 @@
 #include <string>
 
 // Limits of what the recorder takes.
-constexpr int32_t minfilmside = 16;      // pixels
-constexpr int32_t maxfilmside = 4096;    // pixels
-constexpr int32_t minfilmfps = 1;        // frames a second
-constexpr int32_t maxfilmfps = 50;       // GIF delays are centiseconds, 2 at least
-constexpr int32_t showms = 45000;        // the whole show
-constexpr int32_t layoutms = 5000;       // the outlines appear
-constexpr int32_t arrivalms = 20000;     // the flight out has arrived
+constexpr int32_t minfilmside = 16;    // pixels
+constexpr int32_t maxfilmside = 4096;  // pixels
+constexpr int32_t minfilmfps = 1;      // frames a second
+constexpr int32_t maxfilmfps = 50;     // GIF delays are centiseconds, 2 at least
+constexpr int32_t showms = 45000;      // the whole show
+constexpr int32_t layoutms = 5000;     // the outlines appear
+constexpr int32_t arrivalms = 20000;   // the flight out has arrived
 
 struct filmoptions {
-    std::string text;             // GBK, at most 79 bytes; empty flies the default line
-    std::string params;           // the parameter line, as typed below the text
-    int32_t style = 1;            // stroke style 0 .. 4
+    std::string text;    // GBK, at most 79 bytes; empty flies the default line
+    std::string params;  // the parameter line, as typed below the text
+    int32_t style = 1;   // stroke style 0 .. 4
     int32_t width = 960, height = 540;
     int32_t fps = 25;
-    bool outonly = false;         // from the layout to the arrival, not the whole show
+    bool outonly = false;  // from the layout to the arrival, not the whole show
 };
 
 // The film's moments: frame i shows program time start + i * 1000 / fps

@@ -27,7 +27,7 @@ uint32_t cubecolour(uint32_t c) {
 }
 
 class gifanim : public animwriter {
-public:
+  public:
     gifanim(const std::string& p, int32_t w, int32_t h, bool loop)
         : path(p), width(w), height(h), shown(size_t(w) * size_t(h), 0) {
         int fd = -1;
@@ -108,7 +108,7 @@ public:
         return done ? std::vector<std::string>{path} : std::vector<std::string>{};
     }
 
-private:
+  private:
     void fail(int err) {
         const char* why = GifErrorString(err);
         problem = "cannot write " + path + ": " + (why ? why : "GIF error");

@@ -18,7 +18,7 @@ std::string pngframename(const std::string& path, int32_t i) {
 namespace {
 
 class pngframes : public animwriter {
-public:
+  public:
     pngframes(const std::string& p, int32_t w, int32_t h) : path(p), width(w), height(h) {
         // A folder that takes no file shows at once.
         int fd = -1;
@@ -68,7 +68,7 @@ public:
         return done ? files : std::vector<std::string>{};
     }
 
-private:
+  private:
     std::string path;
     int32_t width, height;
     std::vector<std::string> files;

@@ -15,9 +15,8 @@ constexpr int webpmethod = 1;
 constexpr float webpeffort = 25.0f;  // lossless "quality": effort, not loss
 
 class webpanim : public animwriter {
-public:
-    webpanim(const std::string& p, int32_t w, int32_t h, bool loop)
-        : path(p), width(w), height(h) {
+  public:
+    webpanim(const std::string& p, int32_t w, int32_t h, bool loop) : path(p), width(w), height(h) {
         WebPPictureInit(&picture);
         // The temporary file now, so that an unwritable folder shows at once.
         int fd = -1;
@@ -65,7 +64,8 @@ public:
             for (int32_t x = 0; x < width; x++) out[x] = in[x] | 0xFF000000u;
         }
         if (!WebPAnimEncoderAdd(encoder, &picture, int(timestamp), &config)) {
-            problem = std::string("cannot encode a WebP frame: ") + WebPAnimEncoderGetError(encoder);
+            problem =
+                std::string("cannot encode a WebP frame: ") + WebPAnimEncoderGetError(encoder);
             return false;
         }
         timestamp += ms;
@@ -78,7 +78,8 @@ public:
         WebPDataInit(&data);
         if (!WebPAnimEncoderAdd(encoder, nullptr, int(timestamp), nullptr) ||
             !WebPAnimEncoderAssemble(encoder, &data)) {
-            problem = std::string("cannot assemble the WebP file: ") + WebPAnimEncoderGetError(encoder);
+            problem =
+                std::string("cannot assemble the WebP file: ") + WebPAnimEncoderGetError(encoder);
             return false;
         }
         bool ok = fwrite(data.bytes, 1, data.size, file) == data.size;
@@ -111,7 +112,7 @@ public:
         return done ? std::vector<std::string>{path} : std::vector<std::string>{};
     }
 
-private:
+  private:
     std::string path, temp;
     int32_t width, height;
     FILE* file = nullptr;

@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "font/viewport.h"
 #include "app/png.h"
-#include "font/settings.h"
 #include "canvas/mybitmap.h"
 #include "font/font.h"
+#include "font/settings.h"
+#include "font/viewport.h"
 
 namespace {
 

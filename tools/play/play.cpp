@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "font/gbk.h"
 #include "app/headless.h"
 #include "app/keyboard.h"
 #include "app/png.h"
 #include "app/quillarcdlg.h"
+#include "font/gbk.h"
 #include "ime/pyinput.h"
 #include "views/statusline.h"
 
@@ -81,7 +81,7 @@ uint32_t nextchar(const std::string& s, size_t& i) {
 }
 
 class player {
-public:
+  public:
     int run(std::istream& in) {
         std::string line;
         int number = 0;
@@ -101,7 +101,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     void start() {
         if (started) return;
         started = true;
@@ -205,20 +205,13 @@ private:
         words >> w;
         while (words >> w) c.args.push_back(w);
         static constexpr commanddef commands[] = {
-            {"size", 2, 2, false, &player::dosize},
-            {"answer", 1, 1, false, &player::doanswer},
-            {"open", -1, -1, false, &player::dopath},
-            {"save", -1, -1, false, &player::dopath},
-            {"cancel", 0, 0, false, &player::docancel},
-            {"type", -1, -1, true, &player::dotype},
-            {"clip", -1, -1, true, &player::doclip},
-            {"resize", 2, 2, true, &player::doresize},
-            {"click", 2, 2, true, &player::doclick},
-            {"move", 2, 3, true, &player::domove},
-            {"wheel", 3, 3, true, &player::dowheel},
-            {"key", 1, 3, true, &player::dokey},
-            {"wait", 1, 1, true, &player::dowait},
-            {"shot", 1, 1, true, &player::doshot},
+            {"size", 2, 2, false, &player::dosize},     {"answer", 1, 1, false, &player::doanswer},
+            {"open", -1, -1, false, &player::dopath},   {"save", -1, -1, false, &player::dopath},
+            {"cancel", 0, 0, false, &player::docancel}, {"type", -1, -1, true, &player::dotype},
+            {"clip", -1, -1, true, &player::doclip},    {"resize", 2, 2, true, &player::doresize},
+            {"click", 2, 2, true, &player::doclick},    {"move", 2, 3, true, &player::domove},
+            {"wheel", 3, 3, true, &player::dowheel},    {"key", 1, 3, true, &player::dokey},
+            {"wait", 1, 1, true, &player::dowait},      {"shot", 1, 1, true, &player::doshot},
             {"status", 0, 0, true, &player::dostatus},
         };
         for (const commanddef& d : commands) {
@@ -266,7 +259,9 @@ private:
 
     // Input and the window.
     void doresize(const call& c) { dialog.onsize(c.size(0), c.size(1)); }
-    void doclick(const call& c) { dialog.window.onlbuttondown(flags(true), c.coord(0), c.coord(1)); }
+    void doclick(const call& c) {
+        dialog.window.onlbuttondown(flags(true), c.coord(0), c.coord(1));
+    }
     void domove(const call& c) {
         if (c.args.size() == 3 && c.args[2] != "held") throw scripterror{"move X Y [held]"};
         dialog.window.onmousemove(flags(c.args.size() == 3), c.coord(0), c.coord(1));
@@ -309,11 +304,11 @@ private:
         fflush(stdout);
     }
 
-public:
+  public:
     // The program's threads use the dialog: end them before it goes.
     ~player() { plat.shutdown(); }
 
-private:
+  private:
     headlessplatform plat;
     CquillarcDlg dialog{&plat};
     int32_t width = 1280, height = 800;
@@ -323,8 +318,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" ||
-                                   std::string(argv[1]) == "--help"))) {
+    if (argc > 2 ||
+        (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         fputs(usage(), argc == 2 ? stdout : stderr);
         return argc == 2 ? 0 : 2;
     }
