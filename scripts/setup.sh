@@ -11,7 +11,7 @@ build=${2:-build}
 
 packages=(build-essential cmake pkg-config libgtk-3-dev libpng-dev libgif-dev libwebp-dev)
 case $what in
-    test) packages+=(libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
+    test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
                      xclip imagemagick fonts-wqy-microhei) ;;
     bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf) ;;
