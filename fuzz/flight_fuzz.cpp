@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mybitmap& canvas = program.dialog.window.canvas;
     std::vector<uint32_t> before(
         canvas.pixels.get(), canvas.pixels.get() + size_t(canvas.width) * size_t(canvas.height));
-    startflight(text.data(), length, cursor);
+    startflight(program.dialog.window, program.dialog.window.flight, text.data(), length, cursor);
     // The text, the laid-out outlines, then frames.
     int64_t flying = (how & 0xE0) == 0xE0 ? 60000 : 10000 + 20 * (framepausems + 1);
     program.plat.advance(flying);
