@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "font/font.h"
-#include "font/fontdata.h"
 
 namespace {
 
@@ -114,10 +113,8 @@ void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour)
     for (size_t i = 0; i < n; i++) c.plotspan(spans[i].y, spans[i].x0, spans[i].x1, colour);
 }
 
-bool charcacheusable() {
-    return cacheon.load(std::memory_order_relaxed) && font.stream == strokestream &&
-           font.codes == glyphcodes && font.streamlength == storedstreamlength &&
-           font.glyphcount == storedglyphcount;
+bool charcacheusable(const currentfont& font) {
+    return cacheon.load(std::memory_order_relaxed) && font.builtin();
 }
 
 void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,

@@ -48,6 +48,8 @@
 
 #include "canvas/mybitmap.h"
 
+struct currentfont;
+
 // Character cache capacities.
 constexpr int64_t maxcachedspans = 1 << 20;  // spans of all entries together (12 MiB)
 constexpr int32_t maxcachedchars = 16384;    // entries
@@ -178,9 +180,9 @@ void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colou
 // What replaycachedchar found.
 enum class cachereplay { missing, replayed, tooclose };
 
-// Whether characters of the current font may be cached (the built-in font,
-// and the cache switched on).
-bool charcacheusable();
+// Whether characters of the font may be cached (the built-in font, and the
+// cache switched on).
+bool charcacheusable(const currentfont& font);
 // Replays the entry for key with the colour, moved by (dx, dy) and clipped
 // to the canvas. A free entry is replayed only for a cell at (x, y) with
 // x + minx >= 0 and y + miny >= 0 (else: tooclose); an anchored one is

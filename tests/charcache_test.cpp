@@ -19,6 +19,7 @@
 #include "font/font.h"
 #include "font/settings.h"
 #include "font/viewport.h"
+#include "fonttesting.h"
 #include "testprogram.h"
 
 namespace {
@@ -91,7 +92,6 @@ struct viewportpaths : ::testing::Test {
     surface on{nullptr, &set};
     std::atomic<int32_t>& fontnumber = set.fontnumber;
     std::atomic<double>& strokewidth = set.strokewidth;
-    void SetUp() override { installfont(); }
     void TearDown() override { setcharcache(true); }
 };
 
@@ -287,6 +287,48 @@ TEST(charcache, fullCacheIsEmptiedNotOverrun) {
     EXPECT_LE(charcachespans(), maxcachedspans);
     clearcharcache();
     EXPECT_EQ(charcacheentries(), 0);
+}
+
+// Only the built-in font is cached, judged by the font of the drawing's
+// surface: another font's characters are drawn the straightforward way
+// (its glyphs sit at the same stream positions as other built-in glyphs),
+// while a second font object over the built-in tables shares the cache.
+TEST_F(viewportpaths, onlyTheBuiltinFontIsCached) {
+    setcharcache(true);
+    clearcharcache();
+    EXPECT_TRUE(charcacheusable(builtinfont()));
+    EXPECT_FALSE(charcacheusable(fixturefont()));
+    const currentfont& b = builtinfont();
+    const currentfont copy(b.codes, b.glyphcount, b.stream, b.streamlength);
+    EXPECT_TRUE(charcacheusable(copy));
+    fast.thickness = slow.thickness = 0;
+    for (int32_t style : {0, 3}) {
+        fontnumber = style;
+        // The fixture font: nothing recorded, and the same pixels as with
+        // the cache off.
+        on.font = &fixturefont();
+        fast.clearwhite();
+        slow.clearwhite();
+        on.canvas = &fast;
+        viewport port(&on, 3, 4, 80, 50);
+        for (int i = 0; i < 2; i++) {
+            port.portchar(2, 2, "A", 40, 40);
+            port.portsmoothchar(40, 2, "A", 40, 40);
+        }
+        EXPECT_EQ(charcacheentries(), 0);
+        setcharcache(false);
+        on.canvas = &slow;
+        port.portchar(2, 2, "A", 40, 40);
+        port.portsmoothchar(40, 2, "A", 40, 40);
+        setcharcache(true);
+        EXPECT_EQ(firstdifference(fast, slow), "") << style;
+        // The built-in tables through another object: recorded.
+        on.font = &copy;
+        on.canvas = &fast;
+        port.portsmoothchar(40, 2, "A", 40, 40);
+        EXPECT_GT(charcacheentries(), 0) << style;
+        clearcharcache();
+    }
 }
 
 // A whole editor page: the redraw that replays the cache leaves the same

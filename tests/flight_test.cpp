@@ -40,11 +40,6 @@ struct workdir {
     ~workdir() { std::filesystem::current_path(was); }
 };
 
-struct fixturefont {
-    fixturefont() { installflightfixture(); }
-    ~fixturefont() { installfont(); }
-};
-
 size_t framehash(const uint32_t* s, size_t n) {
     return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(s), n * 4));
 }
@@ -95,10 +90,10 @@ bool inked(const picture& pic, int32_t w, int32_t h, int32_t x, int32_t y) {
 TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     constexpr int32_t w = 440, h = 380;
     testprogram p(w, h);
-    mybitmap expected(w, h);  // before the fixture: a canvas installs the built-in font
+    mybitmap expected(w, h);
     tempdir dir;
     workdir in(dir.path);
-    fixturefont font;
+    p.window().drawing.font = &flightfixture();
     picture before = canvaspicture(p.canvas());
 
     flightrun run = flyline(p, std::string(kouShi) + "\r\n6,60");
@@ -179,7 +174,7 @@ TEST(flight, aSecondStartWhileFlyingStartsNothing) {
     testprogram p(320, 240);
     tempdir dir;
     workdir in(dir.path);
-    fixturefont font;
+    p.window().drawing.font = &flightfixture();
     int64_t shown = 0;
     p.plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { shown++; };
     std::string first = std::string(yi) + "\r\n10,100";
@@ -233,7 +228,7 @@ TEST(flight, badParametersStillRunEveryPhase) {
     testprogram p(w, h);
     tempdir dir;
     workdir in(dir.path);
-    fixturefont font;
+    p.window().drawing.font = &flightfixture();
     picture before = canvaspicture(p.canvas());
     struct badcase {
         const char* params;
@@ -351,8 +346,7 @@ TEST(flightmotion, randomDrawsAndTheFirstStepOfAWalk) {
     settings set;
     flightstores st;
     ASSERT_TRUE(st.reserve());
-    fixturefont font;
-    addglyphstrokes(st, set, 0, 0xBBD2, 200, 200);
+    addglyphstrokes(flightfixture(), st, set, 0, 0xBBD2, 200, 200);
     ASSERT_EQ(st.flightcount, 1);
     flightstroke& r = st.flightstrokes[0];
     double cx = r.centrex, cy = r.centrey;

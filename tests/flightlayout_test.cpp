@@ -42,7 +42,7 @@ class flightlayout : public flightstorestest {
   protected:
     tempdir dir;
     workdir in{dir.path};
-    mybitmap canvas{32, 16};  // made before the fixture: a canvas installs the built-in font
+    mybitmap canvas{32, 16};
     void sizes(int32_t w, int32_t h) {
         flightcharwidth = w;
         flightcharheight = h;
