@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "font/font.h"
+#include "font/viewport.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ struct cachedchar {
 std::mutex cachelock;
 std::unordered_map<charkey, cachedchar, charkeyhash> cache;
 int64_t cachedspans = 0;
-std::atomic<bool> cacheon{true};
 
 }  // namespace
 
@@ -113,8 +113,8 @@ void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour)
     for (size_t i = 0; i < n; i++) c.plotspan(spans[i].y, spans[i].x0, spans[i].x1, colour);
 }
 
-bool charcacheusable(const currentfont& font) {
-    return cacheon.load(std::memory_order_relaxed) && font.builtin();
+bool charcacheusable(const surface& on) {
+    return on.cachechars && on.drawfont().builtin();
 }
 
 void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
@@ -160,10 +160,6 @@ void clearcharcache() {
     std::lock_guard<std::mutex> hold(cachelock);
     cache.clear();
     cachedspans = 0;
-}
-
-void setcharcache(bool on) {
-    cacheon = on;
 }
 
 int32_t charcacheentries() {

@@ -107,7 +107,7 @@ int64_t boxmargin(int32_t width, int32_t height, double pen) {
 template <class drawfn>
 void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double pen, mybitmap& c,
                 drawfn draw) {
-    if (recording || !charcacheusable(port.drawfont())) {
+    if (recording || !charcacheusable(*port.on)) {
         draw(port, x, y);
         return;
     }

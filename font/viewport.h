@@ -22,6 +22,9 @@ struct surface {
     mybitmap* canvas = nullptr;         // null: nothing is drawn
     const settings* set = nullptr;      // null: the start values
     const currentfont* font = nullptr;  // null: the built-in font
+    // False: characters are drawn the straightforward way, never through
+    // the character cache (for tests comparing the two).
+    bool cachechars = true;
 
     // The font characters are drawn in.
     const currentfont& drawfont() const { return font ? *font : builtinfont(); }
