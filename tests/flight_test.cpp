@@ -34,12 +34,6 @@ constexpr size_t textshown = 0, laidout = 1, outfirst = 2, outlast = 1001, backf
 const char* const yi = "\xd2\xbb";              // 一
 const char* const kouShi = "\xbf\xda\xca\xae";  // 口十
 
-struct workdir {
-    std::filesystem::path was = std::filesystem::current_path();
-    explicit workdir(const std::filesystem::path& p) { std::filesystem::current_path(p); }
-    ~workdir() { std::filesystem::current_path(was); }
-};
-
 size_t framehash(const uint32_t* s, size_t n) {
     return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(s), n * 4));
 }
@@ -48,13 +42,6 @@ using picture = std::vector<uint32_t>;
 
 picture canvaspicture(const mybitmap& c) {
     return picture(c.pixels.get(), c.pixels.get() + size_t(c.width) * c.height);
-}
-
-std::string readfile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // What one flight showed: a hash of every presented frame, and the frames
@@ -77,7 +64,7 @@ flightrun flyline(testprogram& p, const std::string& editortext) {
     p.plat.advance(wholeflight);
     p.plat.settle();
     p.plat.onpresent = nullptr;
-    run.dump = readfile(strokedumpname);
+    run.dump = readbytes(strokedumpname);
     return run;
 }
 
@@ -193,7 +180,7 @@ TEST(flight, aSecondStartWhileFlyingStartsNothing) {
     EXPECT_FALSE(p.window().flight.flightbusy);
     EXPECT_EQ(shown, int64_t(flightpresents));
     // The dump is the first flight's: 一 in a 100-pixel box.
-    EXPECT_EQ(readfile(strokedumpname).substr(0, 5), "6,48\n");
+    EXPECT_EQ(readbytes(strokedumpname).substr(0, 5), "6,48\n");
     EXPECT_EQ(p.window().flight.stores.flightcount, 1);
 }
 
@@ -257,7 +244,7 @@ TEST(flight, badParametersStillRunEveryPhase) {
         EXPECT_EQ(white, !c.records) << c.params;
         EXPECT_EQ(p.window().flight.stores.flightcount, c.records ? 4 : 0) << c.params;
         EXPECT_EQ(std::filesystem::exists(strokedumpname), c.records) << c.params;
-        std::string dump = c.records ? readfile(strokedumpname) : "";
+        std::string dump = c.records ? readbytes(strokedumpname) : "";
         EXPECT_EQ(dump.find_first_of("ni"), std::string::npos)
             << c.params << ": not a number in the dump";
     }
