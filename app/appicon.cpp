@@ -20,16 +20,16 @@ bool drawappicon(mybitmap& c) {
     c.fill(colouryellow);
     c.thickness = size / strokeshare;
     c.pencolour = colourblack;
-    drawcharstring(c, 0, fei, size, size);
+    drawcharstring(builtinfont(), c, 0, fei, size, size);
     return true;
 }
 
 std::string appiconsvg() {
-    installfont();
+    const currentfont& font = builtinfont();
     std::string path;
     char step[64];
-    int32_t glyph = findglyph(charcode(fei));
-    walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
+    int32_t glyph = font.findglyph(charcode(fei));
+    font.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
         if (k == 0) {
             snprintf(step, sizeof step, "M%d %d", int(a.x), int(a.y));
             path += path.empty() ? step : std::string(" ") + step;

@@ -2,13 +2,10 @@
 
 #include <cstring>
 
-#include "font/font.h"
 #include "views/keys.h"
 #include "views/myview.h"
 
-mybitmapwin::mybitmapwin(platform* p) : plat(p) {
-    installfont();
-}
+mybitmapwin::mybitmapwin(platform* p) : plat(p) {}
 
 // The screen surface's pixels are written by the first copy of the canvas
 // before anything shows them, so they need no clearing.

@@ -35,7 +35,7 @@ struct mybitmapwin : host {
     // The keyboard as the desktop reports it (Ctrl and left Shift held).
     keyboard keys;
 
-    // The window over the platform p; installs the built-in font.
+    // The window over the platform p.
     explicit mybitmapwin(platform* p);
     mybitmapwin(const mybitmapwin&) = delete;
     mybitmapwin& operator=(const mybitmapwin&) = delete;

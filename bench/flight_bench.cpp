@@ -22,6 +22,7 @@
 #include "fly/flight.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
+#include "font/font.h"
 #include "font/settings.h"
 #include "procstatus.h"
 
@@ -74,7 +75,7 @@ void prepareline(const std::string& text) {
     flightstores& st = records().st;
     st.reserve();
     st.empty();
-    layoutflightstrokes(st, records().set, text.c_str());
+    layoutflightstrokes(builtinfont(), st, records().set, text.c_str());
     flightrandom random;
     for (int32_t i = 0; i < records().st.flightcount; i++)
         starttrack(records().st.flightstrokes[i], random);

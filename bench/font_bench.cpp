@@ -28,23 +28,23 @@ std::vector<uint16_t> mixedtext() {
     return codes;
 }
 
-template <int32_t (*lookup)(uint16_t)>
+template <int32_t (currentfont::*lookup)(uint16_t) const>
 void lookups(benchmark::State& state) {
-    installfont();
+    const currentfont& font = builtinfont();
     std::vector<uint16_t> text = mixedtext();
-    lookup(text[0]);  // the index is built on the first lookup, outside the timing
+    (font.*lookup)(text[0]);  // the index is built on the first lookup, outside the timing
     for (auto _ : state)
-        for (uint16_t c : text) benchmark::DoNotOptimize(lookup(c));
+        for (uint16_t c : text) benchmark::DoNotOptimize((font.*lookup)(c));
     state.SetItemsProcessed(state.iterations() * textlength);
     state.counters["per-lookup"] = benchmark::Counter(
         textlength, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_findglyphlinear(benchmark::State& state) {
-    lookups<findglyphlinear>(state);
+    lookups<&currentfont::findglyphlinear>(state);
 }
 void BM_findglyph(benchmark::State& state) {
-    lookups<findglyph>(state);
+    lookups<&currentfont::findglyph>(state);
 }
 
 }  // namespace

@@ -197,14 +197,14 @@ void fly(host& win, flightstores& st, const char* given) {
         holdcanvas hold(win.lock);
         snap->follow();
         win.canvas.clearwhite();
-        drawflighttext(win.canvas, win.set, text);
+        drawflighttext(win.drawing.drawfont(), win.canvas, win.set, text);
     }
     win.refresh();
     bool go = pause(win, textpausems);
 
     // The records, their walks, and frame 0.
     if (go) {
-        layoutflight(st, win.set, text);
+        layoutflight(win.drawing.drawfont(), st, win.set, text);
         flightrandom random;
         for (int32_t i = 0; i < st.flightcount; i++) starttrack(st.flightstrokes[i], random);
         for (int32_t i = 0; i < st.flightcount; i++) {

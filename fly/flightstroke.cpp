@@ -73,8 +73,8 @@ void flightstores::empty() {
     flightstoresfull = false;
 }
 
-bool makestroke(flightstores& st, const settings& set, flightstroke& record, int32_t x,
-                int32_t cursor, int32_t width, int32_t height) {
+bool makestroke(const currentfont& font, flightstores& st, const settings& set,
+                flightstroke& record, int32_t x, int32_t cursor, int32_t width, int32_t height) {
     record.laststroke = false;
     const uint8_t* s = font.stream;
     int32_t length = font.streamlength;
@@ -174,9 +174,9 @@ bool makestroke(flightstores& st, const settings& set, flightstroke& record, int
     return true;
 }
 
-void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code, int32_t width,
-                     int32_t height) {
-    int32_t glyph = findglyph(code);
+void addglyphstrokes(const currentfont& font, flightstores& st, const settings& set, int32_t x,
+                     uint16_t code, int32_t width, int32_t height) {
+    int32_t glyph = font.findglyph(code);
     if (glyph == noglyph || !st.flightstrokes) return;
     int64_t cursor = glyph;
     while (cursor < font.streamlength) {
@@ -185,7 +185,7 @@ void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t 
             return;
         }
         flightstroke& r = recordat(st, st.flightcount);
-        if (!makestroke(st, set, r, x, int32_t(cursor), width, height)) return;
+        if (!makestroke(font, st, set, r, x, int32_t(cursor), width, height)) return;
         st.flightcount++;
         cursor += r.npoints;
         if (r.laststroke) return;

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+struct currentfont;
 struct settings;
 
 // Capacities and constants of the flight's stores.
@@ -106,8 +107,8 @@ inline int32_t toint(double v) {
     return int32_t(v);
 }
 
-// Makes one record from the stroke whose entry `cursor` of the current
-// font's stroke stream starts it (a one-point stroke at the cursor is
+// Makes one record from the stroke whose entry `cursor` of the font's
+// stroke stream starts it (a one-point stroke at the cursor is
 // skipped), scaled into a width x height pixel box whose left edge is canvas
 // column x and top edge row 0, with the settings' flightstrokewidth and
 // fontnumber.
@@ -118,12 +119,12 @@ inline int32_t toint(double v) {
 // fills the record, takes its places in the path and track stores (the
 // tracks are left as they are) and returns true. Does not change
 // flightcount.
-bool makestroke(flightstores& st, const settings& set, flightstroke& record, int32_t x,
-                int32_t cursor, int32_t width, int32_t height);
+bool makestroke(const currentfont& font, flightstores& st, const settings& set,
+                flightstroke& record, int32_t x, int32_t cursor, int32_t width, int32_t height);
 
 // Appends one record per stroke of the glyph of `code` at
 // flightstrokes[flightcount] onwards and raises flightcount by as many. A
 // code without a glyph adds nothing, and so do full stores. Throws
-// std::runtime_error("error to get font") when no font is installed.
-void addglyphstrokes(flightstores& st, const settings& set, int32_t x, uint16_t code, int32_t width,
-                     int32_t height);
+// std::runtime_error("error to get font") when font is no font.
+void addglyphstrokes(const currentfont& font, flightstores& st, const settings& set, int32_t x,
+                     uint16_t code, int32_t width, int32_t height);

@@ -43,24 +43,26 @@ bool flightbox(const settings& set, int32_t& w, int32_t& h) {
     return w >= minflightbox && w <= maxflightbox && h >= minflightbox && h <= maxflightbox;
 }
 
-void drawflighttext(mybitmap& canvas, const settings& set, const char* text) {
+void drawflighttext(const currentfont& font, mybitmap& canvas, const settings& set,
+                    const char* text) {
     int32_t w, h;
     if (!flightbox(set, w, h)) return;
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char* at) {
         if (canvas.thickness > 1) {
             char one[3] = {char(at[0]), twobyte ? char(at[1]) : '\0', '\0'};
-            drawcharstring(canvas, x, one, w, h);
+            drawcharstring(font, canvas, x, one, w, h);
         } else {
-            drawcode(canvas, x, code, w, h);
+            drawcode(font, canvas, x, code, w, h);
         }
     });
 }
 
-bool layoutflightstrokes(flightstores& st, const settings& set, const char* text) {
+bool layoutflightstrokes(const currentfont& font, flightstores& st, const settings& set,
+                         const char* text) {
     int32_t w, h;
     if (!flightbox(set, w, h)) return false;
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char*) {
-        if (twobyte || code != ' ') addglyphstrokes(st, set, x, code, w, h);
+        if (twobyte || code != ' ') addglyphstrokes(font, st, set, x, code, w, h);
     });
     return true;
 }
@@ -85,6 +87,7 @@ bool writestrokedump(const flightstores& st, const char* path) {
     return fclose(f) == 0 && ok;
 }
 
-void layoutflight(flightstores& st, const settings& set, const char* text) {
-    if (layoutflightstrokes(st, set, text)) writestrokedump(st, strokedumpname);
+void layoutflight(const currentfont& font, flightstores& st, const settings& set,
+                  const char* text) {
+    if (layoutflightstrokes(font, st, set, text)) writestrokedump(st, strokedumpname);
 }

@@ -22,6 +22,7 @@
 
 #include "font/screen.h"
 
+struct currentfont;
 struct flightstores;
 struct settings;
 
@@ -40,12 +41,14 @@ bool flightbox(const settings& set, int32_t& w, int32_t& h);
 // Draws the text's glyphs by the placement: thin (drawcode) unless the
 // canvas thickness is above 1 (drawcharstring). Draws nothing for a box
 // size outside the accepted range or a null text.
-void drawflighttext(mybitmap& canvas, const settings& set, const char* text);
+void drawflighttext(const currentfont& font, mybitmap& canvas, const settings& set,
+                    const char* text);
 
 // Appends the text's stroke records by the placement (the space adds none);
 // nothing for a box size outside the accepted range. Returns false when it
 // placed nothing for that reason.
-bool layoutflightstrokes(flightstores& st, const settings& set, const char* text);
+bool layoutflightstrokes(const currentfont& font, flightstores& st, const settings& set,
+                         const char* text);
 
 // Writes the records [0, flightcount) to the stroke dump at path, replacing
 // it. False when the file cannot be written.
@@ -54,4 +57,4 @@ bool writestrokedump(const flightstores& st, const char* path);
 // layoutflightstrokes, then the stroke dump "temp.txt" unless the box size
 // was rejected (an earlier dump then stays as it was). A dump that cannot be
 // written is left out; the records stand either way.
-void layoutflight(flightstores& st, const settings& set, const char* text);
+void layoutflight(const currentfont& font, flightstores& st, const settings& set, const char* text);

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "font/font.h"
-#include "font/fontdata.h"
+#include "font/viewport.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ struct cachedchar {
 std::mutex cachelock;
 std::unordered_map<charkey, cachedchar, charkeyhash> cache;
 int64_t cachedspans = 0;
-std::atomic<bool> cacheon{true};
 
 }  // namespace
 
@@ -114,10 +113,8 @@ void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour)
     for (size_t i = 0; i < n; i++) c.plotspan(spans[i].y, spans[i].x0, spans[i].x1, colour);
 }
 
-bool charcacheusable() {
-    return cacheon.load(std::memory_order_relaxed) && font.stream == strokestream &&
-           font.codes == glyphcodes && font.streamlength == storedstreamlength &&
-           font.glyphcount == storedglyphcount;
+bool charcacheusable(const surface& on) {
+    return on.cachechars && on.drawfont().builtin();
 }
 
 void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
@@ -163,10 +160,6 @@ void clearcharcache() {
     std::lock_guard<std::mutex> hold(cachelock);
     cache.clear();
     cachedspans = 0;
-}
-
-void setcharcache(bool on) {
-    cacheon = on;
 }
 
 int32_t charcacheentries() {

@@ -35,8 +35,8 @@
 // the top edge (where truncation toward zero is not floor), and for a
 // character that does not fit its box, the entry is keyed by the position,
 // the viewport and the canvas size too ("anchored" entries, spans in
-// canvas coordinates). Only the built-in font is cached: another font's
-// tables may change under the same address.
+// canvas coordinates). Only characters of the built-in font are cached: the
+// keys name a glyph by its stream position, which is the built-in font's.
 #pragma once
 
 #include <algorithm>
@@ -47,6 +47,8 @@
 #include <vector>
 
 #include "canvas/mybitmap.h"
+
+struct surface;
 
 // Character cache capacities.
 constexpr int64_t maxcachedspans = 1 << 20;  // spans of all entries together (12 MiB)
@@ -178,9 +180,9 @@ void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colou
 // What replaycachedchar found.
 enum class cachereplay { missing, replayed, tooclose };
 
-// Whether characters of the current font may be cached (the built-in font,
-// and the cache switched on).
-bool charcacheusable();
+// Whether characters drawn on the surface may be cached: its font is the
+// built-in one and its cachechars is set.
+bool charcacheusable(const surface& on);
 // Replays the entry for key with the colour, moved by (dx, dy) and clipped
 // to the canvas. A free entry is replayed only for a cell at (x, y) with
 // x + minx >= 0 and y + miny >= 0 (else: tooclose); an anchored one is
@@ -193,9 +195,6 @@ void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t
                      int64_t miny = 0);
 // Forgets every entry.
 void clearcharcache();
-// Switches the cache off (drawing goes the straightforward way, the entries
-// stay) or on; for tests comparing the two. On at start.
-void setcharcache(bool on);
 // Entries and spans held, for tests.
 int32_t charcacheentries();
 int64_t charcachespans();

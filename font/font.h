@@ -14,46 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 // Font units to pixels at a cell of one pixel: the grid is 128 units wide.
 constexpr double fontscale = 1.0 / 128;
 
-// The current font: the built-in one from the start. glyphcount 0 means no
-// font is installed.
-struct currentfont {
-    uint16_t glyphcount = 0;
-    const uint16_t* codes = nullptr;  // glyphcount codes
-    int32_t streamlength = 0;         // entries
-    const uint8_t* stream = nullptr;  // 2 * streamlength bytes
-};
-extern currentfont font;
-
-// Installs the built-in font (harmless to repeat: it writes nothing when the
-// built-in font is already the current one).
-void installfont();
-// Installs another font, for tests and tools; the tables must outlive it.
-// installfont() puts the built-in one back. A null code table counts as no
-// codes, a null stream or a negative length as no entries. Installing a font
-// other than the built-in one while another thread looks glyphs up is not
-// supported.
-void installfont(const uint16_t* codes, uint16_t count, const uint8_t* stream, int32_t length);
-
-// The code of the character that starts at text (two bytes when the first
-// has the high bit set). A null text gives 0.
-uint16_t charcode(const char* text);
-
 // No glyph for a code.
 constexpr int32_t noglyph = -1;
-// Entry index of the glyph's first entry, or noglyph. Throws
-// std::runtime_error("error to get font") when no font is installed.
-// Answers from an index built on the first lookup after a font is
-// installed; safe to call from several threads at once.
-int32_t findglyph(uint16_t code);
-// The same answer by walking the tables from the start (the reference for
-// the indexed lookup): the first code-table entry equal to code gives the
-// glyph number i; glyph i starts at the entry after the i-th glyph end, and
-// is noglyph when the stream ends before that entry.
-int32_t findglyphlinear(uint16_t code);
 
 // Longest stroke cut: decoding treats the 100000th point joined as a stroke end.
 constexpr int32_t maxstrokesegments = 100000;
@@ -64,19 +32,66 @@ struct fontpoint {
     int32_t y;
 };
 
-// Decodes the glyph that starts at entry `glyph` of the current font:
-// one-point strokes are skipped, and every segment of every other stroke is
-// handed to segment(earlier, later, k), k = 0 for a stroke's first segment,
-// in stroke order. A stroke ends at an entry with the stroke-end or
-// glyph-end bit, or after maxstrokesegments segments; the glyph ends at the
-// first glyph-end bit. Never reads past the stream: a glyph the stream cuts
-// short ends there. Returns the entry just past the glyph's last entry
-// (streamlength when cut short); a position outside [0, streamlength) draws
-// nothing and comes back unchanged.
+// A stroke font: its tables (not owned; they must outlive it) and the glyph
+// index built from them on the first lookup. Read-only once made: the
+// index is built once, safely from several threads at once. glyphcount 0
+// means no font: lookups throw std::runtime_error("error to get font").
+struct currentfont {
+    const uint16_t glyphcount = 0;
+    const uint16_t* const codes = nullptr;  // glyphcount codes
+    const int32_t streamlength = 0;         // entries
+    const uint8_t* const stream = nullptr;  // 2 * streamlength bytes
+
+    // No font.
+    currentfont() = default;
+    // A font over these tables. A null code table counts as no codes, a
+    // null stream or a negative length as no entries.
+    currentfont(const uint16_t* codes, uint16_t count, const uint8_t* stream, int32_t length);
+    ~currentfont();
+    currentfont(const currentfont&) = delete;
+    currentfont& operator=(const currentfont&) = delete;
+
+    // Whether the tables are the built-in font's.
+    bool builtin() const;
+
+    // Entry index of the glyph's first entry, or noglyph. Throws when there
+    // is no font.
+    int32_t findglyph(uint16_t code) const;
+    // The same answer by walking the tables from the start (the reference
+    // for the indexed lookup): the first code-table entry equal to code
+    // gives the glyph number i; glyph i starts at the entry after the i-th
+    // glyph end, and is noglyph when the stream ends before that entry.
+    int32_t findglyphlinear(uint16_t code) const;
+
+    // Decodes the glyph that starts at entry `glyph`: one-point strokes are
+    // skipped, and every segment of every other stroke is handed to
+    // segment(earlier, later, k), k = 0 for a stroke's first segment, in
+    // stroke order. A stroke ends at an entry with the stroke-end or
+    // glyph-end bit, or after maxstrokesegments segments; the glyph ends at
+    // the first glyph-end bit. Never reads past the stream: a glyph the
+    // stream cuts short ends there. Returns the entry just past the glyph's
+    // last entry (streamlength when cut short); a position outside
+    // [0, streamlength) draws nothing and comes back unchanged.
+    template <class segmentfn>
+    int32_t walkglyph(int32_t glyph, segmentfn segment) const;
+
+  private:
+    // findglyph's answer for every code, once built.
+    mutable std::once_flag indexonce;
+    mutable std::unique_ptr<int32_t[]> index;
+};
+
+// The built-in font, made on first use and kept for the life of the process.
+const currentfont& builtinfont();
+
+// The code of the character that starts at text (two bytes when the first
+// has the high bit set). A null text gives 0.
+uint16_t charcode(const char* text);
+
 template <class segmentfn>
-int32_t walkglyph(int32_t glyph, segmentfn segment) {
-    const uint8_t* s = font.stream;
-    int32_t n = font.streamlength;
+int32_t currentfont::walkglyph(int32_t glyph, segmentfn segment) const {
+    const uint8_t* s = stream;
+    int32_t n = streamlength;
     if (glyph < 0 || glyph >= n || !s) return glyph;
     int32_t e = glyph;
     while (e < n) {

@@ -8,46 +8,51 @@
 namespace {
 
 template <class linefn>
-int32_t drawglyphwith(int32_t x, int32_t glyph, int32_t width, int32_t height, linefn line) {
+int32_t drawglyphwith(const currentfont& font, int32_t x, int32_t glyph, int32_t width,
+                      int32_t height, linefn line) {
     double h = height != 0 ? height : width;
     auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x); };
     auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale); };
-    return walkglyph(glyph,
-                     [&](fontpoint a, fontpoint b, int32_t) { line(px(b), py(b), px(a), py(a)); });
+    return font.walkglyph(
+        glyph, [&](fontpoint a, fontpoint b, int32_t) { line(px(b), py(b), px(a), py(a)); });
 }
 
 }  // namespace
 
-int32_t drawglyph(mybitmap& canvas, int32_t x, int32_t glyph, int32_t width, int32_t height) {
-    return drawglyphwith(x, glyph, width, height,
+int32_t drawglyph(const currentfont& font, mybitmap& canvas, int32_t x, int32_t glyph,
+                  int32_t width, int32_t height) {
+    return drawglyphwith(font, x, glyph, width, height,
                          [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
                              canvas.drawlinefar(x0, y0, x1, y1);
                          });
 }
 
-int32_t drawglyphthick(mybitmap& canvas, int32_t x, int32_t glyph, int32_t width, int32_t height) {
-    return drawglyphwith(x, glyph, width, height,
+int32_t drawglyphthick(const currentfont& font, mybitmap& canvas, int32_t x, int32_t glyph,
+                       int32_t width, int32_t height) {
+    return drawglyphwith(font, x, glyph, width, height,
                          [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
                              canvas.drawthicklinefar(x0, y0, x1, y1);
                          });
 }
 
-void drawcharstring(mybitmap& canvas, int32_t x, const char* text, int32_t width, int32_t height) {
+void drawcharstring(const currentfont& font, mybitmap& canvas, int32_t x, const char* text,
+                    int32_t width, int32_t height) {
     if (font.glyphcount == 0 && font.streamlength == 0)
         throw std::runtime_error("error to get font");
     if (!text || !text[0]) return;
     // The terminating zero is the second byte of a one-byte character.
     uint16_t code = uint16_t(uint8_t(text[0]) | uint8_t(text[1]) << 8);
-    int32_t glyph = findglyph(code);
+    int32_t glyph = font.findglyph(code);
     if (glyph == noglyph) return;
     if (canvas.thickness > 1)
-        drawglyphthick(canvas, x, glyph, width, height);
+        drawglyphthick(font, canvas, x, glyph, width, height);
     else
-        drawglyph(canvas, x, glyph, width, height);
+        drawglyph(font, canvas, x, glyph, width, height);
 }
 
-void drawcode(mybitmap& canvas, int32_t x, uint16_t code, int32_t width, int32_t height) {
-    int32_t glyph = findglyph(code);
+void drawcode(const currentfont& font, mybitmap& canvas, int32_t x, uint16_t code, int32_t width,
+              int32_t height) {
+    int32_t glyph = font.findglyph(code);
     if (glyph == noglyph) return;
-    drawglyph(canvas, x, glyph, width, height);
+    drawglyph(font, canvas, x, glyph, width, height);
 }

@@ -107,7 +107,7 @@ int64_t boxmargin(int32_t width, int32_t height, double pen) {
 template <class drawfn>
 void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double pen, mybitmap& c,
                 drawfn draw) {
-    if (recording || !charcacheusable()) {
+    if (recording || !charcacheusable(*port.on)) {
         draw(port, x, y);
         return;
     }
@@ -324,8 +324,8 @@ void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int
     double h = height != 0 ? height : width;
     auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x + 0.5); };
     auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y + 0.5); };
-    walkglyph(glyph,
-              [&](fontpoint a, fontpoint b, int32_t) { portlinefar(px(b), py(b), px(a), py(a)); });
+    drawfont().walkglyph(
+        glyph, [&](fontpoint a, fontpoint b, int32_t) { portlinefar(px(b), py(b), px(a), py(a)); });
 }
 
 void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
@@ -335,7 +335,7 @@ void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, 
     double h = height != 0 ? height : width;
     auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x); };
     auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y); };
-    walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
+    drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
         int64_t ax = px(a), ay = py(a), bx = px(b), by = py(b);
         // The stroke's colour follows its first segment.
         if (k == 0) {
@@ -351,16 +351,17 @@ void viewport::portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width
     double h = height != 0 ? height : width;
     auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x); };
     auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y); };
-    walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+    drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
         portthicklinefar(px(b), py(b), px(a), py(a));
     });
 }
 
 void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height) {
+    const currentfont& font = drawfont();
     if (font.glyphcount == 0 && font.streamlength == 0)
         throw std::runtime_error("error to get font");
     if (!text) return;
-    int32_t glyph = findglyph(charcode(text));
+    int32_t glyph = font.findglyph(charcode(text));
     if (glyph == noglyph) return;
     mybitmap* c = canvas();
     if (!c) return;
@@ -384,10 +385,11 @@ void viewport::portchar(int32_t x, int32_t y, const char* text, int32_t width, i
 
 void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width,
                               int32_t height) {
+    const currentfont& font = drawfont();
     if (font.glyphcount == 0 && font.streamlength == 0)
         throw std::runtime_error("error to get font");
     if (!text) return;
-    int32_t cursor = findglyph(charcode(text));
+    int32_t cursor = font.findglyph(charcode(text));
     if (cursor == noglyph) return;
     mybitmap* c = canvas();
     if (!c || c->empty()) {
@@ -447,6 +449,7 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
                                             int32_t height, double w, bool withcentre) {
     strokeoutlineresult res;
     storesize = 0;
+    const currentfont& font = drawfont();
     const uint8_t* s = font.stream;
     int32_t length = font.streamlength;
     if (!s || cursor < 0 || cursor >= length || (s[2 * cursor + 1] & 1)) return res;

@@ -8,17 +8,26 @@
 
 #include <cstdint>
 
+#include "font/font.h"
 #include "font/outline.h"
 
 struct mybitmap;
 struct settings;
 
-// What viewports draw on: the canvas, and the settings that shape smooth
-// characters (stroke style and width). The program keeps one for its canvas
-// window; every viewport of its views points at it.
+// What viewports draw on: the canvas, the settings that shape smooth
+// characters (stroke style and width), and the font of the characters. The
+// program keeps one for its canvas window; every viewport of its views
+// points at it.
 struct surface {
-    mybitmap* canvas = nullptr;     // null: nothing is drawn
-    const settings* set = nullptr;  // null: the start values
+    mybitmap* canvas = nullptr;         // null: nothing is drawn
+    const settings* set = nullptr;      // null: the start values
+    const currentfont* font = nullptr;  // null: the built-in font
+    // False: characters are drawn the straightforward way, never through
+    // the character cache (for tests comparing the two).
+    bool cachechars = true;
+
+    // The font characters are drawn in.
+    const currentfont& drawfont() const { return font ? *font : builtinfont(); }
 };
 
 struct viewport {
@@ -38,6 +47,8 @@ struct viewport {
     mybitmap* canvas() const { return on ? on->canvas : nullptr; }
     // The settings in force (the start values without a surface's own).
     const settings& drawsettings() const;
+    // The font in force (the built-in one without a surface's own).
+    const currentfont& drawfont() const { return on ? on->drawfont() : builtinfont(); }
 
     // One-pixel Bresenham line, both end points, first to second.
     void portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -48,7 +59,8 @@ struct viewport {
     void portthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Text is GBK; width and height are the character cell in pixels, a
     // height of 0 meaning the width (portsmoothchar takes it as it is).
-    // Both throw std::runtime_error("error to get font") without a font.
+    // Both throw std::runtime_error("error to get font") when the font in
+    // force is no font.
     void portchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     void portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     // Every character up to the terminating zero, a two-byte one advancing x
@@ -62,7 +74,7 @@ struct viewport {
     void clear();
 
     // The glyph drawers behind portchar, for the glyph at stream position
-    // glyph; H = height, or width when height is 0.
+    // glyph of the font in force; H = height, or width when height is 0.
     //   portglyph       thin, points at truncate(v + 0.5)
     //   portglyphred    thin, points at truncate(v); a stroke whose first
     //                   segment is mostly horizontal in red, the others in

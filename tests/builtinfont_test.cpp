@@ -68,15 +68,14 @@ std::vector<uint8_t> glyphbytes(int32_t start) {
 }
 
 bool drawsastroke(uint16_t code) {
-    int32_t glyph = findglyph(code);
+    int32_t glyph = builtinfont().findglyph(code);
     bool any = false;
-    if (glyph != noglyph) walkglyph(glyph, [&](fontpoint, fontpoint, int32_t) { any = true; });
+    if (glyph != noglyph)
+        builtinfont().walkglyph(glyph, [&](fontpoint, fontpoint, int32_t) { any = true; });
     return any;
 }
 
-struct builtinfonttables : ::testing::Test {
-    void SetUp() override { installfont(); }
-};
+struct builtinfonttables : ::testing::Test {};
 
 }  // namespace
 
@@ -100,17 +99,17 @@ TEST_F(builtinfonttables, tellingGlyphsHaveExactlyTheirEntries) {
     for (const auto& c : cases) {
         ASSERT_LT(c.number, int32_t(storedglyphcount));
         EXPECT_EQ(glyphcodes[c.number], c.code) << hexcode(c.code);
-        int32_t start = findglyph(c.code);
+        int32_t start = builtinfont().findglyph(c.code);
         ASSERT_NE(start, noglyph) << hexcode(c.code);
         EXPECT_EQ(glyphbytes(start), c.entries) << hexcode(c.code);
     }
-    EXPECT_EQ(findglyph(0x0020), 0);
+    EXPECT_EQ(builtinfont().findglyph(0x0020), 0);
 }
 
 TEST_F(builtinfonttables, glyphTableHasItsCountOrderAndLastGlyph) {
     ASSERT_EQ(storedglyphcount, 7544);
-    EXPECT_EQ(font.glyphcount, storedglyphcount);
-    EXPECT_EQ(font.streamlength, storedstreamlength);
+    EXPECT_EQ(builtinfont().glyphcount, storedglyphcount);
+    EXPECT_EQ(builtinfont().streamlength, storedstreamlength);
     // The stream holds exactly one glyph end per glyph, the last on its
     // last entry.
     int32_t ends = 0;
@@ -119,11 +118,11 @@ TEST_F(builtinfonttables, glyphTableHasItsCountOrderAndLastGlyph) {
     EXPECT_EQ(strokestream[2 * storedstreamlength - 1] & 1, 1);
     // The last glyph: number 7543, GBK F8 A2, ending on the stream's last entry.
     EXPECT_EQ(glyphcodes[7543], twobyte(0xF8, 0xA2));
-    int32_t last = findglyph(twobyte(0xF8, 0xA2));
+    int32_t last = builtinfont().findglyph(twobyte(0xF8, 0xA2));
     ASSERT_NE(last, noglyph);
     EXPECT_EQ(last + int32_t(glyphbytes(last).size() / 2), storedstreamlength);
     // The ideographic space has no glyph.
-    EXPECT_EQ(findglyph(ideographicspace), noglyph);
+    EXPECT_EQ(builtinfont().findglyph(ideographicspace), noglyph);
 
     // Order: ASCII 20..7E, then two-byte codes by lead byte A3, A1, B0..F7,
     // A2, A4..A9, F8, each group in ascending trail byte; all distinct.
@@ -168,7 +167,7 @@ TEST_F(builtinfonttables, coversAsciiAndEveryGb2312Code) {
         covered.insert(c);
     }
     covered.insert(0x20);
-    EXPECT_NE(findglyph(0x20), noglyph);
+    EXPECT_NE(builtinfont().findglyph(0x20), noglyph);
     EXPECT_FALSE(drawsastroke(0x20));
     for (uint16_t c : gb) {
         covered.insert(c);
@@ -179,7 +178,8 @@ TEST_F(builtinfonttables, coversAsciiAndEveryGb2312Code) {
     for (int32_t i = 0; i < storedglyphcount; i++) {
         uint16_t c = glyphcodes[i];
         if (covered.count(c)) continue;
-        EXPECT_EQ(glyphbytes(findglyph(c)), (std::vector<uint8_t>{0x01, 0x01})) << hexcode(c);
+        EXPECT_EQ(glyphbytes(builtinfont().findglyph(c)), (std::vector<uint8_t>{0x01, 0x01}))
+            << hexcode(c);
     }
 }
 
@@ -233,10 +233,11 @@ TEST_F(builtinfonttables, kanaStrokesRunInWritingOrderAndDirection) {
     };
     for (const auto& c : cases) {
         std::vector<std::vector<fontpoint>> strokes;
-        walkglyph(findglyph(c.code), [&](fontpoint a, fontpoint b, int32_t k) {
-            if (k == 0) strokes.push_back({a});
-            strokes.back().push_back(b);
-        });
+        builtinfont().walkglyph(builtinfont().findglyph(c.code),
+                                [&](fontpoint a, fontpoint b, int32_t k) {
+                                    if (k == 0) strokes.push_back({a});
+                                    strokes.back().push_back(b);
+                                });
         ASSERT_LT(c.stroke, strokes.size()) << c.name;
         fontpoint a = strokes[c.stroke].front(), b = strokes[c.stroke].back();
         int32_t dx = b.x - a.x, dy = b.y - a.y;

@@ -19,6 +19,7 @@
 #include "font/font.h"
 #include "font/settings.h"
 #include "font/viewport.h"
+#include "fonttesting.h"
 #include "testprogram.h"
 
 namespace {
@@ -91,8 +92,6 @@ struct viewportpaths : ::testing::Test {
     surface on{nullptr, &set};
     std::atomic<int32_t>& fontnumber = set.fontnumber;
     std::atomic<double>& strokewidth = set.strokewidth;
-    void SetUp() override { installfont(); }
-    void TearDown() override { setcharcache(true); }
 };
 
 TEST_F(viewportpaths, rowsAndDashesPlotTheirPixelByPixelDefinitions) {
@@ -154,7 +153,7 @@ TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
                         strokewidth = w;
                         viewport port(&on, 7, 3, 80, 55);
                         auto draw = [&](mybitmap& c, bool cached, int32_t times) {
-                            setcharcache(cached);
+                            on.cachechars = cached;
                             scribble(c, uint32_t(cases));
                             on.canvas = &c;
                             c.pencolour = pen;
@@ -203,14 +202,14 @@ TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
         for (const char* t : texts) {
             fontnumber = l.style;
             strokewidth = l.width;
-            setcharcache(true);
+            on.cachechars = true;
             clearcharcache();
             for (int32_t left : lefts)
                 for (int32_t x : xs)
                     for (int32_t y : ys) {
                         viewport port(&on, left, left / 2, 80, 55);
                         auto draw = [&](mybitmap& c, bool cached) {
-                            setcharcache(cached);
+                            on.cachechars = cached;
                             c.fill(colourwhite);
                             on.canvas = &c;
                             c.pencolour = 0x640000FF;
@@ -229,7 +228,7 @@ TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
                     }
             // Cells clear of the viewport's origin share one entry.
             clearcharcache();
-            setcharcache(true);
+            on.cachechars = true;
             on.canvas = &moved;
             for (int32_t k : {30, 40, 50}) {
                 viewport port(&on, k / 2, k / 3, 80, 55);
@@ -247,7 +246,7 @@ TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
 // The outline's pixels move with its cell by whole pixels, also where the
 // geometry's rounding would differ if it were built at the cell's place.
 TEST_F(viewportpaths, outlinesMoveWithTheirCell) {
-    setcharcache(false);
+    on.cachechars = false;
     on.canvas = &fast;
     fast.thickness = 0;
     fast.pencolour = colourblack;
@@ -274,7 +273,6 @@ TEST_F(viewportpaths, outlinesMoveWithTheirCell) {
 }
 
 TEST(charcache, fullCacheIsEmptiedNotOverrun) {
-    setcharcache(true);
     clearcharcache();
     std::vector<pixelspan> one(size_t(maxcachedspans / 2 + 1), pixelspan{0, 0, 0});
     charkey k{};
@@ -287,6 +285,52 @@ TEST(charcache, fullCacheIsEmptiedNotOverrun) {
     EXPECT_LE(charcachespans(), maxcachedspans);
     clearcharcache();
     EXPECT_EQ(charcacheentries(), 0);
+}
+
+// Only the built-in font is cached, judged by the font of the drawing's
+// surface: another font's characters are drawn the straightforward way
+// (the cache's keys name glyphs by stream position, which another font
+// gives other glyphs), while a second font object over the built-in tables
+// shares the cache.
+TEST_F(viewportpaths, onlyTheBuiltinFontIsCached) {
+    clearcharcache();
+    EXPECT_TRUE(charcacheusable(on));
+    const currentfont& b = builtinfont();
+    const currentfont copy(b.codes, b.glyphcount, b.stream, b.streamlength);
+    for (const currentfont* f : {&b, &copy, &fixturefont()}) {
+        surface other{nullptr, nullptr, f};
+        EXPECT_EQ(charcacheusable(other), f != &fixturefont());
+        other.cachechars = false;
+        EXPECT_FALSE(charcacheusable(other));
+    }
+    fast.thickness = slow.thickness = 0;
+    for (int32_t style : {0, 3}) {
+        fontnumber = style;
+        // The fixture font: nothing recorded, and the same pixels as with
+        // the cache off.
+        on.font = &fixturefont();
+        fast.clearwhite();
+        slow.clearwhite();
+        on.canvas = &fast;
+        viewport port(&on, 3, 4, 80, 50);
+        for (int i = 0; i < 2; i++) {
+            port.portchar(2, 2, "A", 40, 40);
+            port.portsmoothchar(40, 2, "A", 40, 40);
+        }
+        EXPECT_EQ(charcacheentries(), 0);
+        on.cachechars = false;
+        on.canvas = &slow;
+        port.portchar(2, 2, "A", 40, 40);
+        port.portsmoothchar(40, 2, "A", 40, 40);
+        on.cachechars = true;
+        EXPECT_EQ(firstdifference(fast, slow), "") << style;
+        // The built-in tables through another object: recorded.
+        on.font = &copy;
+        on.canvas = &fast;
+        port.portsmoothchar(40, 2, "A", 40, 40);
+        EXPECT_GT(charcacheentries(), 0) << style;
+        clearcharcache();
+    }
 }
 
 // A whole editor page: the redraw that replays the cache leaves the same
@@ -306,12 +350,12 @@ TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
         p.window().set.fontnumber = style;
         e.relayout();
         e.locate(5);
-        setcharcache(false);
+        p.window().drawing.cachechars = false;
         e.draw();
         mybitmap straight(p.canvas().width, p.canvas().height);
         memcpy(straight.pixels.get(), p.canvas().pixels.get(),
                size_t(straight.width) * straight.height * 4);
-        setcharcache(true);
+        p.window().drawing.cachechars = true;
         e.draw();
         e.draw();
         EXPECT_EQ(firstdifference(p.canvas(), straight), "") << "style " << style;

@@ -7,22 +7,11 @@
 #include <sstream>
 
 #include "editortesting.h"
+#include "testfiles.h"
 
 namespace {
 
 using answer = headlessplatform::answer;
-
-void writebytes(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
-std::string readbytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string fromgbk(const std::string& s) {
     return gbktoutf8text(s.data(), s.size());

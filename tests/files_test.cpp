@@ -16,24 +16,13 @@
 #include <sstream>
 
 #include "editortesting.h"
+#include "testfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using answer = headlessplatform::answer;
-
-void writebytes(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
-std::string readbytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // The names in a folder.
 std::vector<std::string> listing(const fs::path& dir) {

@@ -34,17 +34,6 @@ constexpr size_t textshown = 0, laidout = 1, outfirst = 2, outlast = 1001, backf
 const char* const yi = "\xd2\xbb";              // 一
 const char* const kouShi = "\xbf\xda\xca\xae";  // 口十
 
-struct workdir {
-    std::filesystem::path was = std::filesystem::current_path();
-    explicit workdir(const std::filesystem::path& p) { std::filesystem::current_path(p); }
-    ~workdir() { std::filesystem::current_path(was); }
-};
-
-struct fixturefont {
-    fixturefont() { installflightfixture(); }
-    ~fixturefont() { installfont(); }
-};
-
 size_t framehash(const uint32_t* s, size_t n) {
     return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(s), n * 4));
 }
@@ -53,13 +42,6 @@ using picture = std::vector<uint32_t>;
 
 picture canvaspicture(const mybitmap& c) {
     return picture(c.pixels.get(), c.pixels.get() + size_t(c.width) * c.height);
-}
-
-std::string readfile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // What one flight showed: a hash of every presented frame, and the frames
@@ -82,7 +64,7 @@ flightrun flyline(testprogram& p, const std::string& editortext) {
     p.plat.advance(wholeflight);
     p.plat.settle();
     p.plat.onpresent = nullptr;
-    run.dump = readfile(strokedumpname);
+    run.dump = readbytes(strokedumpname);
     return run;
 }
 
@@ -95,10 +77,10 @@ bool inked(const picture& pic, int32_t w, int32_t h, int32_t x, int32_t y) {
 TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     constexpr int32_t w = 440, h = 380;
     testprogram p(w, h);
-    mybitmap expected(w, h);  // before the fixture: a canvas installs the built-in font
+    mybitmap expected(w, h);
     tempdir dir;
     workdir in(dir.path);
-    fixturefont font;
+    p.window().drawing.font = &flightfixture();
     picture before = canvaspicture(p.canvas());
 
     flightrun run = flyline(p, std::string(kouShi) + "\r\n6,60");
@@ -179,7 +161,7 @@ TEST(flight, aSecondStartWhileFlyingStartsNothing) {
     testprogram p(320, 240);
     tempdir dir;
     workdir in(dir.path);
-    fixturefont font;
+    p.window().drawing.font = &flightfixture();
     int64_t shown = 0;
     p.plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { shown++; };
     std::string first = std::string(yi) + "\r\n10,100";
@@ -198,7 +180,7 @@ TEST(flight, aSecondStartWhileFlyingStartsNothing) {
     EXPECT_FALSE(p.window().flight.flightbusy);
     EXPECT_EQ(shown, int64_t(flightpresents));
     // The dump is the first flight's: 一 in a 100-pixel box.
-    EXPECT_EQ(readfile(strokedumpname).substr(0, 5), "6,48\n");
+    EXPECT_EQ(readbytes(strokedumpname).substr(0, 5), "6,48\n");
     EXPECT_EQ(p.window().flight.stores.flightcount, 1);
 }
 
@@ -233,7 +215,7 @@ TEST(flight, badParametersStillRunEveryPhase) {
     testprogram p(w, h);
     tempdir dir;
     workdir in(dir.path);
-    fixturefont font;
+    p.window().drawing.font = &flightfixture();
     picture before = canvaspicture(p.canvas());
     struct badcase {
         const char* params;
@@ -262,7 +244,7 @@ TEST(flight, badParametersStillRunEveryPhase) {
         EXPECT_EQ(white, !c.records) << c.params;
         EXPECT_EQ(p.window().flight.stores.flightcount, c.records ? 4 : 0) << c.params;
         EXPECT_EQ(std::filesystem::exists(strokedumpname), c.records) << c.params;
-        std::string dump = c.records ? readfile(strokedumpname) : "";
+        std::string dump = c.records ? readbytes(strokedumpname) : "";
         EXPECT_EQ(dump.find_first_of("ni"), std::string::npos)
             << c.params << ": not a number in the dump";
     }
@@ -351,8 +333,7 @@ TEST(flightmotion, randomDrawsAndTheFirstStepOfAWalk) {
     settings set;
     flightstores st;
     ASSERT_TRUE(st.reserve());
-    fixturefont font;
-    addglyphstrokes(st, set, 0, 0xBBD2, 200, 200);
+    addglyphstrokes(flightfixture(), st, set, 0, 0xBBD2, 200, 200);
     ASSERT_EQ(st.flightcount, 1);
     flightstroke& r = st.flightstrokes[0];
     double cx = r.centrex, cy = r.centrey;

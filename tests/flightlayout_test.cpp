@@ -16,19 +16,6 @@
 
 namespace {
 
-struct workdir {
-    std::filesystem::path was = std::filesystem::current_path();
-    explicit workdir(const std::filesystem::path& p) { std::filesystem::current_path(p); }
-    ~workdir() { std::filesystem::current_path(was); }
-};
-
-std::string readfile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::string art(const mybitmap& c) {
     std::string s;
     for (int32_t y = 0; y < c.height; y++) {
@@ -42,7 +29,7 @@ class flightlayout : public flightstorestest {
   protected:
     tempdir dir;
     workdir in{dir.path};
-    mybitmap canvas{32, 16};  // made before the fixture: a canvas installs the built-in font
+    mybitmap canvas{32, 16};
     void sizes(int32_t w, int32_t h) {
         flightcharwidth = w;
         flightcharheight = h;
@@ -53,7 +40,7 @@ class flightlayout : public flightstorestest {
 
 TEST_F(flightlayout, dumpOfYiWithTheDefaultSettings) {
     layoutflight("\xd2\xbb");
-    EXPECT_EQ(readfile(strokedumpname),
+    EXPECT_EQ(readbytes(strokedumpname),
               "12,96\n"
               "185.937500,96.875000\n"
               "185.937500,106.875000\n"
@@ -112,7 +99,7 @@ TEST_F(flightlayout, rejectedSizesPlaceNothingAndKeepTheOldDump) {
         drawflighttext(canvas, "\xd2\xbb\xca\xae");
         EXPECT_EQ(art(canvas), blank) << w << "x" << h;
     }
-    EXPECT_EQ(readfile(strokedumpname), "1,2\n");
+    EXPECT_EQ(readbytes(strokedumpname), "1,2\n");
     // The largest accepted boxes.
     sizes(5000, 2);
     layoutflight("\xd2\xbb");

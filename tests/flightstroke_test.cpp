@@ -61,12 +61,12 @@ struct fixture {
 }  // namespace
 
 // The flight tests' font: the glyphs of space, !, A, 一, 十, 口 and
-// A3 A0, and strokes that exercise the path geometry. installfont() puts the
-// built-in font back.
-void installflightfixture() {
-    static fixture f;
-    installfont(f.codes.data(), uint16_t(f.codes.size()), f.stream.data(),
-                int32_t(f.stream.size() / 2));
+// A3 A0, and strokes that exercise the path geometry.
+const currentfont& flightfixture() {
+    static const fixture f;
+    static const currentfont font(f.codes.data(), uint16_t(f.codes.size()), f.stream.data(),
+                                  int32_t(f.stream.size() / 2));
+    return font;
 }
 
 namespace {
@@ -225,7 +225,7 @@ TEST_F(flightpaths, glyphWalkRecordsEveryStrokeInOrder) {
     // walk goes on from that stroke's own (marked) last point.
     addglyphstrokes(0, marked, 128, 128);
     ASSERT_EQ(flightcount, 2);
-    const uint8_t* glyph = font.stream + 2 * findglyph(marked);
+    const uint8_t* glyph = font.stream + 2 * font.findglyph(marked);
     EXPECT_EQ(flightstrokes[0].points, glyph + 2);
     EXPECT_EQ(flightstrokes[0].npoints, 2u);
     EXPECT_FALSE(flightstrokes[0].laststroke);
@@ -274,7 +274,7 @@ TEST_F(flightpaths, recordsTakeConsecutivePlacesInTheStores) {
     // A refused stroke clears laststroke and changes nothing else.
     flightstroke spare = flightstrokes[0];
     spare.laststroke = true;
-    int32_t spacecursor = findglyph(0x0020);
+    int32_t spacecursor = font.findglyph(0x0020);
     EXPECT_FALSE(makestroke(spare, 7, spacecursor, 9, 9));
     EXPECT_FALSE(spare.laststroke);
     EXPECT_EQ(spare.originx, 0);

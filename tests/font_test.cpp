@@ -9,10 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "canvas/mybitmap.h"
-
-// From fontfixture_test.cpp.
-void installfixturefont();
+#include "fonttesting.h"
 
 namespace {
 
@@ -28,9 +25,9 @@ std::ostream& operator<<(std::ostream& os, const segment& s) {
     return os << "(" << s.a.x << "," << s.a.y << ")-(" << s.b.x << "," << s.b.y << ")#" << s.k;
 }
 
-std::vector<segment> decode(int32_t glyph, int32_t* end = nullptr) {
+std::vector<segment> decode(const currentfont& font, int32_t glyph, int32_t* end = nullptr) {
     std::vector<segment> out;
-    int32_t e = walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
+    int32_t e = font.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
         out.push_back({a, b, k});
     });
     if (end) *end = e;
@@ -44,16 +41,15 @@ void put(std::vector<uint8_t>& s, int x, int y, bool strokeend, bool glyphend) {
 }
 
 // Every code from 0 to 0xFFFF gives the same answer both ways.
-void expectindexmatcheslinear() {
+void expectindexmatcheslinear(const currentfont& font) {
     for (uint32_t c = 0; c <= 0xFFFF; c++) {
-        int32_t linear = findglyphlinear(uint16_t(c));
-        ASSERT_EQ(findglyph(uint16_t(c)), linear) << std::hex << c;
+        int32_t linear = font.findglyphlinear(uint16_t(c));
+        ASSERT_EQ(font.findglyph(uint16_t(c)), linear) << std::hex << c;
     }
 }
 
 struct fontfixture : ::testing::Test {
-    void SetUp() override { installfixturefont(); }
-    void TearDown() override { installfont(); }
+    const currentfont& font = fixturefont();
 };
 
 }  // namespace
@@ -76,13 +72,13 @@ TEST_F(fontfixture, findsTheFirstGlyphOfEachCode) {
         {0x1234, noglyph},  // its glyph would start past the stream
     };
     for (auto [code, want] : cases) {
-        EXPECT_EQ(findglyph(code), want) << std::hex << code;
-        EXPECT_EQ(findglyphlinear(code), want) << std::hex << code;
+        EXPECT_EQ(font.findglyph(code), want) << std::hex << code;
+        EXPECT_EQ(font.findglyphlinear(code), want) << std::hex << code;
     }
 }
 
 TEST_F(fontfixture, indexAgreesWithTheLinearWalkForEveryCode) {
-    expectindexmatcheslinear();
+    expectindexmatcheslinear(font);
     // Fonts whose tables disagree: a stream without a final glyph end, more
     // codes than glyphs, duplicates, codes but no stream.
     std::vector<uint8_t> s;
@@ -90,31 +86,35 @@ TEST_F(fontfixture, indexAgreesWithTheLinearWalkForEveryCode) {
     put(s, 2, 2, false, false);
     put(s, 3, 3, true, false);  // the stream ends inside this glyph
     const uint16_t codes[] = {0x0041, 0x0042, 0x0041, 0x0043, 0xFFFF, 0x0000};
-    installfont(codes, 6, s.data(), int32_t(s.size() / 2));
-    expectindexmatcheslinear();
-    EXPECT_EQ(findglyph(0x0042), 1);
-    EXPECT_EQ(findglyph(0x0043), noglyph);
-    installfont(codes, 6, s.data(), 0);
-    expectindexmatcheslinear();
-    EXPECT_EQ(findglyph(0x0041), noglyph);
-    installfont(codes, 1, nullptr, 5);
-    expectindexmatcheslinear();
+    const currentfont cut(codes, 6, s.data(), int32_t(s.size() / 2));
+    expectindexmatcheslinear(cut);
+    EXPECT_EQ(cut.findglyph(0x0042), 1);
+    EXPECT_EQ(cut.findglyph(0x0043), noglyph);
+    const currentfont nostream(codes, 6, s.data(), 0);
+    expectindexmatcheslinear(nostream);
+    EXPECT_EQ(nostream.findglyph(0x0041), noglyph);
+    const currentfont nulls(codes, 1, nullptr, 5);
+    expectindexmatcheslinear(nulls);
 }
 
 TEST(builtinfont, indexAgreesWithTheLinearWalkForEveryCode) {
-    installfont();
-    ASSERT_GT(font.glyphcount, 0);
-    expectindexmatcheslinear();
+    ASSERT_GT(builtinfont().glyphcount, 0);
+    EXPECT_TRUE(builtinfont().builtin());
+    expectindexmatcheslinear(builtinfont());
 }
 
-TEST(builtinfont, lookupsFromTwoThreadsAgree) {
-    installfont();
+TEST(fontobject, firstLookupsFromTwoThreadsAgree) {
+    // Two fonts over the same tables: the first over a fresh object builds
+    // its index while the other thread looks up too.
+    const currentfont& f = builtinfont();
     std::vector<int32_t> want(65536);
-    for (uint32_t c = 0; c <= 0xFFFF; c++) want[c] = findglyph(uint16_t(c));
+    for (uint32_t c = 0; c <= 0xFFFF; c++) want[c] = f.findglyphlinear(uint16_t(c));
+    const currentfont fresh(f.codes, f.glyphcount, f.stream, f.streamlength);
+    EXPECT_TRUE(fresh.builtin());
     std::vector<int32_t> got[2];
     auto run = [&](int t) {
         got[t].resize(65536);
-        for (uint32_t c = 0; c <= 0xFFFF; c++) got[t][c] = findglyph(uint16_t(c));
+        for (uint32_t c = 0; c <= 0xFFFF; c++) got[t][c] = fresh.findglyph(uint16_t(c));
     };
     std::thread a(run, 0), b(run, 1);
     a.join();
@@ -123,28 +123,40 @@ TEST(builtinfont, lookupsFromTwoThreadsAgree) {
     EXPECT_EQ(got[1], want);
 }
 
-TEST(nofont, lookupRaisesErrorToGetFontUntilTheFontIsBack) {
-    installfont(nullptr, 0, nullptr, 0);
-    for (auto lookup : {findglyph, findglyphlinear}) {
-        try {
-            lookup(0x0041);
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "error to get font");
+TEST(fontobject, eachFontAnswersFromItsOwnTables) {
+    // Lookups in one font leave another's answers alone, in any order.
+    const currentfont& fixture = fixturefont();
+    const currentfont& builtin = builtinfont();
+    EXPECT_EQ(fixture.findglyph(0x0041), 12);
+    EXPECT_EQ(builtin.findglyph(0x0041), builtin.findglyphlinear(0x0041));
+    EXPECT_NE(builtin.findglyph(0x0041), 12);
+    EXPECT_EQ(fixture.findglyph(0x0041), 12);
+    EXPECT_FALSE(fixture.builtin());
+}
+
+TEST(nofont, lookupRaisesErrorToGetFont) {
+    // No font at all, and a stream whose code table is missing.
+    const currentfont empty;
+    const uint8_t stream[] = {0x01, 0x01};
+    const currentfont nocodes(nullptr, 1, stream, 1);
+    for (const currentfont* f : {&empty, &nocodes}) {
+        EXPECT_EQ(f->glyphcount, 0);
+        for (auto lookup : {&currentfont::findglyph, &currentfont::findglyphlinear}) {
+            try {
+                (f->*lookup)(0x0041);
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "error to get font");
+            }
         }
     }
-    // Making a canvas installs nothing; installfont() puts the built-in font
-    // back.
-    mybitmap canvas(1, 1);
-    EXPECT_EQ(font.glyphcount, 0);
-    installfont();
-    EXPECT_GT(font.glyphcount, 0);
-    EXPECT_NO_THROW(findglyph(0x0041));
+    // The built-in font is untouched by them.
+    EXPECT_NO_THROW(builtinfont().findglyph(0x0041));
 }
 
 TEST_F(fontfixture, decodingSkipsOnePointStrokes) {
     int32_t end = 0;
-    EXPECT_EQ(decode(0, &end), std::vector<segment>{});
+    EXPECT_EQ(decode(font, 0, &end), std::vector<segment>{});
     EXPECT_EQ(end, 1);
     std::vector<segment> a = {
         {{40, 107}, {61, 107}, 0},                            //
@@ -152,17 +164,17 @@ TEST_F(fontfixture, decodingSkipsOnePointStrokes) {
         {{17, 74}, {43, 74}, 0},                              //
         {{1, 107}, {19, 107}, 0},
     };
-    EXPECT_EQ(decode(findglyph(0x0041), &end), a);
+    EXPECT_EQ(decode(font, font.findglyph(0x0041), &end), a);
     EXPECT_EQ(end, 22);
-    std::vector<segment> bang = decode(1, &end);
+    std::vector<segment> bang = decode(font, 1, &end);
     ASSERT_EQ(bang.size(), 8u);
     EXPECT_EQ(bang[0], (segment{{30, 81}, {30, 20}, 0}));  // (30,19) is skipped
     EXPECT_EQ(bang[4], (segment{{30, 96}, {30, 109}, 0}));
     EXPECT_EQ(end, 12);
     // Positions outside the stream decode nothing and come back unchanged.
-    EXPECT_EQ(decode(-1, &end).size(), 0u);
+    EXPECT_EQ(decode(font, -1, &end).size(), 0u);
     EXPECT_EQ(end, -1);
-    EXPECT_EQ(decode(62, &end).size(), 0u);
+    EXPECT_EQ(decode(font, 62, &end).size(), 0u);
     EXPECT_EQ(end, 62);
 }
 
@@ -187,13 +199,12 @@ TEST(decoding, cutsAStrokeAfter100000Segments) {
         put(s, 100, 1, false, false);
         put(s, 100, 100, true, true);
         const uint16_t codes[] = {0x0041};
-        installfont(codes, 1, s.data(), int32_t(s.size() / 2));
+        const currentfont font(codes, 1, s.data(), int32_t(s.size() / 2));
         std::vector<segment> segs;
-        int32_t end = walkglyph(0, [&](fontpoint a, fontpoint b, int32_t k) {
+        int32_t end = font.walkglyph(0, [&](fontpoint a, fontpoint b, int32_t k) {
             if (a.x != b.x || a.y != b.y) segs.push_back({a, b, k});
         });
         EXPECT_EQ(end, points + 2);
         EXPECT_EQ(segs, want) << points;
     }
-    installfont();
 }

@@ -50,9 +50,10 @@ const uint16_t fixturecodes[] = {
 
 }  // namespace
 
-void installfixturefont() {
-    installfont(fixturecodes, uint16_t(sizeof fixturecodes / sizeof fixturecodes[0]), fixturestream,
-                int32_t(sizeof fixturestream / 2));
+const currentfont& fixturefont() {
+    static const currentfont f(fixturecodes, uint16_t(sizeof fixturecodes / sizeof fixturecodes[0]),
+                               fixturestream, int32_t(sizeof fixturestream / 2));
+    return f;
 }
 
 // Rows y0 .. y1 - 1, columns x0 .. x1 - 1 of a canvas as text, one line a

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "canvas/mybitmap.h"
+#include "font/font.h"
 
-// Installs a small font of the glyphs the tests know entry by entry;
-// installfont() puts the built-in one back.
-void installfixturefont();
+// A small font of the glyphs the tests know entry by entry, for a test's
+// surface or lookups.
+const currentfont& fixturefont();
 // Rows y0 .. y1 - 1, columns x0 .. x1 - 1 as text: '.' white, '#' black,
 // 'r' red, 'y' yellow, '?' anything else.
 std::string canvasart(const mybitmap& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

@@ -46,15 +46,11 @@ void put(std::vector<uint8_t>& s, int x, int y, bool strokeend, bool glyphend) {
 struct outlines : ::testing::Test {
     mybitmap canvas{200, 140};
     settings set;
-    surface on{&canvas, &set};
+    surface on{&canvas, &set, &fixturefont()};
     std::atomic<int32_t>& fontnumber = set.fontnumber;
     std::atomic<double>& strokewidth = set.strokewidth;
     viewport port{&on, 0, 0, 0, 0};
-    void SetUp() override {
-        canvas.thickness = 0;
-        installfixturefont();
-    }
-    void TearDown() override { installfont(); }
+    void SetUp() override { canvas.thickness = 0; }
 };
 
 }  // namespace
@@ -109,7 +105,8 @@ TEST_F(outlines, outlineOfYiInTheFourEndStyles) {
     };
     for (int32_t style = 1; style <= 4; style++) {
         fontnumber = style;
-        strokeoutlineresult r = port.strokeoutline(0, 0, findglyph(0xBBD2), 128, 128, 20);
+        strokeoutlineresult r =
+            port.strokeoutline(0, 0, fixturefont().findglyph(0xBBD2), 128, 128, 20);
         EXPECT_TRUE(r.drawn);
         EXPECT_EQ(r.n, 2);
         EXPECT_TRUE(r.endsglyph);
@@ -204,7 +201,7 @@ TEST_F(outlines, hugeAndInvalidWidthsFinish) {
 
 TEST_F(outlines, heightZeroFlattensOntoRowY) {
     // 口's first stroke (28,111) (28,26) (99,26) (99,109) at height 0.
-    strokeoutlineresult r = port.strokeoutline(5, 40, findglyph(0xDABF), 128, 0, 4);
+    strokeoutlineresult r = port.strokeoutline(5, 40, fixturefont().findglyph(0xDABF), 128, 0, 4);
     EXPECT_EQ(r.n, 4);
     points got = outline();
     ASSERT_EQ(got.size(), 31u);
@@ -261,7 +258,8 @@ TEST_F(outlines, strokesThatDoNotFitAreCutNotOverrun) {
     }
     const uint16_t codes[] = {0x0041};
     for (const scase& t : cases) {
-        installfont(codes, 1, t.stream.data(), int32_t(t.stream.size() / 2));
+        const currentfont font(codes, 1, t.stream.data(), int32_t(t.stream.size() / 2));
+        on.font = &font;
         strokeoutlineresult r = port.strokeoutline(0, 0, 0, 128, 128, 4);
         EXPECT_TRUE(r.drawn) << t.what;
         EXPECT_EQ(r.n, t.n) << t.what;
@@ -272,7 +270,8 @@ TEST_F(outlines, strokesThatDoNotFitAreCutNotOverrun) {
         port.portsmoothchar(0, 0, "A", 128, 128);  // finishes
     }
     // The first case's stroke starts on the second one-point stroke.
-    installfont(codes, 1, cases[0].stream.data(), 4);
+    const currentfont first(codes, 1, cases[0].stream.data(), 4);
+    on.font = &first;
     port.strokeoutline(0, 0, 0, 128, 128, 4);
     EXPECT_EQ(lastoutline()[0].x, 20);
 }

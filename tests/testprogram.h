@@ -10,6 +10,7 @@
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "testfiles.h"
 
 struct testprogram {
     headlessplatform plat;
@@ -24,19 +25,4 @@ struct testprogram {
     amybitmapwin& window() { return dialog.window; }
     mybitmap& canvas() { return dialog.window.canvas; }
     uint32_t pixel(int x, int y) { return canvas().rows[y][x]; }
-};
-
-// A fresh directory for one test's files, removed afterwards.
-struct tempdir {
-    std::filesystem::path path;
-    tempdir() {
-        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("quillarc-" + std::string(t->test_suite_name()) + "-" + t->name() + "-" +
-                std::to_string(getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~tempdir() { std::filesystem::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
 };

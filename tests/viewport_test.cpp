@@ -35,14 +35,12 @@ box inked(const mybitmap& c) {
     return b;
 }
 
-// The canvas and settings viewports draw with, for one test.
+// The canvas, settings and fixture font viewports draw with, for one test.
 struct viewports : ::testing::Test {
     mybitmap canvas{200, 140};
     mybitmap other{200, 140};
     settings set;
-    surface on{&canvas, &set};
-    void SetUp() override { installfixturefont(); }
-    void TearDown() override { installfont(); }
+    surface on{&canvas, &set, &fixturefont()};
 };
 
 }  // namespace
@@ -272,7 +270,7 @@ TEST_F(viewports, redFollowsTheFirstSegmentOfEachStroke) {
     canvas.pencolour = colourblue;
     viewport port(&on, 0, 0, 0, 0);
     port.redhorizontals = true;
-    port.portglyphred(0, 0, findglyph(0x0058), 128, 0);
+    port.portglyphred(0, 0, fixturefont().findglyph(0x0058), 128, 0);
     EXPECT_EQ(canvas.rows[8][8], colourblue);
     EXPECT_EQ(canvas.rows[20][0], colourred);
     EXPECT_EQ(canvas.pencolour, colourred);  // left at the last stroke's colour
@@ -392,8 +390,8 @@ TEST_F(viewports, clearPaintsTheFaceAndAYellowFrame) {
 
 TEST(viewportnofont, raisesErrorToGetFont) {
     mybitmap canvas(10, 10);
-    surface on{&canvas, nullptr};
-    installfont(nullptr, 0, nullptr, 0);
+    const currentfont nofont;
+    surface on{&canvas, nullptr, &nofont};
     viewport port(&on, 0, 0, 0, 0);
     for (auto draw : {&viewport::portchar, &viewport::portsmoothchar}) {
         try {
@@ -403,5 +401,4 @@ TEST(viewportnofont, raisesErrorToGetFont) {
             EXPECT_STREQ(e.what(), "error to get font");
         }
     }
-    installfont();
 }

@@ -31,7 +31,9 @@ struct host {
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
-    // What the views' viewports draw on: this canvas with these settings.
+    // What the views' viewports draw on: this canvas with these settings,
+    // in the built-in font unless a test or tool gives it another. The
+    // flight draws in the same font.
     surface drawing{&canvas, &set};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};

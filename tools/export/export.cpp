@@ -87,13 +87,13 @@ int32_t readwhole(const char* what, const char* s, int32_t lo, int32_t hi) {
     return int32_t(v);
 }
 
-// The characters of a GBK text that the font draws (a space draws nothing).
+// The characters of a GBK text that the built-in font draws (a space draws nothing).
 int32_t drawncharacters(const std::string& gbk) {
     int32_t n = 0;
     for (size_t i = 0; i < gbk.size(); i++) {
         uint16_t code = uint8_t(gbk[i]);
         if (code >= 0x80 && i + 1 < gbk.size()) code = uint16_t(code | uint8_t(gbk[++i]) << 8);
-        if (code != ' ' && findglyph(code) != noglyph) n++;
+        if (code != ' ' && builtinfont().findglyph(code) != noglyph) n++;
     }
     return n;
 }
@@ -241,7 +241,6 @@ request parse(int argc, char** argv) {
     if (gbk.size() > size_t(flighttextsize - 1))
         throw badinput{"TEXT is " + std::to_string(gbk.size()) +
                        " bytes in GBK; 飞字 flies at most " + std::to_string(flighttextsize - 1)};
-    installfont();
     if (!gbk.empty() && drawncharacters(gbk) == 0)
         throw badinput{"TEXT has no character the font draws"};
     r.film.text = gbk;

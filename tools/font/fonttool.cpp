@@ -76,22 +76,22 @@ std::string codename(uint16_t code) {
     return buf;
 }
 
-bool drawable(uint16_t code) {
-    int32_t glyph = findglyph(code);
+bool drawable(const currentfont& font, uint16_t code) {
+    int32_t glyph = font.findglyph(code);
     if (glyph == noglyph) return false;
     bool any = false;
-    walkglyph(glyph, [&](fontpoint, fontpoint, int32_t) { any = true; });
+    font.walkglyph(glyph, [&](fontpoint, fontpoint, int32_t) { any = true; });
     return any;
 }
 
 int coverage() {
-    installfont();
+    const currentfont& font = builtinfont();
     std::vector<uint16_t> missing;
     auto count = [&](uint16_t code, int32_t& n) {
         bool blankallowed = code == 0x0020 || code == twobytecode(0xA3, 0xA0);
-        bool covered = code == twobytecode(0xA1, 0xA1) ? !drawable(code)
-                       : blankallowed                  ? findglyph(code) != noglyph
-                                                       : drawable(code);
+        bool covered = code == twobytecode(0xA1, 0xA1) ? !drawable(font, code)
+                       : blankallowed                  ? font.findglyph(code) != noglyph
+                                                       : drawable(font, code);
         if (covered)
             n++;
         else
@@ -111,7 +111,7 @@ int coverage() {
     // Strokes and glyphs by the decoding rule, glyph after glyph.
     int32_t longest = 0, largest = 0;
     for (int32_t at = 0; at < font.streamlength;) {
-        int32_t next = walkglyph(at, [&](fontpoint, fontpoint, int32_t k) {
+        int32_t next = font.walkglyph(at, [&](fontpoint, fontpoint, int32_t k) {
             if (k + 2 > longest) longest = k + 2;
         });
         if (next - at > largest) largest = next - at;
@@ -257,7 +257,7 @@ void drawcell(viewport& port, mybitmap& canvas, const sheetrequest& r, const she
     port.portline(x - 1, y - 1, x - 1, y + size);
     port.portline(x + size, y - 1, x + size, y + size);
     canvas.pencolour = colourblack;
-    if (findglyph(charcode(t.c_str())) == noglyph) {
+    if (port.drawfont().findglyph(charcode(t.c_str())) == noglyph) {
         canvas.pencolour = colourred;
         port.portline(x, y, x + size - 1, y + size - 1);
         port.portline(x + size - 1, y, x, y + size - 1);
@@ -282,7 +282,6 @@ int sheet(int argc, char** argv) {
                          .c_str());
 
     mybitmap canvas{int32_t(l.width), int32_t(l.height)};
-    installfont();
     settings set;
     set.fontnumber = r.style;
     set.strokewidth = r.width;
