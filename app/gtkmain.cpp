@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/gtkcanvasstore.h"
 #include "app/gtkexport.h"
 #include "app/gtkicon.h"
 #include "app/keyboard.h"
@@ -59,6 +60,9 @@ struct gtkshell {
     GtkWidget* mainwindow = nullptr;
     GtkWidget* canvaswidget = nullptr;
     gtkplatform desktop{*this};
+    // The canvas's picture, in the image the window is painted from (built
+    // before the program record, whose canvas gives its pictures back here).
+    gtkcanvasstore store;
     std::unique_ptr<CquillarcDlg> dialog;
     animationexport exports;
     // With QUILLARC_TRACE set, start-up steps are reported with the time
@@ -68,9 +72,8 @@ struct gtkshell {
     std::chrono::steady_clock::time_point mainstart = std::chrono::steady_clock::now();
     // A redraw is queued and has not run yet (set from any thread).
     std::atomic<bool> redrawqueued{false};
-    // The picture as the display wants it: an image surface made for the
-    // canvas widget's window (on X11 one in shared memory, which the server
-    // reads directly), kept while the size stays.
+    // Where the canvas is not in the store: the image the canvas is copied
+    // into for a paint, made like the store's and kept while the size stays.
     cairo_surface_t* shown = nullptr;
     bool firstframe = true;
     // Smooth scroll deltas not yet summed to a whole notch.
@@ -94,6 +97,14 @@ struct gtkshell {
         fprintf(stderr, "quillarc: %s at %.1f ms\n", what, ms);
     }
     void queueredraw();
+    // A paint has handed the window its frame (the display shows it once it
+    // has read it).
+    void framehanded() {
+        if (!firstframe) return;
+        firstframe = false;
+        tracestep("first frame painted");
+        if (trace) fprintf(stderr, "quillarc: first frame shown\n");
+    }
 };
 
 gtkshell& shellof(gpointer data) {
@@ -387,6 +398,18 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     gtkshell& shell = shellof(data);
     if (!shell.ready()) return FALSE;
     shell.dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
+        if (cairo_surface_t* canvas = shell.store.surfacefor(screen)) {
+            // The canvas is the image: nothing to copy.
+            cairo_surface_mark_dirty(canvas);
+            cairo_set_source_surface(cr, canvas, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            shell.framehanded();
+            // The display reads the image after the request is sent: wait
+            // until it has, before the lock lets drawing into it go on.
+            cairo_surface_flush(canvas);
+            return;
+        }
         cairo_surface_t*& shown = shell.shown;
         makeshown(shown, widget, w, h);
         cairo_surface_t* s;
@@ -408,10 +431,8 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_surface_destroy(s);
+        shell.framehanded();
     });
-    if (shell.firstframe) shell.tracestep("first frame painted");
-    if (shell.firstframe && shell.trace) fprintf(stderr, "quillarc: first frame shown\n");
-    shell.firstframe = false;
     return TRUE;
 }
 
@@ -610,6 +631,9 @@ int main(int argc, char** argv) {
 
     // The canvas widget: takes the keyboard focus, no input method attached.
     GtkWidget* canvaswidget = gtk_drawing_area_new();
+    // The canvas's next pictures live in images made for this widget.
+    shell.store.widget = canvaswidget;
+    shell.dialog->window.canvas.store = &shell.store;
     gtk_widget_set_can_focus(canvaswidget, TRUE);
     gtk_widget_add_events(canvaswidget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK |
                                             GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
