@@ -37,7 +37,8 @@ struct gtkplatform : platform {
     gtkshell& shell;
     explicit gtkplatform(gtkshell& s) : shell(s) {}
     void present(const uint32_t*, int32_t, int32_t) override;
-    // The paint copies the canvas straight into the window's own image.
+    // A paint shows the canvas itself: its pixels are the window's image
+    // (or, where that image could not be made, are copied into one).
     bool wantsscreencopy() const override { return false; }
     void requestrepaint() override;
     bool sleep(int ms) override {
