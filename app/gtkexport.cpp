@@ -16,13 +16,15 @@
 
 namespace {
 
-const char* exporterprogram = "quillarc-export";
+constexpr const char* exporterprogram = "quillarc-export";
 
 // Sizes offered in the save dialog; the window's own size comes last.
 struct filmsize {
     int width, height;
 };
 const filmsize filmsizes[] = {{960, 540}, {640, 360}, {1280, 720}};
+
+}  // namespace
 
 // The running export.
 struct exportrun {
@@ -38,7 +40,8 @@ struct exportrun {
     bool eof = false;     // its output read to the end
     bool exited = false;  // the process waited for
 };
-exportrun* running = nullptr;
+
+namespace {
 
 // The exporter beside this program, else the one on the PATH.
 std::string findexporter() {
@@ -75,17 +78,19 @@ void childsetup(gpointer) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
-void readnextline();
-void complete();
+void readnextline(animationexport* x);
+void complete(animationexport* x);
 
-void online(GObject* source, GAsyncResult* res, gpointer) {
+void online(GObject* source, GAsyncResult* res, gpointer data) {
+    auto* x = static_cast<animationexport*>(data);
+    exportrun* running = x->running;
     if (!running) return;
     gsize n = 0;
     gchar* line =
         g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &n, nullptr);
     if (!line) {
         running->eof = true;
-        complete();
+        complete(x);
         return;
     }
     int done = 0, count = 0;
@@ -98,26 +103,26 @@ void online(GObject* source, GAsyncResult* res, gpointer) {
         running->messages += line;
     }
     g_free(line);
-    readnextline();
+    readnextline(x);
 }
 
-void readnextline() {
-    g_data_input_stream_read_line_async(running->lines, G_PRIORITY_DEFAULT, nullptr, online,
-                                        nullptr);
+void readnextline(animationexport* x) {
+    g_data_input_stream_read_line_async(x->running->lines, G_PRIORITY_DEFAULT, nullptr, online, x);
 }
 
-void onfinished(GObject* source, GAsyncResult* res, gpointer) {
+void onfinished(GObject* source, GAsyncResult* res, gpointer data) {
+    auto* x = static_cast<animationexport*>(data);
     g_subprocess_wait_finish(G_SUBPROCESS(source), res, nullptr);
-    if (!running) return;
-    running->exited = true;
-    complete();
+    if (!x->running) return;
+    x->running->exited = true;
+    complete(x);
 }
 
 // The exporter has ended and all it said is read: report.
-void complete() {
-    if (!running->eof || !running->exited) return;
-    exportrun* r = running;
-    running = nullptr;
+void complete(animationexport* x) {
+    exportrun* r = x->running;
+    if (!r->eof || !r->exited) return;
+    x->running = nullptr;
     bool ok =
         g_subprocess_get_if_exited(r->process) && g_subprocess_get_exit_status(r->process) == 0;
     gtk_widget_destroy(r->dialog);
@@ -133,15 +138,16 @@ void complete() {
     delete r;
 }
 
-void onprogressresponse(GtkDialog*, gint, gpointer) {
+void onprogressresponse(GtkDialog*, gint, gpointer data) {
+    exportrun* running = static_cast<animationexport*>(data)->running;
     if (!running || running->cancelled) return;
     running->cancelled = true;
     gtk_label_set_text(GTK_LABEL(running->label), "正在取消…");
     g_subprocess_send_signal(running->process, SIGTERM);
 }
 
-gboolean onprogressdelete(GtkWidget*, GdkEvent*, gpointer) {
-    onprogressresponse(nullptr, 0, nullptr);
+gboolean onprogressdelete(GtkWidget*, GdkEvent*, gpointer data) {
+    onprogressresponse(nullptr, 0, data);
     return TRUE;  // the dialog goes when the exporter has ended
 }
 
@@ -186,7 +192,7 @@ void onfilterchanged(GObject* chooser, GParamSpec*, gpointer) {
 
 }  // namespace
 
-void exportanimation(GtkWindow* parent, CquillarcDlg& program) {
+void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     if (running) {
         gtk_window_present(GTK_WINDOW(running->dialog));
         return;
@@ -321,15 +327,15 @@ void exportanimation(GtkWindow* parent, CquillarcDlg& program) {
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(running->dialog))), box, TRUE,
                        TRUE, 0);
     gtk_window_set_default_size(GTK_WINDOW(running->dialog), 360, -1);
-    g_signal_connect(running->dialog, "response", G_CALLBACK(onprogressresponse), nullptr);
-    g_signal_connect(running->dialog, "delete-event", G_CALLBACK(onprogressdelete), nullptr);
+    g_signal_connect(running->dialog, "response", G_CALLBACK(onprogressresponse), this);
+    g_signal_connect(running->dialog, "delete-event", G_CALLBACK(onprogressdelete), this);
     gtk_widget_show_all(running->dialog);
 
-    readnextline();
-    g_subprocess_wait_async(process, nullptr, onfinished, nullptr);
+    readnextline(this);
+    g_subprocess_wait_async(process, nullptr, onfinished, this);
 }
 
-void cancelexport() {
+void animationexport::cancel() {
     if (running && running->process) {
         g_subprocess_send_signal(running->process, SIGTERM);
         g_subprocess_wait(running->process, nullptr, nullptr);

@@ -7,11 +7,23 @@
 #include <gtk/gtk.h>
 
 struct CquillarcDlg;
+struct exportrun;
 
-// Asks for the file (GTK save dialog, kind by extension, overwrite
-// confirmed), then runs the export with a progress dialog that can cancel
-// it. While one export runs, a second call shows its progress dialog.
-void exportanimation(GtkWindow* parent, CquillarcDlg& dialog);
-// Ends a running export (its partial file is removed); for the end of the
-// program.
-void cancelexport();
+// The program's exports: at most one runs at a time. Its GTK callbacks get
+// this object as their user data.
+struct animationexport {
+    exportrun* running = nullptr;  // the export under way, or null
+
+    animationexport() = default;
+    animationexport(const animationexport&) = delete;
+    animationexport& operator=(const animationexport&) = delete;
+
+    // Asks for the file (GTK save dialog, kind by extension, overwrite
+    // confirmed), then runs the export with a progress dialog that can
+    // cancel it. While one export runs, a second call shows its progress
+    // dialog.
+    void start(GtkWindow* parent, CquillarcDlg& program);
+    // Ends a running export (its partial file is removed); for the end of
+    // the program.
+    void cancel();
+};

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "app/gtkcanvasstore.h"
 #include "app/gtkexport.h"
 #include "app/gtkicon.h"
 #include "app/keyboard.h"
@@ -24,38 +26,103 @@
 
 namespace {
 
-const char* windowtitle = "字符飞行程序";
-const char* aboutentry = "关于 quillarc(_A)...";
-const char* exportentry = "导出动画(_E)…";
+constexpr const char* windowtitle = "字符飞行程序";
+constexpr const char* aboutentry = "关于 quillarc(_A)...";
+constexpr const char* exportentry = "导出动画(_E)…";
 
-GtkWidget* mainwindow = nullptr;
-GtkWidget* canvaswidget = nullptr;
-CquillarcDlg* dialog = nullptr;
-bool traceallocations = false;
+struct gtkshell;
 
-// With QUILLARC_TRACE set, start-up steps are reported with the time since
-// main began, in milliseconds.
-std::chrono::steady_clock::time_point mainstart;
-void tracestep(const char* what) {
-    if (!traceallocations) return;
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainstart)
-            .count();
-    fprintf(stderr, "quillarc: %s at %.1f ms\n", what, ms);
+// The platform services on the GTK desktop.
+struct gtkplatform : platform {
+    gtkshell& shell;
+    explicit gtkplatform(gtkshell& s) : shell(s) {}
+    void present(const uint32_t*, int32_t, int32_t) override;
+    // A paint shows the canvas itself: its pixels are the window's image
+    // (or, where that image could not be made, are copied into one).
+    bool wantsscreencopy() const override { return false; }
+    void requestrepaint() override;
+    bool sleep(int ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+        return true;
+    }
+    void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
+    bool askyesno(const std::string& question) override { return ask(question) == reply::yes; }
+    reply ask(const std::string& question) override;
+    bool opendialog(std::string& path) override;
+    bool savedialog(std::string& path) override;
+    bool clipput(const std::string& text) override;
+    bool clipget(std::string& text) override;
+};
+
+// Everything the GTK program keeps: its widgets, the program record, the
+// window's picture and what the input and start-up steps remember. main
+// builds the one shell; every GTK callback gets it as its user data.
+struct gtkshell {
+    GtkWidget* mainwindow = nullptr;
+    GtkWidget* canvaswidget = nullptr;
+    gtkplatform desktop{*this};
+    // The canvas's picture, in the image the window is painted from (built
+    // before the program record, whose canvas gives its pictures back here).
+    gtkcanvasstore store;
+    std::unique_ptr<CquillarcDlg> dialog;
+    animationexport exports;
+    // With QUILLARC_TRACE set, start-up steps are reported with the time
+    // since main began, in milliseconds, and the canvas's place after every
+    // layout.
+    bool trace = false;
+    std::chrono::steady_clock::time_point mainstart = std::chrono::steady_clock::now();
+    // A redraw is queued and has not run yet (set from any thread).
+    std::atomic<bool> redrawqueued{false};
+    // Where the canvas is not in the store: the image the canvas is copied
+    // into for a paint, made like the store's and kept while the size stays.
+    cairo_surface_t* shown = nullptr;
+    bool firstframe = true;
+    // Smooth scroll deltas not yet summed to a whole notch.
+    double pendingscroll = 0;
+    // The timer that starts without the maximised size, or 0.
+    guint startuptimer = 0;
+    // The file named on the command line (a path or a file URI), opened
+    // once the editor exists.
+    std::string startfile;
+
+    gtkshell() = default;
+    gtkshell(const gtkshell&) = delete;
+    gtkshell& operator=(const gtkshell&) = delete;
+
+    bool ready() const { return dialog && dialog->ready; }
+    void tracestep(const char* what) const {
+        if (!trace) return;
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainstart)
+                .count();
+        fprintf(stderr, "quillarc: %s at %.1f ms\n", what, ms);
+    }
+    void queueredraw();
+    // A paint has handed the window its frame (the display shows it once it
+    // has read it).
+    void framehanded() {
+        if (!firstframe) return;
+        firstframe = false;
+        tracestep("first frame painted");
+        if (trace) fprintf(stderr, "quillarc: first frame shown\n");
+    }
+};
+
+gtkshell& shellof(gpointer data) {
+    return *static_cast<gtkshell*>(data);
 }
 
 // Queues one redraw of the canvas widget from any thread; requests that
 // arrive before the last one ran fold into it.
-std::atomic<bool> redrawqueued{false};
-
-gboolean redrawnow(gpointer) {
-    redrawqueued = false;
-    if (canvaswidget) gtk_widget_queue_draw(canvaswidget);
+gboolean redrawnow(gpointer data) {
+    gtkshell& shell = shellof(data);
+    shell.redrawqueued = false;
+    if (shell.canvaswidget) gtk_widget_queue_draw(shell.canvaswidget);
     return G_SOURCE_REMOVE;
 }
 
-void queueredraw() {
-    if (!redrawqueued.exchange(true)) g_idle_add(redrawnow, nullptr);
+void gtkshell::queueredraw() {
+    if (!redrawqueued.exchange(true)) g_idle_add(redrawnow, this);
 }
 
 // File dialog filters: text files and all files.
@@ -70,7 +137,7 @@ void addfilters(GtkFileChooser* chooser) {
     gtk_file_chooser_add_filter(chooser, all);
 }
 
-bool filedialog(bool saving, std::string& path) {
+bool filedialog(GtkWidget* mainwindow, bool saving, std::string& path) {
     GtkWidget* d = gtk_file_chooser_dialog_new(
         saving ? "另存为" : "打开", GTK_WINDOW(mainwindow),
         saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "取消",
@@ -101,65 +168,61 @@ bool filedialog(bool saving, std::string& path) {
     return ok;
 }
 
-struct gtkplatform : platform {
-    void present(const uint32_t*, int32_t, int32_t) override { queueredraw(); }
-    // The paint copies the canvas straight into the window's own image.
-    bool wantsscreencopy() const override { return false; }
-    void requestrepaint() override { queueredraw(); }
-    bool sleep(int ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
-        return true;
-    }
-    void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
-    bool askyesno(const std::string& question) override { return ask(question) == reply::yes; }
-    reply ask(const std::string& question) override {
-        // The question is the box's title; the box has no body. Escape or
-        // the close button answer neither Yes nor No.
-        GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(mainwindow), GTK_DIALOG_MODAL,
-                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
-        gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
-        gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
-        gint r = gtk_dialog_run(GTK_DIALOG(d));
-        gtk_widget_destroy(d);
-        return r == GTK_RESPONSE_YES  ? reply::yes
-               : r == GTK_RESPONSE_NO ? reply::no
-                                      : reply::dismissed;
-    }
-    bool opendialog(std::string& path) override { return filedialog(false, path); }
-    bool savedialog(std::string& path) override { return filedialog(true, path); }
-    bool clipput(const std::string& text) override {
-        GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        gtk_clipboard_set_text(c, text.data(), gint(text.size()));
-        gtk_clipboard_store(c);
-        return true;
-    }
-    bool clipget(std::string& text) override {
-        GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        gchar* u = gtk_clipboard_wait_for_text(c);
-        if (!u) return false;
-        text = u;
-        g_free(u);
-        return true;
-    }
-};
+void gtkplatform::present(const uint32_t*, int32_t, int32_t) {
+    shell.queueredraw();
+}
 
-gtkplatform desktop;
+void gtkplatform::requestrepaint() {
+    shell.queueredraw();
+}
+
+reply gtkplatform::ask(const std::string& question) {
+    // The question is the box's title; the box has no body. Escape or the
+    // close button answer neither Yes nor No.
+    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
+    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+    gint r = gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;
+}
+
+bool gtkplatform::opendialog(std::string& path) {
+    return filedialog(shell.mainwindow, false, path);
+}
+
+bool gtkplatform::savedialog(std::string& path) {
+    return filedialog(shell.mainwindow, true, path);
+}
+
+bool gtkplatform::clipput(const std::string& text) {
+    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(c, text.data(), gint(text.size()));
+    gtk_clipboard_store(c);
+    return true;
+}
+
+bool gtkplatform::clipget(std::string& text) {
+    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gchar* u = gtk_clipboard_wait_for_text(c);
+    if (!u) return false;
+    text = u;
+    g_free(u);
+    return true;
+}
 
 // --- input -------------------------------------------------------------
 
 // The program's key name for a GDK key value, or nullptr.
 const char* keyname(guint keyval) {
+    // Each letter and digit names its key: "A" .. "Z", "0" .. "9".
+    static constexpr const char letters[] =
+        "A\0B\0C\0D\0E\0F\0G\0H\0I\0J\0K\0L\0M\0N\0O\0P\0Q\0R\0S\0T\0U\0V\0W\0X\0Y\0Z";
+    static constexpr const char digits[] = "0\0001\0002\0003\0004\0005\0006\0007\0008\0009";
     guint lower = gdk_keyval_to_lower(keyval);
-    static char letter[2];
-    if (lower >= GDK_KEY_a && lower <= GDK_KEY_z) {
-        letter[0] = char('A' + (lower - GDK_KEY_a));
-        return letter;
-    }
-    static char digit[2];
-    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) {
-        digit[0] = char('0' + (keyval - GDK_KEY_0));
-        return digit;
-    }
+    if (lower >= GDK_KEY_a && lower <= GDK_KEY_z) return letters + 2 * (lower - GDK_KEY_a);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return digits + 2 * (keyval - GDK_KEY_0);
     static const struct {
         guint keyval;
         const char* name;
@@ -243,8 +306,9 @@ int32_t mouseflags(guint state, bool held) {
            ((state & GDK_CONTROL_MASK) ? 8 : 0);
 }
 
-gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer) {
-    if (!dialog || !dialog->ready) return TRUE;
+gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return TRUE;
     const char* name = keyname(e->keyval);
     const keydef* k = name ? findkey(name) : nullptr;
     uint32_t typed = gdk_keyval_to_unicode(e->keyval);
@@ -252,46 +316,51 @@ gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer) {
     // The event's modifier state is the truth for Ctrl; the left Shift key
     // is told apart from the right one by tracking.
     bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
-    bool left = dialog->window.keys.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
-    dialog->window.keys.setmodifiers(ctrl, left);
+    bool left = shell.dialog->window.keys.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
+    shell.dialog->window.keys.setmodifiers(ctrl, left);
     if (k)
-        dialog->window.keys.press(dialog->window, k, scan, typed);
+        shell.dialog->window.keys.press(shell.dialog->window, k, scan, typed);
     else if (typed)
-        dialog->window.keys.typeonly(dialog->window, typed);
+        shell.dialog->window.keys.typeonly(shell.dialog->window, typed);
     return TRUE;
 }
 
-gboolean onkeyrelease(GtkWidget*, GdkEventKey* e, gpointer) {
+gboolean onkeyrelease(GtkWidget*, GdkEventKey* e, gpointer data) {
+    gtkshell& shell = shellof(data);
     const char* name = keyname(e->keyval);
     if (const keydef* k = name ? findkey(name) : nullptr)
-        dialog->window.keys.release(k, int32_t(e->hardware_keycode) - 8);
+        shell.dialog->window.keys.release(k, int32_t(e->hardware_keycode) - 8);
     return TRUE;
 }
 
-gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer) {
-    dialog->window.keys.releaseall();
+gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    shell.dialog->window.keys.releaseall();
     return FALSE;
 }
 
-gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer) {
+gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer data) {
+    gtkshell& shell = shellof(data);
     gtk_widget_grab_focus(w);
-    if (!dialog || !dialog->ready || e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;
-    dialog->window.onlbuttondown(mouseflags(e->state, true), int32_t(floor(e->x)),
-                                 int32_t(floor(e->y)));
+    if (!shell.ready() || e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;
+    shell.dialog->window.onlbuttondown(mouseflags(e->state, true), int32_t(floor(e->x)),
+                                       int32_t(floor(e->y)));
     return TRUE;
 }
 
-gboolean onmotion(GtkWidget*, GdkEventMotion* e, gpointer) {
-    if (!dialog || !dialog->ready) return TRUE;
-    dialog->window.onmousemove(mouseflags(e->state, (e->state & GDK_BUTTON1_MASK) != 0),
-                               int32_t(floor(e->x)), int32_t(floor(e->y)));
+gboolean onmotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return TRUE;
+    shell.dialog->window.onmousemove(mouseflags(e->state, (e->state & GDK_BUTTON1_MASK) != 0),
+                                     int32_t(floor(e->x)), int32_t(floor(e->y)));
     return TRUE;
 }
 
-gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer) {
-    if (!dialog || !dialog->ready) return TRUE;
+gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return TRUE;
     // Smooth deltas are summed to whole notches; y grows downwards.
-    static double pending = 0;
+    double& pending = shell.pendingscroll;
     int notches = 0;
     if (e->direction == GDK_SCROLL_UP) notches = 1;
     if (e->direction == GDK_SCROLL_DOWN) notches = -1;
@@ -301,19 +370,15 @@ gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer) {
         pending -= notches;
     }
     for (int i = 0; i < std::abs(notches); i++)
-        dialog->window.onmousewheel(mouseflags(e->state, false), notches > 0 ? 120 : -120,
-                                    int32_t(floor(e->x_root)), int32_t(floor(e->y_root)));
+        shell.dialog->window.onmousewheel(mouseflags(e->state, false), notches > 0 ? 120 : -120,
+                                          int32_t(floor(e->x_root)), int32_t(floor(e->y_root)));
     return TRUE;
 }
 
 // --- painting and layout ---------------------------------------------------
 
-// The picture as the display wants it: an image surface made for the
-// canvas widget's window (on X11 one in shared memory, which the server
-// reads directly), kept while the size stays.
-cairo_surface_t* shown = nullptr;
 // Makes shown for a canvas of w x h, unless it has that size already.
-void makeshown(GtkWidget* widget, int32_t w, int32_t h) {
+void makeshown(cairo_surface_t*& shown, GtkWidget* widget, int32_t w, int32_t h) {
     if (shown &&
         (cairo_image_surface_get_width(shown) != w || cairo_image_surface_get_height(shown) != h)) {
         cairo_surface_destroy(shown);
@@ -330,10 +395,24 @@ void makeshown(GtkWidget* widget, int32_t w, int32_t h) {
     }
 }
 
-gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer) {
-    if (!dialog || !dialog->ready) return FALSE;
-    dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
-        makeshown(widget, w, h);
+gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return FALSE;
+    shell.dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
+        if (cairo_surface_t* canvas = shell.store.surfacefor(screen)) {
+            // The canvas is the image: nothing to copy.
+            cairo_surface_mark_dirty(canvas);
+            cairo_set_source_surface(cr, canvas, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            shell.framehanded();
+            // The display reads the image after the request is sent: wait
+            // until it has, before the lock lets drawing into it go on.
+            cairo_surface_flush(canvas);
+            return;
+        }
+        cairo_surface_t*& shown = shell.shown;
+        makeshown(shown, widget, w, h);
         cairo_surface_t* s;
         if (shown) {
             // The canvas's pixels are already cairo's RGB24 words.
@@ -353,11 +432,8 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_surface_destroy(s);
+        shell.framehanded();
     });
-    static bool first = true;
-    if (first) tracestep("first frame painted");
-    if (first && traceallocations) fprintf(stderr, "quillarc: first frame shown\n");
-    first = false;
     return TRUE;
 }
 
@@ -365,88 +441,90 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer) {
 // once at the size the user sees; without a window manager that maximises,
 // it starts at whatever size the window has after a short wait.
 constexpr guint maximisewaitms = 300;
-guint startuptimer = 0;
 
 // With QUILLARC_TRACE set, tells where the canvas is on the screen after
 // every layout, for the end-to-end tests.
-void tracecanvas() {
-    if (!traceallocations || !dialog->ready) return;
+void tracecanvas(const gtkshell& shell) {
+    if (!shell.trace || !shell.ready()) return;
     int x = 0, y = 0;
-    gtk_widget_translate_coordinates(canvaswidget, mainwindow, 0, 0, &x, &y);
+    gtk_widget_translate_coordinates(shell.canvaswidget, shell.mainwindow, 0, 0, &x, &y);
     gint ox = 0, oy = 0;
-    if (GdkWindow* top = gtk_widget_get_window(mainwindow)) gdk_window_get_origin(top, &ox, &oy);
-    fprintf(stderr, "quillarc: canvas %dx%d at %d,%d\n", dialog->window.winwidth,
-            dialog->window.winheight, ox + x, oy + y);
+    if (GdkWindow* top = gtk_widget_get_window(shell.mainwindow))
+        gdk_window_get_origin(top, &ox, &oy);
+    fprintf(stderr, "quillarc: canvas %dx%d at %d,%d\n", shell.dialog->window.winwidth,
+            shell.dialog->window.winheight, ox + x, oy + y);
 }
 
-// The file named on the command line (a path or a file URI), opened once
-// the editor exists.
-std::string startfile;
-
-void openstartfile() {
-    if (startfile.empty() || !dialog || !dialog->editor) return;
-    holdcanvas hold(dialog->window.lock);
-    dialog->editor->loadfile(startfile);
-    startfile.clear();
+void openstartfile(gtkshell& shell) {
+    if (shell.startfile.empty() || !shell.dialog || !shell.dialog->editor) return;
+    holdcanvas hold(shell.dialog->window.lock);
+    shell.dialog->editor->loadfile(shell.startfile);
+    shell.startfile.clear();
 }
 
-void startup() {
-    if (startuptimer) g_source_remove(startuptimer);
-    startuptimer = 0;
+void startup(gtkshell& shell) {
+    if (shell.startuptimer) g_source_remove(shell.startuptimer);
+    shell.startuptimer = 0;
     GtkAllocation a;
-    gtk_widget_get_allocation(canvaswidget, &a);
-    tracestep("layout begins");
-    dialog->oninitdialog(a.width, a.height);
-    openstartfile();
-    tracestep("layout done");
-    gtk_widget_queue_draw(canvaswidget);
-    tracecanvas();
+    gtk_widget_get_allocation(shell.canvaswidget, &a);
+    shell.tracestep("layout begins");
+    shell.dialog->oninitdialog(a.width, a.height);
+    openstartfile(shell);
+    shell.tracestep("layout done");
+    gtk_widget_queue_draw(shell.canvaswidget);
+    tracecanvas(shell);
 }
 
-gboolean startuptimeout(gpointer) {
-    startuptimer = 0;
-    if (!dialog->ready) startup();
+gboolean startuptimeout(gpointer data) {
+    gtkshell& shell = shellof(data);
+    shell.startuptimer = 0;
+    if (!shell.ready()) startup(shell);
     return G_SOURCE_REMOVE;
 }
 
-bool maximised() {
-    GdkWindow* gw = gtk_widget_get_window(mainwindow);
+bool maximised(const gtkshell& shell) {
+    GdkWindow* gw = gtk_widget_get_window(shell.mainwindow);
     return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED);
 }
 
-void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer) {
-    if (!dialog) return;
-    if (!dialog->ready) {
-        tracestep(maximised() ? "size allocated, maximised" : "size allocated, not maximised");
-        if (maximised())
-            startup();
-        else if (!startuptimer)
-            startuptimer = g_timeout_add(maximisewaitms, startuptimeout, nullptr);
+void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.dialog) return;
+    if (!shell.dialog->ready) {
+        bool full = maximised(shell);
+        shell.tracestep(full ? "size allocated, maximised" : "size allocated, not maximised");
+        if (full)
+            startup(shell);
+        else if (!shell.startuptimer)
+            shell.startuptimer = g_timeout_add(maximisewaitms, startuptimeout, &shell);
         return;
     }
-    if (r->width == dialog->window.winwidth && r->height == dialog->window.winheight) return;
-    dialog->onsize(r->width, r->height);
-    tracecanvas();
+    if (r->width == shell.dialog->window.winwidth && r->height == shell.dialog->window.winheight)
+        return;
+    shell.dialog->onsize(r->width, r->height);
+    tracecanvas(shell);
 }
 
-gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer) {
+gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+    gtkshell& shell = shellof(data);
     // Minimised: the client area is empty until the window comes back.
-    if (!dialog || !dialog->ready) return FALSE;
+    if (!shell.ready()) return FALSE;
     if ((e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
         (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
-        dialog->onsize(0, 0);
-    else if ((e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && canvaswidget) {
+        shell.dialog->onsize(0, 0);
+    else if ((e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && shell.canvaswidget) {
         GtkAllocation a;
-        gtk_widget_get_allocation(canvaswidget, &a);
-        dialog->onsize(a.width, a.height);
+        gtk_widget_get_allocation(shell.canvaswidget, &a);
+        shell.dialog->onsize(a.width, a.height);
     }
     return FALSE;
 }
 
 // --- About box -------------------------------------------------------------
 
-void showabout(GtkWidget*, gpointer) {
-    GtkWidget* d = gtk_dialog_new_with_buttons("关于 quillarc", GTK_WINDOW(mainwindow),
+void showabout(GtkWidget*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    GtkWidget* d = gtk_dialog_new_with_buttons("关于 quillarc", GTK_WINDOW(shell.mainwindow),
                                                GTK_DIALOG_MODAL, "确定", GTK_RESPONSE_OK, nullptr);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(box), 16);
@@ -473,25 +551,27 @@ void showabout(GtkWidget*, gpointer) {
 
 // --- Export and the file given at start ----------------------------------
 
-void showexport(GtkWidget*, gpointer) {
-    if (dialog && dialog->ready) exportanimation(GTK_WINDOW(mainwindow), *dialog);
+void showexport(GtkWidget*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (shell.ready()) shell.exports.start(GTK_WINDOW(shell.mainwindow), *shell.dialog);
 }
 
-gboolean ondelete(GtkWidget*, GdkEvent*, gpointer) {
+gboolean ondelete(GtkWidget*, GdkEvent*, gpointer data) {
+    gtkshell& shell = shellof(data);
     // True keeps the window open (the user cancelled saving a changed text).
-    return dialog && !dialog->mayclose();
+    return shell.dialog && !shell.dialog->mayclose();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    mainstart = std::chrono::steady_clock::now();
-    traceallocations = getenv("QUILLARC_TRACE") != nullptr;
+    gtkshell shell;
+    shell.trace = getenv("QUILLARC_TRACE") != nullptr;
     // The canvas is painted with cairo's image surfaces: without OpenGL,
     // opening the display skips loading and probing the GL driver.
     setenv("GDK_GL", "disable", 0);
     gtk_init(&argc, &argv);
-    tracestep("gtk_init done");
+    shell.tracestep("gtk_init done");
     // --forget-pinyin: start clean, without the Pinyin words learnt before.
     const char* filearg = nullptr;
     int files = 0;
@@ -512,18 +592,17 @@ int main(int argc, char** argv) {
     if (filearg) {
         GFile* f = g_file_new_for_commandline_arg(filearg);
         gchar* p = g_file_get_path(f);
-        startfile = p ? p : filearg;
+        shell.startfile = p ? p : filearg;
         g_free(p);
         g_object_unref(f);
     }
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
 
-    static CquillarcDlg dlg(&desktop);
-    dialog = &dlg;
-    tracestep("program objects built");
+    shell.dialog = std::make_unique<CquillarcDlg>(&shell.desktop);
+    shell.tracestep("program objects built");
 
-    mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(mainwindow), windowtitle);
     GdkPixbuf* icon = makeappicon(64);
     if (icon) {
@@ -541,10 +620,10 @@ int main(int argc, char** argv) {
     gtk_widget_set_can_focus(menubutton, FALSE);
     GtkWidget* menu = gtk_menu_new();
     GtkWidget* exportitem = gtk_menu_item_new_with_mnemonic(exportentry);
-    g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), nullptr);
+    g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), &shell);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), exportitem);
     GtkWidget* about = gtk_menu_item_new_with_mnemonic(aboutentry);
-    g_signal_connect(about, "activate", G_CALLBACK(showabout), nullptr);
+    g_signal_connect(about, "activate", G_CALLBACK(showabout), &shell);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
     gtk_widget_show_all(menu);
     gtk_menu_button_set_popup(GTK_MENU_BUTTON(menubutton), menu);
@@ -552,33 +631,38 @@ int main(int argc, char** argv) {
     gtk_window_set_titlebar(GTK_WINDOW(mainwindow), header);
 
     // The canvas widget: takes the keyboard focus, no input method attached.
-    canvaswidget = gtk_drawing_area_new();
+    GtkWidget* canvaswidget = gtk_drawing_area_new();
+    // The canvas's next pictures live in images made for this widget.
+    shell.store.widget = canvaswidget;
+    shell.dialog->window.canvas.store = &shell.store;
     gtk_widget_set_can_focus(canvaswidget, TRUE);
     gtk_widget_add_events(canvaswidget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK |
                                             GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
                                             GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                             GDK_FOCUS_CHANGE_MASK);
-    g_signal_connect(canvaswidget, "draw", G_CALLBACK(ondraw), nullptr);
-    g_signal_connect(canvaswidget, "size-allocate", G_CALLBACK(onsizeallocate), nullptr);
-    g_signal_connect(canvaswidget, "key-press-event", G_CALLBACK(onkeypress), nullptr);
-    g_signal_connect(canvaswidget, "key-release-event", G_CALLBACK(onkeyrelease), nullptr);
-    g_signal_connect(canvaswidget, "focus-out-event", G_CALLBACK(onfocusout), nullptr);
-    g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), nullptr);
-    g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), nullptr);
-    g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), nullptr);
+    g_signal_connect(canvaswidget, "draw", G_CALLBACK(ondraw), &shell);
+    g_signal_connect(canvaswidget, "size-allocate", G_CALLBACK(onsizeallocate), &shell);
+    g_signal_connect(canvaswidget, "key-press-event", G_CALLBACK(onkeypress), &shell);
+    g_signal_connect(canvaswidget, "key-release-event", G_CALLBACK(onkeyrelease), &shell);
+    g_signal_connect(canvaswidget, "focus-out-event", G_CALLBACK(onfocusout), &shell);
+    g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), &shell);
+    g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), &shell);
+    g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), &shell);
     gtk_container_add(GTK_CONTAINER(mainwindow), canvaswidget);
 
-    g_signal_connect(mainwindow, "window-state-event", G_CALLBACK(onwindowstate), nullptr);
-    g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), nullptr);
+    g_signal_connect(mainwindow, "window-state-event", G_CALLBACK(onwindowstate), &shell);
+    g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), &shell);
     g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    tracestep("widgets built");
+    shell.mainwindow = mainwindow;
+    shell.canvaswidget = canvaswidget;
+    shell.tracestep("widgets built");
     gtk_window_maximize(GTK_WINDOW(mainwindow));
     gtk_widget_show_all(mainwindow);
     gtk_widget_grab_focus(canvaswidget);
-    tracestep("window shown");
+    shell.tracestep("window shown");
     gtk_main();
-    cancelexport();
+    shell.exports.cancel();
     // The program's objects and threads are not torn down.
     fflush(stdout);
     _exit(0);

@@ -1,6 +1,7 @@
 // The peer of startup_bench: an empty GTK 3 window with the program's
-// header bar (title, close button, a menu button with the window menu's
-// icon) and a drawing area, maximised and shown the way quillarc shows its
+// header bar (its title in Chinese, so drawn with the same CJK font, the
+// close button, a menu button with the window menu's icon) and a drawing
+// area, maximised and shown the way quillarc shows its
 // window, painting the area white. With QUILLARC_TRACE set it reports its
 // first painted frame on stderr as "quillarc: first frame shown", so that
 // the same harness times both programs.
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -30,9 +32,13 @@ int main(int argc, char** argv) {
     setenv("GDK_GL", "disable", 0);
     gtk_init(&argc, &argv);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "quillarc");
+    // --latin-title: the Latin title of the earlier runs, which needs no
+    // CJK font.
+    bool latin = argc > 1 && strcmp(argv[1], "--latin-title") == 0;
+    const char* title = latin ? "quillarc" : "字符飞行程序";
+    gtk_window_set_title(GTK_WINDOW(window), title);
     GtkWidget* header = gtk_header_bar_new();
-    gtk_header_bar_set_title(GTK_HEADER_BAR(header), "quillarc");
+    gtk_header_bar_set_title(GTK_HEADER_BAR(header), title);
     gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
     GtkWidget* menubutton = gtk_menu_button_new();
     gtk_button_set_image(GTK_BUTTON(menubutton),

@@ -6,7 +6,9 @@
 // start-up steps (milliseconds since main began, counters "at_...").
 // "startup_emptywindow" times the peer the same way in the same run: an
 // empty GTK 3 window with the same header bar and a drawing area
-// (bench/emptywindow.cpp, built beside quillarc).
+// (bench/emptywindow.cpp, built beside quillarc);
+// "startup_emptywindow_latin" the same window with a Latin title, which
+// loads no CJK font (the peer of earlier runs).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -90,7 +92,7 @@ std::string program(const char* name) {
     return d + "/" + name;
 }
 
-void startup(benchmark::State& state, const char* name) {
+void startup(benchmark::State& state, const char* name, const char* option = nullptr) {
     static display d;
     std::string prog = program(name);
     if (access(prog.c_str(), X_OK) != 0) {
@@ -103,7 +105,7 @@ void startup(benchmark::State& state, const char* name) {
         int fds[2];
         if (pipe(fds) != 0) break;
         auto start = std::chrono::steady_clock::now();
-        const char* argv[] = {prog.c_str(), nullptr};
+        const char* argv[] = {prog.c_str(), option, nullptr};
         pid_t p = spawn(argv, fds[1]);
         close(fds[1]);
         std::string seen;
@@ -143,6 +145,11 @@ BENCHMARK_CAPTURE(startup, quillarc, "quillarc")
     ->Iterations(10);
 BENCHMARK_CAPTURE(startup, emptywindow, "emptywindow")
     ->Name("startup_emptywindow")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(startup, emptywindowlatin, "emptywindow", "--latin-title")
+    ->Name("startup_emptywindow_latin")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

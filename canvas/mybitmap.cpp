@@ -11,7 +11,10 @@ mybitmap::mybitmap(int32_t w, int32_t h) {
 }
 
 void pixelfree::operator()(uint32_t* p) const {
-    free(p);
+    if (store)
+        store->release(p);
+    else
+        free(p);
 }
 
 pixelbuffer allocpixels(size_t n) {
@@ -44,7 +47,10 @@ void mybitmap::resize(int32_t w, int32_t h) {
     size_t n = size_t(w) * size_t(h);
     // Uninitialised: the backup's pages stay untouched, and cost no resident
     // memory, until the first savebackup.
-    pixels = allocpixels(n);
+    if (uint32_t* p = store ? store->allocate(w, h) : nullptr)
+        pixels = pixelbuffer(p, pixelfree{store});
+    else
+        pixels = allocpixels(n);
     backup = allocpixels(n);
     if (!pixels || !backup) {
         destroy();

@@ -26,8 +26,21 @@ constexpr uint32_t colourblue = 0xFF0000FF;
 // Bigger requests give an empty canvas instead of an allocation failure.
 constexpr int32_t maxcanvasside = 32768;
 
-// Pixel buffers: freed with free().
+// Where a canvas may keep its picture instead of the heap: memory that the
+// desktop shows without a copy. allocate gives w x h pixels in rows of w
+// (uninitialised), or null when it cannot; release takes back what allocate
+// gave. Both are called only where the canvas is resized or destroyed.
+struct pixelstore {
+    virtual uint32_t* allocate(int32_t w, int32_t h) = 0;
+    virtual void release(uint32_t* p) = 0;
+
+  protected:
+    ~pixelstore() = default;
+};
+
+// Pixel buffers: freed with free(), or given back to their store.
 struct pixelfree {
+    pixelstore* store = nullptr;  // null: the buffer came from the heap
     void operator()(uint32_t* p) const;
 };
 using pixelbuffer = std::unique_ptr<uint32_t[], pixelfree>;
@@ -49,6 +62,9 @@ struct mybitmap {
     std::unique_ptr<uint32_t*[]> rows;  // rows[y] == pixels.get() + y * width
     int32_t thickness = 1;              // 0 and 1 mean thin
     uint32_t pencolour = colourblack;
+    // Where resizes put `pixels` (the backup stays on the heap); null, or a
+    // store that cannot allocate, means the heap.
+    pixelstore* store = nullptr;
 
     mybitmap() = default;
     // A canvas of width x height white pixels; empty when either is <= 0.

@@ -133,8 +133,11 @@ bool editview::layout() {
     int32_t cw = std::max(charwidth, 1), lh = std::max(lineheight, 1);
     columns = (port.right - port.left) / cw - 1;
     visiblelines = (port.bottom - port.top) / lh;
-    memset(attrs.get(), 0, size_t(maxtext) + 2);
+    memset(attrs.get(), 0, size_t(attrsmarked));
     linecount = walklayout(text.get(), length, columns, attrs.get(), linestarts.get(), linesfull);
+    // walklayout marks bytes below length + 1 (a lead byte at the end marks
+    // the spare byte after it).
+    attrsmarked = std::min(length + 2, maxtext + 2);
     return !linesfull;
 }
 

@@ -79,6 +79,10 @@ struct editview : amyview {
     zeroedbuffer<char> text;
     zeroedbuffer<char> savedtext;
     zeroedbuffer<uint8_t> attrs;
+    // attrs[0, attrsmarked) may hold marks; every byte beyond is zero, so a
+    // layout clears only that part (the buffer's untouched pages stay
+    // unallocated).
+    int32_t attrsmarked = 0;
     int32_t length = 0;
     int32_t savedlength = 0;
     int32_t linecount = 0;

@@ -61,7 +61,6 @@ pyinput::pyinput(host* w, const viewport& line)
       wordcount(dictwordcount),
       wordstarts(::wordstarts),
       wordcodes(::wordcodes),
-      words(&builtinwordindex()),
       pagestarts(new int32_t[size_t(dictcharcount) + 1]),
       learning(new phraselearning(phraselearning::defaultfile())) {
     window = w;
@@ -208,6 +207,11 @@ void pyinput::previouspage() {
     pinyinpage();
 }
 
+const wordindex& pyinput::wordsbyfirst() {
+    if (!words) words = &builtinwordindex();
+    return *words;
+}
+
 void pyinput::wordpage() {
     if (compositionlength() == 0) return;
     // Merge the rising entry lists of the slots' characters.
@@ -215,7 +219,7 @@ void pyinput::wordpage() {
     const int32_t* end[pagecandidates];
     int32_t from = wordposition < 0 ? 0 : wordposition;
     for (int32_t s = 0; s < pagecandidates; s++)
-        words->after(candidatechars[s], from, &next[s], &end[s]);
+        wordsbyfirst().after(candidatechars[s], from, &next[s], &end[s]);
     int32_t i = 0;
     while (i < wordsuggestions) {
         int32_t w = wordcount;
@@ -283,7 +287,7 @@ bool pyinput::wubilookup() {
     int32_t n = compositionlength();
     if (n == 0) return false;
     int32_t lo, hi;
-    words->coderange(compositioncode(), n < maxcodeletters ? n : maxcodeletters, &lo, &hi);
+    wordsbyfirst().coderange(compositioncode(), n < maxcodeletters ? n : maxcodeletters, &lo, &hi);
     return wubilookupover(lo, hi);
 }
 

@@ -69,7 +69,10 @@ struct pyinput final : amyview {
     int32_t wordcount;
     const int32_t* wordstarts;
     const uint64_t* wordcodes;
-    const wordindex* words;  // the word tables grouped by first character
+    // The word tables grouped by first character: built on the first word
+    // lookup (see wordsbyfirst), so start-up neither builds it nor reads
+    // the word tables.
+    const wordindex* words = nullptr;
 
     char composition[compositionbytes] = {};
     int32_t pageposition = 0;  // pinyincodes entry where the next page's scan begins
@@ -152,6 +155,8 @@ struct pyinput final : amyview {
     // it wordposition is one past the last word placed, or wordcount.
     // Looks the characters up in `words`.
     void wordpage();
+    // `words`, built first if need be.
+    const wordindex& wordsbyfirst();
     // The same by a scan of every entry from wordposition on, comparing
     // each entry's first character with the slots in ring order from
     // ringindex; same result and state.

@@ -50,6 +50,27 @@ TEST(editorlayout, marksEveryByte) {
     EXPECT_EQ(attrs, (std::vector<int>{0, 0x04, 0x08, 0x10, 0, 0x20}));
 }
 
+TEST(editorlayout, aShorterTextKeepsNoMarksOfTheLongerOne) {
+    editorprogram t;
+    // Ends on a lone lead byte, which marks the spare byte after the text.
+    const std::string longer = g("中文中文中") + "\xB7";
+    struct {
+        std::string text;
+        std::vector<int> marks;
+    } cases[] = {
+        {longer, {4, 8, 4, 8, 4, 8, 4, 8, 4, 8, 4, 8, 0, 0}},
+        {"abc", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {g("中") + "\t", {4, 8, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        t.put(longer);
+        t.put(c.text);
+        EXPECT_EQ(std::vector<int>(t.e.attrs.get(), t.e.attrs.get() + 14), c.marks)
+            << gbktoutf8(c.text);
+    }
+}
+
 TEST(editorlayout, aNarrowViewNeverHangs) {
     // 60 pixels: 60 / 25 - 1 = 1 column; lines may be empty.
     editorprogram t(60, 383);

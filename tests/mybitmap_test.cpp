@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 TEST(mybitmap, constructsWhiteWithDefaultPen) {
@@ -94,4 +95,70 @@ TEST(mybitmap, backupRestoresThePictureExactly) {
     c.drawline(0, 0, 4, 3);
     c.restorebackup();
     EXPECT_EQ(std::vector<uint32_t>(c.pixels.get(), c.pixels.get() + 20), saved);
+}
+
+namespace {
+
+// A store that hands out its own buffers, or refuses, and counts.
+struct teststore : pixelstore {
+    bool refuse = false;
+    std::vector<std::unique_ptr<uint32_t[]>> given;
+    std::vector<uint32_t*> released;
+    uint32_t* allocate(int32_t w, int32_t h) override {
+        if (refuse) return nullptr;
+        given.emplace_back(new uint32_t[size_t(w) * size_t(h)]);
+        return given.back().get();
+    }
+    void release(uint32_t* p) override { released.push_back(p); }
+};
+
+}  // namespace
+
+TEST(mybitmap, aStoreHoldsThePictureFromTheNextResizeAndGetsItBack) {
+    teststore store;
+    {
+        mybitmap c(3, 2);
+        c.store = &store;
+        EXPECT_TRUE(store.given.empty());  // the picture so far stays on the heap
+        c.resize(5, 4);
+        ASSERT_EQ(store.given.size(), 1u);
+        EXPECT_EQ(c.pixels.get(), store.given[0].get());
+        EXPECT_EQ(c.rows[3], store.given[0].get() + 15);
+        // Drawn and cleared like any canvas.
+        for (int i = 0; i < 20; i++) ASSERT_EQ(c.pixels[i], 0xFFFFFFFFu);
+        c.plot(4, 3, colourred);
+        EXPECT_EQ(store.given[0][19], colourred);
+        c.savebackup();
+        c.clearwhite();
+        c.restorebackup();
+        EXPECT_EQ(store.given[0][19], colourred);
+        // A new size gives the old picture back first; nothing is kept at
+        // size 0.
+        c.resize(2, 2);
+        ASSERT_EQ(store.released.size(), 1u);
+        EXPECT_EQ(store.released[0], store.given[0].get());
+        EXPECT_EQ(c.pixels.get(), store.given[1].get());
+        c.resize(0, 7);
+        EXPECT_TRUE(c.empty());
+        EXPECT_EQ(store.released.size(), 2u);
+        EXPECT_EQ(store.given.size(), 2u);
+        c.resize(1, 1);
+    }
+    // The canvas's end gives back its last picture.
+    ASSERT_EQ(store.released.size(), 3u);
+    EXPECT_EQ(store.released[2], store.given[2].get());
+}
+
+TEST(mybitmap, aStoreThatCannotAllocateLeavesThePictureOnTheHeap) {
+    teststore store;
+    store.refuse = true;
+    mybitmap c(1, 1);
+    c.store = &store;
+    c.resize(6, 5);
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.width, 6);
+    c.plot(5, 4, colourblue);
+    EXPECT_EQ(c.rows[4][5], colourblue);
+    c.resize(2, 2);
+    EXPECT_TRUE(store.released.empty());
 }
