@@ -99,9 +99,10 @@ std::vector<pixelspan> pixelrecorder::finish() {
                 while (x < end && m[x] == maskbyte::set) x++;
                 break;
             }
-            memset(static_cast<void*>(m + s), 0, size_t(x - s));
             spans.push_back({y, s, x - 1});
         }
+        // The row cleared for the next character at once, not run by run.
+        memset(static_cast<void*>(m + xlo), 0, size_t(end - xlo));
     }
     xlo = width;
     xhi = -1;
