@@ -88,9 +88,10 @@ struct pixelrecorder {
     bool spilled = false;
     // The least line end drawn, in the drawing's viewport coordinates.
     int64_t minx = 0, miny = 0;
-    // width * height, 1 where recorded; zero pages from calloc, so only the
+    // width * height (of capacity bytes), 1 where recorded; zero pages from calloc, so only the
     // rows characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
+    size_t capacity = 0;  // bytes of the mask
     // The touched box: columns xlo .. xhi, rows ylo .. yhi (empty: xlo > xhi).
     int32_t xlo = 0, xhi = -1, ylo = 0, yhi = -1;
 
@@ -178,15 +179,16 @@ inline void pixelrecorder::walkline(int32_t x0, int32_t y0, int32_t x1, int32_t 
         memset(static_cast<void*>(row - r), 1, size_t(amaj + 2 * r + 1));
         return;
     }
-    int32_t e = amin - amaj / 2;
+    // f is the walk's error term negated: the minor step is taken when
+    // f < 0 (|f| <= amaj), so its mask is the sign of f and the step needs
+    // no branch (its pattern follows the slope, which a branch predictor
+    // does not learn).
+    int32_t f = amaj / 2 - amin;
     for (int32_t i = 0; i <= amaj; i++) {
         put(p);
-        // All ones when the minor step is taken (e > 0; |e| <= amaj), so
-        // that the step needs no branch: its pattern follows the slope,
-        // which a branch predictor does not learn.
-        int32_t minor = (0 - e) >> 31;
+        int32_t minor = f >> 31;
         p += smaj + (smin & ptrdiff_t(minor));
-        e += amin - (amaj & minor);
+        f = (f - amin) + (amaj & minor);
     }
 }
 

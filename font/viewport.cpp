@@ -350,8 +350,43 @@ void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int
     double h = height != 0 ? height : width;
     auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x + 0.5); };
     auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y + 0.5); };
-    walkglyph(glyph,
-              [&](fontpoint a, fontpoint b, int32_t) { portlinefar(px(b), py(b), px(a), py(a)); });
+    mybitmap* c = canvas();
+    if (!recording || !c || c->empty()) {
+        walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+            portlinefar(px(b), py(b), px(a), py(a));
+        });
+        return;
+    }
+    // While recording: the glyph's lines (each from its later point back to
+    // the earlier one) collected first; when all of them lie inside the
+    // recorder they go there without the clipping and the bookkeeping of
+    // each line.
+    struct segment {
+        int64_t x0, y0, x1, y1;
+    };
+    thread_local std::vector<segment> lines;
+    lines.clear();
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+        segment g{px(b), py(b), px(a), py(a)};
+        lines.push_back(g);
+        x0 = std::min(x0, std::min(g.x0, g.x1)), x1 = std::max(x1, std::max(g.x0, g.x1));
+        y0 = std::min(y0, std::min(g.y0, g.y1)), y1 = std::max(y1, std::max(g.y0, g.y1));
+    });
+    if (lines.empty()) return;
+    if (!recordsinside(left + x0, top + y0, left + x1, top + y1)) {
+        for (const segment& g : lines) portlinefar(g.x0, g.y0, g.x1, g.y1);
+        return;
+    }
+    pixelrecorder& r = *recording;
+    int32_t l = left, t = top;
+    r.xlo = std::min(r.xlo, int32_t(l + x0));
+    r.xhi = std::max(r.xhi, int32_t(l + x1));
+    r.ylo = std::min(r.ylo, int32_t(t + y0));
+    r.yhi = std::max(r.yhi, int32_t(t + y1));
+    noteend(x0, y0);
+    for (const segment& g : lines)
+        r.walkline(int32_t(l + g.x0), int32_t(t + g.y0), int32_t(l + g.x1), int32_t(t + g.y1), 0);
 }
 
 void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
