@@ -88,8 +88,8 @@ struct pixelrecorder {
     bool spilled = false;
     // The least line end drawn, in the drawing's viewport coordinates.
     int64_t minx = 0, miny = 0;
-    // width * height (of capacity bytes), 1 where recorded; zero pages from calloc, so only the
-    // rows characters touch become resident.
+    // width * height bytes (of capacity), 1 where recorded; zero pages from
+    // calloc, so only the rows characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
     size_t capacity = 0;  // bytes of the mask
     // The touched box: columns xlo .. xhi, rows ylo .. yhi (empty: xlo > xhi).
@@ -111,17 +111,6 @@ struct pixelrecorder {
         xhi = x1 > xhi ? x1 : xhi;
         ylo = y < ylo ? y : ylo;
         yhi = y > yhi ? y : yhi;
-    }
-    // Row y, columns x0 .. x1, without touching the box (the caller keeps it).
-    void fill(int32_t y, int32_t x0, int32_t x1) {
-        maskbyte* m = mask.get() + size_t(y) * size_t(width);
-        if (x1 - x0 <= 2) {
-            m[x0] = maskbyte::set;
-            m[x0 + (x1 - x0) / 2] = maskbyte::set;
-            m[x1] = maskbyte::set;
-        } else {
-            memset(static_cast<void*>(m + x0), 1, size_t(x1 - x0 + 1));
-        }
     }
     // The points of linewalk::walkall from (x0, y0) to (x1, y1), each
     // widened to columns x - r .. x + r of its row (r = 0: the points, r = 1:
