@@ -41,12 +41,16 @@ int64_t cachedspans = 0;
 
 bool pixelrecorder::start(int32_t w, int32_t h) {
     if (w <= 0 || h <= 0 || int64_t(w) * h > maxrecordedpixels) return false;
-    if (w != width || h != height || !mask) {
-        mask.reset(static_cast<maskbyte*>(calloc(size_t(w) * size_t(h), 1)));
+    // finish leaves the whole mask clear, so a mask big enough serves any
+    // shape: boxes of wide and narrow characters take turns on a page.
+    size_t need = size_t(w) * size_t(h);
+    if (need > capacity || !mask) {
+        mask.reset(static_cast<maskbyte*>(calloc(need, 1)));
+        capacity = mask ? need : 0;
         if (!mask) return false;
-        width = w;
-        height = h;
     }
+    width = w;
+    height = h;
     xlo = w;
     xhi = -1;
     ylo = h;
@@ -71,7 +75,11 @@ std::vector<pixelspan> pixelrecorder::finish() {
         maskbyte* m = mask.get() + size_t(y) * size_t(width);
         int32_t x = xlo, end = xhi + 1;
         while (x < end) {
-            // Skip clear bytes, eight at a time.
+            // Skip clear bytes, sixteen or eight at a time.
+            if (x + 16 <= end && (word(m + x) | word(m + x + 8)) == 0) {
+                x += 16;
+                continue;
+            }
             if (x + 8 <= end) {
                 uint64_t w = word(m + x);
                 if (w == 0) {
@@ -98,9 +106,10 @@ std::vector<pixelspan> pixelrecorder::finish() {
                 while (x < end && m[x] == maskbyte::set) x++;
                 break;
             }
-            memset(static_cast<void*>(m + s), 0, size_t(x - s));
             spans.push_back({y, s, x - 1});
         }
+        // The row cleared for the next character at once, not run by run.
+        memset(static_cast<void*>(m + xlo), 0, size_t(end - xlo));
     }
     xlo = width;
     xhi = -1;

@@ -40,6 +40,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,9 +90,10 @@ struct pixelrecorder {
     bool spilled = false;
     // The least line end drawn, in the drawing's viewport coordinates.
     int64_t minx = 0, miny = 0;
-    // width * height, 1 where recorded; zero pages from calloc, so only the
-    // rows characters touch become resident.
+    // width * height bytes (of capacity), 1 where recorded; zero pages from
+    // calloc, so only the rows characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
+    size_t capacity = 0;  // bytes of the mask
     // The touched box: columns xlo .. xhi, rows ylo .. yhi (empty: xlo > xhi).
     int32_t xlo = 0, xhi = -1, ylo = 0, yhi = -1;
 
@@ -112,22 +114,12 @@ struct pixelrecorder {
         ylo = y < ylo ? y : ylo;
         yhi = y > yhi ? y : yhi;
     }
-    // Row y, columns x0 .. x1, without touching the box (the caller keeps it).
-    void fill(int32_t y, int32_t x0, int32_t x1) {
-        maskbyte* m = mask.get() + size_t(y) * size_t(width);
-        if (x1 - x0 <= 2) {
-            m[x0] = maskbyte::set;
-            m[x0 + (x1 - x0) / 2] = maskbyte::set;
-            m[x1] = maskbyte::set;
-        } else {
-            memset(static_cast<void*>(m + x0), 1, size_t(x1 - x0 + 1));
-        }
-    }
     // The points of linewalk::walkall from (x0, y0) to (x1, y1), each
     // widened to columns x - r .. x + r of its row (r = 0: the points, r = 1:
-    // three-pixel dashes); every pixel must lie in the area. A run of
-    // points on one row is one span.
+    // three-pixel dashes); every pixel must lie in the area.
     void addline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r);
+    // The same without touching the box (the caller keeps it).
+    void walkline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r);
     // The recorded pixels as spans, row by row, left to right; clears the
     // mask for the next character.
     std::vector<pixelspan> finish();
@@ -138,36 +130,56 @@ inline void pixelrecorder::addline(int32_t x0, int32_t y0, int32_t x1, int32_t y
     xhi = std::max(xhi, std::max(x0, x1) + r);
     ylo = std::min(ylo, std::min(y0, y1));
     yhi = std::max(yhi, std::max(y0, y1));
-    // The recurrence of linewalk::walkall.
+    walkline(x0, y0, x1, y1, r);
+}
+
+inline void pixelrecorder::walkline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r) {
+    // The recurrence of linewalk::walkall on a pointer into the mask: a
+    // major step moves it by smaj, a minor step by smin as well. A run of
+    // points on one row widened by r is the union of the points widened by
+    // r, so every point is widened on its own.
     int32_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
     int32_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
-    int32_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-    int32_t x = x0, y = y0;
-    if (adx >= ady) {
-        int32_t e = ady - adx / 2, start = x0;
-        for (int32_t i = 0; i <= adx; i++) {
-            if (e > 0 || i == adx) {
-                fill(y, std::min(start, x) - r, std::max(start, x) + r);
-                start = x + sx;
-            }
-            if (e > 0) {
-                y += sy;
-                e -= adx;
-            }
-            x += sx;
-            e += ady;
+    ptrdiff_t sx = x1 >= x0 ? 1 : -1;
+    ptrdiff_t sy = y1 >= y0 ? ptrdiff_t(width) : -ptrdiff_t(width);
+    bool xmajor = adx >= ady;
+    int32_t amaj = xmajor ? adx : ady, amin = xmajor ? ady : adx;
+    ptrdiff_t smaj = xmajor ? sx : sy, smin = xmajor ? sy : sx;
+    maskbyte* p = mask.get() + ptrdiff_t(y0) * width + x0;
+    auto put = [r](maskbyte* q) {
+        if (r == 0) {
+            q[0] = maskbyte::set;
+        } else if (r == 1) {
+            q[-1] = q[0] = q[1] = maskbyte::set;
+        } else {
+            memset(static_cast<void*>(q - r), 1, size_t(2 * r + 1));
         }
-    } else {
-        int32_t e = adx - ady / 2;
-        for (int32_t i = 0; i <= ady; i++) {
-            fill(y, x - r, x + r);
-            if (e > 0) {
-                x += sx;
-                e -= ady;
-            }
-            y += sy;
-            e += adx;
-        }
+    };
+    if (amaj <= 2) {
+        // Most outline lines are this short: their points without a branch.
+        // The walk of amaj = 2 takes its minor step first when amin = 2
+        // (e = 1), else last; amaj <= 1 has no point between its ends.
+        put(p);
+        put(p + (amaj >> 1) * (smaj + (amin >> 1) * smin));
+        put(p + amaj * smaj + amin * smin);
+        return;
+    }
+    if (amin == 0 && xmajor) {
+        // A row: one span.
+        maskbyte* row = p - (sx < 0 ? amaj : 0);
+        memset(static_cast<void*>(row - r), 1, size_t(amaj + 2 * r + 1));
+        return;
+    }
+    // f is the walk's error term negated: the minor step is taken when
+    // f < 0 (|f| <= amaj), so its mask is the sign of f and the step needs
+    // no branch (its pattern follows the slope, which a branch predictor
+    // does not learn).
+    int32_t f = amaj / 2 - amin;
+    for (int32_t i = 0; i <= amaj; i++) {
+        put(p);
+        int32_t minor = f >> 31;
+        p += smaj + (smin & ptrdiff_t(minor));
+        f = (f - amin) + (amaj & minor);
     }
 }
 

@@ -124,6 +124,152 @@ inline bool centreline(outlinepoint a, outlinepoint b, line3& l) {
 
 }  // namespace outlinegeometry
 
+// The parts of a stroke's outline that do not depend on the pen, segment
+// by segment, and the state the outline carries from one segment to the
+// next; buildoutline and outlineframe below build from these two steps.
+namespace outlinesteps {
+
+using namespace outlinegeometry;
+
+struct segment {
+    line3 centre;          // the centre line in force (a segment of no length
+                           // keeps the one before)
+    line3 crossa, crossb;  // the cross lines through A and B
+    double norm;           // sqrt(p^2 + q^2) of the centre line
+    bool mitre;            // joined to the previous segment by a mitre
+    bool closing;          // the closing joint with the first segment
+};
+
+struct state {
+    line3 l1, l2, prev1, prev2, first1, first2;
+    outlinepoint l1a, l1b, l2a, l2b;
+};
+
+// Where the lines and corners start (see outlinerules::seedfromstroke).
+template <class pointfn>
+inline void seed(int32_t n, const outlinerules& rules, pointfn at, line3& centre,
+                 outlinepoint& corner) {
+    outlinepoint p0 = at(0);
+    centre = {1, 0, 0};
+    corner = {0, 0};
+    if (rules.seedfromstroke) {
+        centre = {0, 1, -p0.y};
+        for (int32_t k = 1; k < n; k++)
+            if (centreline(p0, at(k), centre)) break;
+        corner = p0;
+    }
+}
+
+inline state startstate(const line3& centre, outlinepoint corner) {
+    return {centre, centre, centre, centre, centre, centre, corner, corner, corner, corner};
+}
+
+// Segment seg from A to B (before: the point ahead of A; p0, q1: points 0
+// and 1); centre holds the centre line in force and is updated.
+inline void fix(int32_t seg, int32_t n, bool closed, outlinepoint before, outlinepoint a,
+                outlinepoint b, outlinepoint p0, outlinepoint q1, line3& centre, segment& g) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    centreline(a, b, centre);
+    g.centre = centre;
+    g.norm = std::sqrt(centre.p * centre.p + centre.q * centre.q);
+    g.crossa = {-centre.q, centre.p, centre.q * a.x - centre.p * a.y};
+    g.crossb = {-centre.q, centre.p, centre.q * b.x - centre.p * b.y};
+    g.mitre = seg >= 2 && cosine({a.x - before.x, a.y - before.y}, {dx, dy}) > -0.5;
+    g.closing =
+        seg == n - 1 && seg >= 2 && closed && cosine({q1.x - p0.x, q1.y - p0.y}, {dx, dy}) > -0.5;
+}
+
+// The entries of segment seg for a pen of half-width h.
+template <class putfn>
+inline void build(const outlinerules& rules, int32_t seg, int32_t n, bool closed, outlinepoint a,
+                  outlinepoint b, const segment& g, double h, state& st, putfn put) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    const line3& centre = g.centre;
+    // The two parallels at distance h.
+    if (rules.thinpencollapses) {
+        double d = h >= tiny ? h * g.norm : 0.0;
+        st.l1 = {centre.p, centre.q, centre.r - d};
+        st.l2 = {-centre.p, -centre.q, -centre.r - d};
+    } else if (std::fabs(h) >= tiny) {
+        double d = h * g.norm;
+        st.l1 = {centre.p, centre.q, centre.r - d};
+        st.l2 = {-centre.p, -centre.q, -centre.r - d};
+    }
+    // Corners on the cross lines through A and B.
+    cross(st.l1, g.crossa, st.l1a);
+    cross(st.l1, g.crossb, st.l1b);
+    cross(st.l2, g.crossa, st.l2a);
+    cross(st.l2, g.crossb, st.l2b);
+    // Side 1 on the right of the travel (y down).
+    if ((st.l1a.y - a.y) * dx - (st.l1a.x - a.x) * dy < 0) {
+        std::swap(st.l1, st.l2);
+        std::swap(st.l1a, st.l2a);
+        std::swap(st.l1b, st.l2b);
+    }
+    if (seg == 1) {
+        st.first1 = st.l1;
+        st.first2 = st.l2;
+    }
+    // Mitre with the previous segment.
+    int32_t base = 10 * (seg - 1);
+    if (g.mitre) {
+        outlinepoint m;
+        if (cross(st.prev1, st.l1, m)) {
+            put(base - 8, m);
+            if (rules.mitremovesthirds) {
+                put(base - 7, m);
+                put(base - 6, m);
+            }
+            st.l1a = m;
+        }
+        if (cross(st.prev2, st.l2, m)) {
+            if (rules.mitremovesthirds) {
+                put(base - 3, m);
+                put(base - 2, m);
+            }
+            put(base - 1, m);
+            st.l2a = m;
+        }
+    }
+    // Closing joint of a closed stroke with its first segment.
+    if (g.closing) {
+        outlinepoint m;
+        if (cross(st.first1, st.l1, m)) {
+            put(5, m);
+            st.l1b = m;
+        }
+        if (cross(st.first2, st.l2, m)) {
+            put(6, m);
+            st.l2b = m;
+        }
+    }
+    segmentcorners c{st.l1a,
+                     st.l1b,
+                     st.l2a,
+                     st.l2b,
+                     towards(st.l1b, st.l1a, 1.0 / 3),
+                     towards(st.l1b, st.l1a, 2.0 / 3),
+                     towards(st.l2a, st.l2b, 1.0 / 3),
+                     towards(st.l2a, st.l2b, 2.0 / 3)};
+    // End styles of an open stroke.
+    if (!closed) shapeends(rules.endstyle, seg == 1, seg == n - 1, a, b, c);
+    st.l1a = c.l1a, st.l1b = c.l1b, st.l2a = c.l2a, st.l2b = c.l2b;
+    put(base + 1, b);
+    put(base + 2, c.l1b);
+    put(base + 3, c.t1);
+    put(base + 4, c.t2);
+    put(base + 5, c.l1a);
+    put(base + 6, c.l2a);
+    put(base + 7, c.u1);
+    put(base + 8, c.u2);
+    put(base + 9, c.l2b);
+    put(base + 10, b);
+    st.prev1 = st.l1;
+    st.prev2 = st.l2;
+}
+
+}  // namespace outlinesteps
+
 // Builds the outline of a stroke of n >= 1 points for a pen of half-width h
 // (pixels) in the layout above: put(i, point) for i = 0 .. 10n - 10, each
 // entry at least once, a mitre or a closing joint writing an earlier entry
@@ -131,116 +277,61 @@ inline bool centreline(outlinepoint a, outlinepoint b, line3& l) {
 template <class pointfn, class putfn>
 void buildoutline(int32_t n, bool closed, double h, const outlinerules& rules, pointfn at,
                   putfn put) {
-    using namespace outlinegeometry;
-    outlinepoint p0 = at(0);
-    line3 centre{1, 0, 0};
-    outlinepoint corner{0, 0};
-    if (rules.seedfromstroke) {
-        centre = {0, 1, -p0.y};
-        for (int32_t k = 1; k < n; k++)
-            if (centreline(p0, at(k), centre)) break;
-        corner = p0;
-    }
+    outlinegeometry::line3 centre;
+    outlinepoint corner;
+    outlinesteps::seed(n, rules, at, centre, corner);
+    outlinesteps::state st = outlinesteps::startstate(centre, corner);
+    outlinepoint p0 = at(0), q1 = n > 1 ? at(1) : p0;
     put(0, p0);
-    line3 l1 = centre, l2 = centre, prev1 = centre, prev2 = centre, first1 = centre,
-          first2 = centre;
-    outlinepoint l1a = corner, l1b = corner, l2a = corner, l2b = corner;
     outlinepoint before = p0, a = p0;
     for (int32_t seg = 1; seg < n; seg++) {
         outlinepoint b = at(seg);
-        double dx = b.x - a.x, dy = b.y - a.y;
-        centreline(a, b, centre);
-        // The two parallels at distance h.
-        if (rules.thinpencollapses) {
-            double d = h >= tiny ? h * std::sqrt(centre.p * centre.p + centre.q * centre.q) : 0.0;
-            l1 = {centre.p, centre.q, centre.r - d};
-            l2 = {-centre.p, -centre.q, -centre.r - d};
-        } else if (std::fabs(h) >= tiny) {
-            double d = h * std::sqrt(centre.p * centre.p + centre.q * centre.q);
-            l1 = {centre.p, centre.q, centre.r - d};
-            l2 = {-centre.p, -centre.q, -centre.r - d};
-        }
-        // Corners on the cross lines through A and B.
-        line3 crossa{-centre.q, centre.p, centre.q * a.x - centre.p * a.y};
-        line3 crossb{-centre.q, centre.p, centre.q * b.x - centre.p * b.y};
-        cross(l1, crossa, l1a);
-        cross(l1, crossb, l1b);
-        cross(l2, crossa, l2a);
-        cross(l2, crossb, l2b);
-        // Side 1 on the right of the travel (y down).
-        if ((l1a.y - a.y) * dx - (l1a.x - a.x) * dy < 0) {
-            std::swap(l1, l2);
-            std::swap(l1a, l2a);
-            std::swap(l1b, l2b);
-        }
-        if (seg == 1) {
-            first1 = l1;
-            first2 = l2;
-        }
-        // Mitre with the previous segment.
-        int32_t base = 10 * (seg - 1);
-        if (seg >= 2 && cosine({a.x - before.x, a.y - before.y}, {dx, dy}) > -0.5) {
-            outlinepoint m;
-            if (cross(prev1, l1, m)) {
-                put(base - 8, m);
-                if (rules.mitremovesthirds) {
-                    put(base - 7, m);
-                    put(base - 6, m);
-                }
-                l1a = m;
-            }
-            if (cross(prev2, l2, m)) {
-                if (rules.mitremovesthirds) {
-                    put(base - 3, m);
-                    put(base - 2, m);
-                }
-                put(base - 1, m);
-                l2a = m;
-            }
-        }
-        // Closing joint of a closed stroke with its first segment.
-        bool lastseg = seg == n - 1;
-        if (lastseg && seg >= 2 && closed) {
-            outlinepoint q1 = at(1);
-            if (cosine({q1.x - p0.x, q1.y - p0.y}, {dx, dy}) > -0.5) {
-                outlinepoint m;
-                if (cross(first1, l1, m)) {
-                    put(5, m);
-                    l1b = m;
-                }
-                if (cross(first2, l2, m)) {
-                    put(6, m);
-                    l2b = m;
-                }
-            }
-        }
-        segmentcorners c{l1a,
-                         l1b,
-                         l2a,
-                         l2b,
-                         towards(l1b, l1a, 1.0 / 3),
-                         towards(l1b, l1a, 2.0 / 3),
-                         towards(l2a, l2b, 1.0 / 3),
-                         towards(l2a, l2b, 2.0 / 3)};
-        // End styles of an open stroke.
-        if (!closed) shapeends(rules.endstyle, seg == 1, lastseg, a, b, c);
-        l1a = c.l1a, l1b = c.l1b, l2a = c.l2a, l2b = c.l2b;
-        put(base + 1, b);
-        put(base + 2, c.l1b);
-        put(base + 3, c.t1);
-        put(base + 4, c.t2);
-        put(base + 5, c.l1a);
-        put(base + 6, c.l2a);
-        put(base + 7, c.u1);
-        put(base + 8, c.u2);
-        put(base + 9, c.l2b);
-        put(base + 10, b);
-        prev1 = l1;
-        prev2 = l2;
+        outlinesteps::segment g;
+        outlinesteps::fix(seg, n, closed, before, a, b, p0, q1, centre, g);
+        outlinesteps::build(rules, seg, n, closed, a, b, g, h, st, put);
         before = a;
         a = b;
     }
 }
+
+// The outline of one stroke for several pens: the geometry that does not
+// depend on the pen is worked out once (prepare), and each pen's outline
+// (build) is then the one buildoutline makes, operation for operation.
+struct outlineframe {
+    int32_t n = 0;
+    bool closed = false;
+    outlinerules rules;
+    outlinegeometry::line3 seedcentre{1, 0, 0};
+    outlinepoint seedcorner{0, 0};
+    outlinepoint points[maxoutlinestrokepoints];
+    outlinesteps::segment segments[maxoutlinestrokepoints];  // 1 .. n - 1
+
+    // A stroke of 1 <= count <= maxoutlinestrokepoints points; at(k) gives point k.
+    template <class pointfn>
+    void prepare(int32_t count, bool isclosed, const outlinerules& r, pointfn at) {
+        n = count;
+        closed = isclosed;
+        rules = r;
+        points[0] = at(0);
+        for (int32_t k = 1; k < n; k++) points[k] = at(k);
+        auto point = [&](int32_t k) { return points[k]; };
+        outlinesteps::seed(n, rules, point, seedcentre, seedcorner);
+        outlinegeometry::line3 centre = seedcentre;
+        outlinepoint q1 = n > 1 ? points[1] : points[0];
+        for (int32_t seg = 1; seg < n; seg++)
+            outlinesteps::fix(seg, n, closed, points[seg >= 2 ? seg - 2 : 0], points[seg - 1],
+                              points[seg], points[0], q1, centre, segments[seg]);
+    }
+    // buildoutline's entries for a pen of half-width h.
+    template <class putfn>
+    void build(double h, putfn put) const {
+        outlinesteps::state st = outlinesteps::startstate(seedcentre, seedcorner);
+        put(0, points[0]);
+        for (int32_t seg = 1; seg < n; seg++)
+            outlinesteps::build(rules, seg, n, closed, points[seg - 1], points[seg], segments[seg],
+                                h, st, put);
+    }
+};
 
 struct strokeoutlineresult {
     bool drawn = false;      // false: the cursor entry ends the glyph, or lies outside the stream

@@ -290,11 +290,20 @@ bool viewport::recordpolyline(const int64_t* px, const int64_t* py, const bool* 
                               bool withcentre) {
     mybitmap* c = canvas();
     if (!recording || !c || c->empty() || dotradius(*c) != 1 || n <= 0) return false;
+    // The box of the points, and the least coordinates of points 1 .. n - 1.
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    int64_t mx = INT64_MAX, my = INT64_MAX;
+    bool allok = true;
     for (int32_t k = 0; k < n; k++) {
-        if (!ok[k]) continue;
+        if (!ok[k]) {
+            allok = false;
+            continue;
+        }
         x0 = std::min(x0, px[k]), x1 = std::max(x1, px[k]);
         y0 = std::min(y0, py[k]), y1 = std::max(y1, py[k]);
+        if (k == 0) continue;
+        mx = std::min(mx, px[k]);
+        my = std::min(my, py[k]);
     }
     if (x0 > x1) return true;  // nothing to draw
     if (!recordsinside(left + x0 - 1, top + y0, left + x1 + 1, top + y1)) return false;
@@ -302,12 +311,29 @@ bool viewport::recordpolyline(const int64_t* px, const int64_t* py, const bool* 
     // of the lines drawn for the recorder.
     pixelrecorder& r = *recording;
     int32_t l = left, t = top;
+    // The box of every point holds the box of the lines drawn.
+    r.xlo = std::min(r.xlo, int32_t(l + x0 - 1));
+    r.xhi = std::max(r.xhi, int32_t(l + x1 + 1));
+    r.ylo = std::min(r.ylo, int32_t(t + y0));
+    r.yhi = std::max(r.yhi, int32_t(t + y1));
+    if (allok && n >= 2) {
+        // Every line but the centre lines left out is drawn: each point is
+        // an end of one, but for point 0 without them.
+        for (int32_t k = 1, phase = 1; k < n; k++, phase = phase == 10 ? 1 : phase + 1) {
+            if (phase == 1 && !withcentre) continue;
+            r.walkline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
+                       int32_t(t + py[k]), 1);
+        }
+        if (withcentre) mx = std::min(mx, px[0]), my = std::min(my, py[0]);
+        noteend(mx, my);
+        return true;
+    }
     bool any = false;
-    int64_t mx = INT64_MAX, my = INT64_MAX;
+    mx = INT64_MAX, my = INT64_MAX;
     for (int32_t k = 1, phase = 1; k < n; k++, phase = phase == 10 ? 1 : phase + 1) {
         if ((phase == 1 && !withcentre) || !ok[k - 1] || !ok[k]) continue;
-        r.addline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
-                  int32_t(t + py[k]), 1);
+        r.walkline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
+                   int32_t(t + py[k]), 1);
         mx = std::min(mx, std::min(px[k - 1], px[k]));
         my = std::min(my, std::min(py[k - 1], py[k]));
         any = true;
@@ -324,8 +350,43 @@ void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int
     double h = height != 0 ? height : width;
     auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x + 0.5); };
     auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y + 0.5); };
-    drawfont().walkglyph(
-        glyph, [&](fontpoint a, fontpoint b, int32_t) { portlinefar(px(b), py(b), px(a), py(a)); });
+    mybitmap* c = canvas();
+    if (!recording || !c || c->empty()) {
+        drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+            portlinefar(px(b), py(b), px(a), py(a));
+        });
+        return;
+    }
+    // While recording: the glyph's lines (each from its later point back to
+    // the earlier one) collected first; when all of them lie inside the
+    // recorder they go there without the clipping and the bookkeeping of
+    // each line.
+    struct segment {
+        int64_t x0, y0, x1, y1;
+    };
+    thread_local std::vector<segment> lines;
+    lines.clear();
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+        segment g{px(b), py(b), px(a), py(a)};
+        lines.push_back(g);
+        x0 = std::min(x0, std::min(g.x0, g.x1)), x1 = std::max(x1, std::max(g.x0, g.x1));
+        y0 = std::min(y0, std::min(g.y0, g.y1)), y1 = std::max(y1, std::max(g.y0, g.y1));
+    });
+    if (lines.empty()) return;
+    if (!recordsinside(left + x0, top + y0, left + x1, top + y1)) {
+        for (const segment& g : lines) portlinefar(g.x0, g.y0, g.x1, g.y1);
+        return;
+    }
+    pixelrecorder& r = *recording;
+    int32_t l = left, t = top;
+    r.xlo = std::min(r.xlo, int32_t(l + x0));
+    r.xhi = std::max(r.xhi, int32_t(l + x1));
+    r.ylo = std::min(r.ylo, int32_t(t + y0));
+    r.yhi = std::max(r.yhi, int32_t(t + y1));
+    noteend(x0, y0);
+    for (const segment& g : lines)
+        r.walkline(int32_t(l + g.x0), int32_t(t + g.y0), int32_t(l + g.x1), int32_t(t + g.y1), 0);
 }
 
 void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
@@ -445,10 +506,9 @@ int32_t lastoutlinesize() {
     return storesize;
 }
 
-strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
-                                            int32_t height, double w, bool withcentre) {
+strokeoutlineresult viewport::strokeframe(int32_t cursor, int32_t width, int32_t height,
+                                          outlineframe& frame) const {
     strokeoutlineresult res;
-    storesize = 0;
     const currentfont& font = drawfont();
     const uint8_t* s = font.stream;
     int32_t length = font.streamlength;
@@ -469,31 +529,26 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     res.next = last + 1;
 
     // The points drawn: the whole stroke, or as much as the store holds.
+    // They are relative to the cell's origin: the outline is moved to the
+    // cell in whole pixels when its lines are drawn (see topixel), so that
+    // its rounding does not depend on where the cell lies. The line x = 0
+    // that a zero-length first segment or a pen below 2e-15 keeps is
+    // therefore the cell's left edge.
     int32_t n = std::min(res.n, maxoutlinestrokepoints);
     int32_t end = first + n - 1;
-    bool closed = closedstroke(s + 2 * first, s + 2 * end);
-    // The geometry is built relative to the cell's origin and moved to
-    // (x, y) in whole pixels when the lines are drawn (see topixel), so
-    // that its rounding does not depend on where the cell lies. The line
-    // x = 0 that a zero-length first segment or a pen below 2e-15 keeps is
-    // therefore the cell's left edge.
-    int64_t atx = std::clamp<int64_t>(x, -farcell, farcell);
-    int64_t aty = std::clamp<int64_t>(y, -farcell, farcell);
-    outlinepoint p[maxoutlinestrokepoints];
-    for (int32_t k = 0; k < n; k++) {
-        p[k].x = (s[2 * (first + k)] >> 1) * double(width) * fontscale;
-        p[k].y = (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale;
-    }
-
     outlinerules rules;
     rules.endstyle = drawsettings().fontnumber.load();
-    outlinepoint* o = store;
-    buildoutline(
-        n, closed, w * 0.5, rules, [&](int32_t k) { return p[k]; },
-        [&](int32_t i, outlinepoint q) { o[i] = q; });
-    int32_t count = 10 * n - 9;
-    storesize = count;
+    frame.prepare(n, closedstroke(s + 2 * first, s + 2 * end), rules, [&](int32_t k) {
+        return outlinepoint{(s[2 * (first + k)] >> 1) * double(width) * fontscale,
+                            (s[2 * (first + k) + 1] >> 1) * double(height) * fontscale};
+    });
+    return res;
+}
 
+void viewport::drawoutline(const outlinepoint* o, int32_t count, int64_t x, int64_t y,
+                           bool withcentre) {
+    int64_t atx = std::clamp<int64_t>(x, -farcell, farcell);
+    int64_t aty = std::clamp<int64_t>(y, -farcell, farcell);
     // One open polyline, every point turned into a pixel once.
     int64_t px[maxoutlinepoints], py[maxoutlinepoints];
     bool ok[maxoutlinepoints];
@@ -506,23 +561,44 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
             if (phase == 1 && !withcentre) continue;
             if (ok[k - 1] && ok[k]) portthicklinefar(px[k - 1], py[k - 1], px[k], py[k]);
         }
+}
+
+strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
+                                            int32_t height, double w, bool withcentre) {
+    storesize = 0;
+    thread_local outlineframe frame;
+    strokeoutlineresult res = strokeframe(cursor, width, height, frame);
+    if (!res.drawn) return res;
+    outlinepoint* o = store;
+    frame.build(w * 0.5, [&](int32_t i, outlinepoint q) { o[i] = q; });
+    int32_t count = 10 * frame.n - 9;
+    storesize = count;
+    drawoutline(o, count, x, y, withcentre);
     // The store in viewport coordinates.
     for (int32_t k = 0; k < count; k++) o[k].x += double(x), o[k].y += double(y);
     return res;
 }
 
 void viewport::smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height) {
+    thread_local outlineframe frame;
+    thread_local outlinepoint o[maxoutlinepoints];
     for (;;) {
         double w = drawsettings().strokewidth.load();
-        strokeoutlineresult r = strokeoutline(x, y, cursor, width, height, w);
+        strokeoutlineresult r = strokeframe(cursor, width, height, frame);
         if (!r.drawn) return;
-        // Nested outlines every 2 pixels down to a pen of 1. Their centre
-        // lines are the first outline's (P(s - 1) to P(s) whatever the
-        // width, the entries no joint moves), and plotting a pixel again
-        // changes nothing (an opaque pen sets it, a translucent one blends
-        // it once), so they are drawn once.
-        for (int32_t k = 1; k < maxoutlinesperstroke && w - 2.0 * k >= 1; k++)
-            strokeoutline(x, y, cursor, width, height, w - 2.0 * k, false);
+        int32_t count = 10 * frame.n - 9;
+        auto put = [&](int32_t i, outlinepoint q) { o[i] = q; };
+        frame.build(w * 0.5, put);
+        drawoutline(o, count, x, y, true);
+        // Nested outlines every 2 pixels down to a pen of 1, from the same
+        // frame. Their centre lines are the first outline's (P(s - 1) to
+        // P(s) whatever the width, the entries no joint moves), and
+        // plotting a pixel again changes nothing (an opaque pen sets it, a
+        // translucent one blends it once), so they are drawn once.
+        for (int32_t k = 1; k < maxoutlinesperstroke && w - 2.0 * k >= 1; k++) {
+            frame.build((w - 2.0 * k) * 0.5, put);
+            drawoutline(o, count, x, y, false);
+        }
         cursor = r.next;
         if (r.endsglyph) return;
     }

@@ -114,6 +114,15 @@ struct viewport {
     // otherwise.
     bool recordpolyline(const int64_t* px, const int64_t* py, const bool* ok, int32_t n,
                         bool withcentre);
+    // The stroke that starts at stream position cursor, for a cell of
+    // width x height at the origin, in frame (the first
+    // maxoutlinestrokepoints points); n, endsglyph and next as
+    // strokeoutline gives them.
+    strokeoutlineresult strokeframe(int32_t cursor, int32_t width, int32_t height,
+                                    outlineframe& frame) const;
+    // The outline o of count entries, moved to the cell at (x, y) in whole
+    // pixels, drawn as strokeoutline draws it.
+    void drawoutline(const outlinepoint* o, int32_t count, int64_t x, int64_t y, bool withcentre);
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
     // The outlines of every stroke of the glyph at stream position cursor
     // (portsmoothchar without the lookup and the cache).

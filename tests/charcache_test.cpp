@@ -84,6 +84,42 @@ TEST(fastpaths, walkWithBothEndsInsideVisitsTheBoundedWalksPoints) {
     }
 }
 
+// The recorder's line walk (short lines without a loop, rows as one span,
+// the minor step without a branch) records the points of the walk, each
+// widened to r pixels on either side, for every line between points of a
+// small grid, both ways, and a few long ones.
+TEST(fastpaths, recordedLinesAreTheWalksPointsWidened) {
+    struct line {
+        int32_t x0, y0, x1, y1;
+    };
+    std::vector<line> lines;
+    for (int32_t a = 0; a < 7 * 7; a++)
+        for (int32_t b = 0; b < 7 * 7; b++) lines.push_back({a % 7, a / 7, b % 7, b / 7});
+    lines.push_back({0, 3, 40, 3});
+    lines.push_back({40, 0, 0, 19});
+    lines.push_back({3, 19, 9, 0});
+    lines.push_back({40, 19, 1, 1});
+    for (int32_t r : {0, 1, 2})
+        for (const line& l : lines) {
+            pixelrecorder rec;
+            ASSERT_TRUE(rec.start(46, 20));
+            rec.addline(l.x0 + 2, l.y0, l.x1 + 2, l.y1, r);
+            std::vector<uint8_t> want(46 * 20, 0);
+            linewalk::walkall(l.x0 + 2, l.y0, l.x1 + 2, l.y1, [&](int64_t x, int64_t y) {
+                for (int64_t d = -r; d <= r; d++) want[size_t(y * 46 + x + d)] = 1;
+            });
+            std::vector<pixelspan> spans = rec.finish();
+            std::vector<uint8_t> got(46 * 20, 0);
+            for (const pixelspan& p : spans)
+                for (int32_t x = p.x0; x <= p.x1; x++) got[size_t(p.y * 46 + x)] = 1;
+            ASSERT_EQ(got, want) << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1 << " r "
+                                 << r;
+            // finish left the mask clear for the next character.
+            for (int32_t k = 0; k < 46 * 20; k++)
+                ASSERT_EQ(rec.mask[size_t(k)], maskbyte::clear) << k;
+        }
+}
+
 // The program canvas for one test.
 struct viewportpaths : ::testing::Test {
     mybitmap fast{90, 60};

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -274,4 +276,53 @@ TEST_F(outlines, strokesThatDoNotFitAreCutNotOverrun) {
     on.font = &first;
     port.strokeoutline(0, 0, 0, 128, 128, 4);
     EXPECT_EQ(lastoutline()[0].x, 20);
+}
+
+// One frame makes every pen's outline: the nested outlines of a stroke,
+// built from one frame, are buildoutline's bit for bit, for strokes of the
+// built-in font (open and closed, with and without mitres and joints of
+// no length), the editor's and the flight's rules, every end style, and
+// pens from nothing to wide, negative and not a number.
+TEST(outlineframes, buildWhatBuildoutlineBuildsForEveryPen) {
+    const currentfont& font = builtinfont();
+    const uint8_t* s = font.stream;
+    int32_t length = font.streamlength;
+    const double halves[] = {1.5, 0.5, 3.03, 8.75, 0, 1e-16, -1, 40, std::nan("")};
+    static outlinepoint whole[maxoutlinepoints], framed[maxoutlinepoints];
+    int32_t strokes = 0;
+    for (int32_t first = 0, k = 0; first < length; k++) {
+        int32_t last = first;
+        while (last < length - 1 && !(s[2 * last] & 1)) last++;
+        int32_t n = std::min(last - first + 1, maxoutlinestrokepoints);
+        bool closed = closedstroke(s + 2 * first, s + 2 * (first + n - 1));
+        // Every fifth stroke of the font: some 15,000.
+        if (k % 5 == 0) {
+            auto at = [&](int32_t i) {
+                return outlinepoint{(s[2 * (first + i)] >> 1) * 37.0 * fontscale + 0.25,
+                                    (s[2 * (first + i) + 1] >> 1) * 53.0 * fontscale};
+            };
+            for (bool flight : {false, true})
+                for (int32_t style = 0; style <= 4; style++) {
+                    outlinerules rules;
+                    rules.endstyle = style;
+                    rules.seedfromstroke = rules.thinpencollapses = rules.mitremovesthirds = flight;
+                    outlineframe frame;
+                    frame.prepare(n, closed, rules, at);
+                    for (double h : halves) {
+                        int32_t count = 10 * n - 9;
+                        std::fill(whole, whole + count, outlinepoint{-7, -7});
+                        std::fill(framed, framed + count, outlinepoint{-7, -7});
+                        buildoutline(n, closed, h, rules, at,
+                                     [&](int32_t i, outlinepoint p) { whole[i] = p; });
+                        frame.build(h, [&](int32_t i, outlinepoint p) { framed[i] = p; });
+                        ASSERT_EQ(memcmp(whole, framed, sizeof(outlinepoint) * size_t(count)), 0)
+                            << "stroke at " << first << " half-width " << h << " style " << style
+                            << (flight ? " flight" : " editor");
+                    }
+                }
+            strokes++;
+        }
+        first = last + 1;
+    }
+    EXPECT_GT(strokes, 10000);
 }
