@@ -8,8 +8,9 @@
 // types one character at the start of a full page (the two evchar events
 // of a hanzi, then the whole redraw that follows) on a 1920 x 1080 or a
 // 3840 x 2160 canvas; the character is taken out again between
-// iterations, untimed, and the next one is another of eight hanzi, so
-// every later character of the page moves by one cell and back.
+// iterations and the page drawn as it was, untimed, and the next one is
+// another of eight hanzi, so every later character of the page moves by
+// one cell from the picture on the canvas.
 //
 // Built with QUILLARC_PANGO_PEER (link pango and cairo): pango + cairo
 // drawing the same visible lines (the text of each display line the editor
@@ -160,6 +161,7 @@ void editortype(benchmark::State& state) {
         state.PauseTiming();
         e.backspace();
         e.firstline = 0;
+        e.draw();  // the page as it was: the next keystroke moves every character again
         state.ResumeTiming();
     }
     e.draw();
