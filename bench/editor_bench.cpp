@@ -4,7 +4,8 @@
 // as the size button sets it) and stroke styles 0 to 4; one iteration is one
 // editview::draw. "editor_cold" draws with the character cache emptied
 // before every draw (the first draw after a change of size, style or
-// width); "editor" is the redraw of an unchanged page. "editor_type"
+// width); "editor" is the redraw of an unchanged page, the whole band
+// drawn (a draw that finds the page unchanged leaves it alone). "editor_type"
 // types one character at the start of a full page (the two evchar events
 // of a hanzi, then the whole redraw that follows) on a 1920 x 1080 or a
 // 3840 x 2160 canvas; the character is taken out again between
@@ -129,6 +130,9 @@ void editor(benchmark::State& state, bool cold) {
     p.resize(benchwidth, benchheight);
     p.set(int32_t(state.range(0)), int32_t(state.range(1)));
     editview& e = p.editor();
+    // The whole band every time: a page with nothing changed is otherwise
+    // left as it is, and a change of size, style or width redraws it whole.
+    e.drawonlychanges = false;
     e.draw();  // fills the cache
     for (auto _ : state) {
         if (cold) {
@@ -139,6 +143,7 @@ void editor(benchmark::State& state, bool cold) {
         e.draw();
         benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
     }
+    e.drawonlychanges = true;
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
     if (!cold) state.counters["cachedspans"] = double(charcachespans());
