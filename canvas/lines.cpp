@@ -18,6 +18,13 @@ static void notelines(mybitmap& m, int64_t top, int64_t bottom) {
     if (top <= bottom) m.notechanged(int32_t(top), int32_t(bottom));
 }
 
+// plot for a pixel whose row has been noted (or lies off the canvas).
+static inline __attribute__((always_inline)) void plotnoted(mybitmap& m, int32_t x, int32_t y,
+                                                            uint32_t c) {
+    if (x < 0 || y < 0 || x >= m.width || y >= m.height) return;
+    m.put(x, y, c);
+}
+
 // The one walk behind both forms of drawline and of drawthickline; inlined
 // into each, so that the 32-bit forms keep what the compiler knows of their
 // ends.
@@ -127,14 +134,11 @@ static inline __attribute__((always_inline)) void stampline(mybitmap& m, int64_t
     constexpr int64_t far = int64_t(1) << 40;
     notelines(m, std::clamp(std::min(y0, y1), -far, far) - r,
               std::clamp(std::max(y0, y1), -far, far) + r);
-    int32_t w = m.width, h = m.height;
     // A point further than r outside the canvas stamps nothing on it.
-    linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(w) + r, -int64_t(r), int64_t(h) + r,
-                   [&](int64_t x, int64_t y) {
-                       for (const brushoffset* o = s.get(); o->dx >= 0; o++) {
-                           int32_t px = int32_t(x - r + o->dx), py = int32_t(y - r + o->dy);
-                           if (px >= 0 && py >= 0 && px < w && py < h) m.put(px, py, c);
-                       }
+    linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(m.width) + r, -int64_t(r),
+                   int64_t(m.height) + r, [&](int64_t x, int64_t y) {
+                       for (const brushoffset* o = s.get(); o->dx >= 0; o++)
+                           plotnoted(m, int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
                    });
 }
 
