@@ -18,18 +18,6 @@
 
 namespace {
 
-std::string firstdifference(const mybitmap& a, const mybitmap& b) {
-    if (a.width != b.width || a.height != b.height) return "sizes differ";
-    for (int32_t y = 0; y < a.height; y++)
-        for (int32_t x = 0; x < a.width; x++)
-            if (a.rows[y][x] != b.rows[y][x]) {
-                char s[100];
-                snprintf(s, sizeof s, "(%d, %d): %08x vs %08x", x, y, a.rows[y][x], b.rows[y][x]);
-                return s;
-            }
-    return "";
-}
-
 // Mixed text over many lines: hanzi, Latin words, tabs, spaces, line breaks.
 std::string pagetext() {
     std::string t;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "canvas/mybitmap.h"
 
 struct testprogram {
     headlessplatform plat;
@@ -40,3 +43,16 @@ struct tempdir {
     ~tempdir() { std::filesystem::remove_all(path); }
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
+
+// The first differing pixel as text, or "" when the pictures are the same.
+inline std::string firstdifference(const mybitmap& a, const mybitmap& b) {
+    if (a.width != b.width || a.height != b.height) return "sizes differ";
+    for (int32_t y = 0; y < a.height; y++)
+        for (int32_t x = 0; x < a.width; x++)
+            if (a.rows[y][x] != b.rows[y][x]) {
+                char s[100];
+                snprintf(s, sizeof s, "(%d, %d): %08x vs %08x", x, y, a.rows[y][x], b.rows[y][x]);
+                return s;
+            }
+    return "";
+}
