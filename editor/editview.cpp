@@ -476,7 +476,8 @@ editview::drawnrow editview::rownow(int32_t r, int32_t t) const {
             break;
         } else {
             mark(j, v);
-            row.items.push_back({v, {text[j], text[j + 1]}, false});
+            // A one-byte character's glyph does not depend on the next byte.
+            row.items.push_back({v, {text[j], b & 0x80 ? text[j + 1] : '\0'}, false});
             v++;
         }
         j++;
