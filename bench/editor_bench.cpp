@@ -4,12 +4,14 @@
 // as the size button sets it) and stroke styles 0 to 4; one iteration is one
 // editview::draw. "editor_cold" draws with the character cache emptied
 // before every draw (the first draw after a change of size, style or
-// width); "editor" is the redraw of an unchanged page. "editor_type"
+// width); "editor" is the redraw of an unchanged page, the whole band
+// drawn (a draw that finds the page unchanged leaves it alone). "editor_type"
 // types one character at the start of a full page (the two evchar events
 // of a hanzi, then the whole redraw that follows) on a 1920 x 1080 or a
 // 3840 x 2160 canvas; the character is taken out again between
-// iterations, untimed, and the next one is another of eight hanzi, so
-// every later character of the page moves by one cell and back.
+// iterations and the page drawn as it was, untimed, and the next one is
+// another of eight hanzi, so every later character of the page moves by
+// one cell from the picture on the canvas.
 //
 // Built with QUILLARC_PANGO_PEER (link pango and cairo): pango + cairo
 // drawing the same visible lines (the text of each display line the editor
@@ -128,6 +130,9 @@ void editor(benchmark::State& state, bool cold) {
     p.resize(benchwidth, benchheight);
     p.set(int32_t(state.range(0)), int32_t(state.range(1)));
     editview& e = p.editor();
+    // The whole band every time: a page with nothing changed is otherwise
+    // left as it is, and a change of size, style or width redraws it whole.
+    e.drawonlychanges = false;
     e.draw();  // fills the cache
     for (auto _ : state) {
         if (cold) {
@@ -138,6 +143,7 @@ void editor(benchmark::State& state, bool cold) {
         e.draw();
         benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
     }
+    e.drawonlychanges = true;
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
     if (!cold) state.counters["cachedspans"] = double(charcachespans());
@@ -160,6 +166,7 @@ void editortype(benchmark::State& state) {
         state.PauseTiming();
         e.backspace();
         e.firstline = 0;
+        e.draw();  // the page as it was: the next keystroke moves every character again
         state.ResumeTiming();
     }
     e.draw();

@@ -11,6 +11,20 @@
 constexpr int32_t minbrushradius = 1;
 constexpr int32_t maxbrushradius = 20000;
 
+// Rows top .. bottom of the canvas noted as written, the part on it only.
+static void notelines(mybitmap& m, int64_t top, int64_t bottom) {
+    top = std::max<int64_t>(top, 0);
+    bottom = std::min<int64_t>(bottom, int64_t(m.height) - 1);
+    if (top <= bottom) m.notechanged(int32_t(top), int32_t(bottom));
+}
+
+// plot for a pixel whose row has been noted (or lies off the canvas).
+static inline __attribute__((always_inline)) void plotnoted(mybitmap& m, int32_t x, int32_t y,
+                                                            uint32_t c) {
+    if (x < 0 || y < 0 || x >= m.width || y >= m.height) return;
+    m.put(x, y, c);
+}
+
 // The one walk behind both forms of drawline and of drawthickline; inlined
 // into each, so that the 32-bit forms keep what the compiler knows of their
 // ends.
@@ -18,8 +32,9 @@ static inline __attribute__((always_inline)) void walkline(mybitmap& m, int64_t 
                                                            int64_t x1, int64_t y1) {
     if (m.empty()) return;
     uint32_t c = m.pencolour;
+    notelines(m, std::min(y0, y1), std::max(y0, y1));
     linewalk::walk(x0, y0, x1, y1, 0, m.width, 0, m.height,
-                   [&](int64_t x, int64_t y) { m.plot(int32_t(x), int32_t(y), c); });
+                   [&](int64_t x, int64_t y) { m.put(int32_t(x), int32_t(y), c); });
 }
 
 void mybitmap::drawline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -41,11 +56,12 @@ void mybitmap::disk(int32_t cx, int32_t cy, int32_t r) {
     int64_t first = std::max<int64_t>(int64_t(cy) - r + 1, 0);
     int64_t last = std::min<int64_t>(int64_t(cy) + r, height - 1);
     uint32_t c = pencolour;
+    notelines(*this, first, last);
     for (int64_t y = first; y <= last; y++) {
         int64_t h = diskhalfwidth(r, y - cy);
         int64_t a = std::max<int64_t>(int64_t(cx) - h, 0);
         int64_t b = std::min<int64_t>(int64_t(cx) + h, width - 1);
-        for (int64_t x = a; x <= b; x++) plot(int32_t(x), int32_t(y), c);
+        for (int64_t x = a; x <= b; x++) put(int32_t(x), int32_t(y), c);
     }
 }
 
@@ -114,11 +130,15 @@ static inline __attribute__((always_inline)) void stampline(mybitmap& m, int64_t
     if (r <= 0) r = 1;
     brush s = brushstamp(r);
     uint32_t c = m.pencolour;
+    // Far ends clamped first, so that the widening cannot overflow.
+    constexpr int64_t far = int64_t(1) << 40;
+    notelines(m, std::clamp(std::min(y0, y1), -far, far) - r,
+              std::clamp(std::max(y0, y1), -far, far) + r);
     // A point further than r outside the canvas stamps nothing on it.
     linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(m.width) + r, -int64_t(r),
                    int64_t(m.height) + r, [&](int64_t x, int64_t y) {
                        for (const brushoffset* o = s.get(); o->dx >= 0; o++)
-                           m.plot(int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
+                           plotnoted(m, int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
                    });
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,6 +33,8 @@ void mybitmap::destroy() {
     pixels.reset();
     backup.reset();
     rows.reset();
+    changedtop = 0;
+    changedbottom = INT32_MAX;
 }
 
 void mybitmap::resize(int32_t w, int32_t h) {
@@ -64,11 +67,13 @@ void mybitmap::resize(int32_t w, int32_t h) {
 
 void mybitmap::clearwhite() {
     if (empty()) return;
+    notechangedall();
     memset(pixels.get(), 0xFF, size_t(width) * size_t(height) * 4);
 }
 
 void mybitmap::fill(uint32_t colour) {
     if (empty()) return;
+    notechangedall();
     // new channel = truncate(old * (1 - f) + colour * f) in double precision,
     // tabulated per channel since it depends on the old value alone.
     uint32_t* p = pixels.get();
@@ -100,6 +105,7 @@ void mybitmap::savebackup() {
 
 void mybitmap::restorebackup() {
     if (empty()) return;
+    notechangedall();
     memcpy(pixels.get(), backup.get(), size_t(width) * size_t(height) * 4);
 }
 

@@ -1,14 +1,21 @@
 // The pixel canvas: a buffer of 32-bit pixels 0xAARRGGBB (blue in the low
 // byte), row 0 at the top, x growing to the right, with a backup buffer of
 // the same size, a table of row starts, the pen colour and the stroke
-// thickness. Every drawing operation of the program ends in `plot`.
+// thickness. Every drawing operation of the program ends in `plot`,
+// `plotspan` or `put`.
 //
 // Colour rule: in a colour the top byte is the opacity (255 opaque). In a
 // stored pixel the top byte 0xFE (`blendmarker`) marks a pixel written by a
 // blend or by `fill`; a translucent pen never blends into such a pixel twice.
+//
+// Changed rows: every write of the picture (plot, plotspan, the line
+// primitives, fill, clearwhite, restorebackup, resize) widens the range of
+// rows changedtop .. changedbottom until forgetchanges empties it, so that a
+// view that remembers what it drew can tell whether anybody drew over it.
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -65,6 +72,9 @@ struct mybitmap {
     // Where resizes put `pixels` (the backup stays on the heap); null, or a
     // store that cannot allocate, means the heap.
     pixelstore* store = nullptr;
+    // Rows written since forgetchanges (none while changedtop > changedbottom).
+    int32_t changedtop = 0;
+    int32_t changedbottom = -1;
 
     mybitmap() = default;
     // A canvas of width x height white pixels; empty when either is <= 0.
@@ -79,9 +89,29 @@ struct mybitmap {
     void resize(int32_t w, int32_t h);
     bool empty() const { return !pixels; }
 
+    // Rows top .. bottom (on the canvas) count as written.
+    void notechanged(int32_t top, int32_t bottom) {
+        changedtop = top < changedtop ? top : changedtop;
+        changedbottom = bottom > changedbottom ? bottom : changedbottom;
+    }
+    // Every row counts as written.
+    void notechangedall() {
+        changedtop = 0;
+        changedbottom = height - 1;
+    }
+    void forgetchanges() {
+        changedtop = INT32_MAX;
+        changedbottom = INT32_MIN;
+    }
+
     // One pixel by the colour rule; points outside the canvas are ignored.
     void plot(int32_t x, int32_t y, uint32_t colour) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
+        notechanged(y, y);
+        put(x, y, colour);
+    }
+    // plot for a point on the canvas whose row the caller has noted.
+    void put(int32_t x, int32_t y, uint32_t colour) {
         uint32_t& p = rows[y][x];
         uint32_t a = colour >> 24;
         if (a == 255) {
@@ -98,6 +128,7 @@ struct mybitmap {
         if (x0 < 0) x0 = 0;
         if (x1 >= width) x1 = width - 1;
         if (x0 > x1) return;
+        notechanged(y, y);
         uint32_t* p = rows[y];
         uint32_t a = colour >> 24;
         if (a == 255) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "font/charcache.h"
 #include "font/gbk.h"
 #include "font/screen.h"
 #include "font/settings.h"
@@ -133,11 +134,10 @@ bool editview::layout() {
     int32_t cw = std::max(charwidth, 1), lh = std::max(lineheight, 1);
     columns = (port.right - port.left) / cw - 1;
     visiblelines = (port.bottom - port.top) / lh;
-    memset(attrs.get(), 0, size_t(attrsmarked));
+    // Only the bytes an earlier layout may have marked need clearing.
+    memset(attrs.get(), 0, size_t(std::clamp(attrsextent, 0, maxtext + 2)));
     linecount = walklayout(text.get(), length, columns, attrs.get(), linestarts.get(), linesfull);
-    // walklayout marks bytes below length + 1 (a lead byte at the end marks
-    // the spare byte after it).
-    attrsmarked = std::min(length + 2, maxtext + 2);
+    attrsextent = std::clamp(length + 2, 0, maxtext + 2);
     return !linesfull;
 }
 
@@ -395,102 +395,262 @@ void editview::setthickness(int32_t t) {
     if (mybitmap* c = port.canvas()) c->thickness = t;
 }
 
-void editview::mark(int32_t v) {
-    if (v >= 0 && v < maxmarkcolumns) marks[v] = true;
-}
-
 void editview::showstatus(const std::string& message) {
     if (window) window->status.showstatus(message);
 }
 
-void editview::draw() {
-    std::optional<holdcanvas> hold;
-    if (window) hold.emplace(window->lock);
-    if (!selecting) anchor = cursor;
-    int32_t w = port.right - port.left, h = port.bottom - port.top;
-    // Clear.
-    setpen(editorbackground);
-    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
-    // Lines.
-    for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) drawrow(i);
-    // Scroll thumb.
-    if (linecount > visiblelines) {
-        int32_t y = int32_t(h * (double(firstline) / double(linecount - visiblelines)));
-        setpen(editorthumb);
-        int32_t x0 = charwidth * columns;
-        for (int32_t r = y - thumbrise; r <= y + lineheight; r++)
-            port.portline(x0, r, x0 + charwidth, r);
-    }
-    setthickness(0);
-    static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行");
-    char message[200];
-    snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
-    showstatus(message);
+bool editview::drawnpage::sameplace(const drawnpage& o) const {
+    return pixels == o.pixels && canvaswidth == o.canvaswidth && canvasheight == o.canvasheight &&
+           left == o.left && top == o.top && right == o.right && bottom == o.bottom &&
+           charwidth == o.charwidth && charheight == o.charheight && lineheight == o.lineheight &&
+           columns == o.columns && visiblelines == o.visiblelines && textcolour == o.textcolour &&
+           fontnumber == o.fontnumber &&
+           std::memcmp(&strokewidth, &o.strokewidth, sizeof strokewidth) == 0 &&
+           rows.size() == o.rows.size();
 }
 
-void editview::drawrow(int32_t r) {
-    if (r < 0 || r >= visiblelines || columns > maxdrawcolumns) return;
-    memset(marks, 0, sizeof marks);
+editview::drawnpage editview::pagenow() const {
+    drawnpage p;
+    if (mybitmap* c = port.canvas()) {
+        p.pixels = c->pixels.get();
+        p.canvaswidth = c->width;
+        p.canvasheight = c->height;
+    }
+    p.left = port.left;
+    p.top = port.top;
+    p.right = port.right;
+    p.bottom = port.bottom;
+    p.charwidth = charwidth;
+    p.charheight = charheight;
+    p.lineheight = lineheight;
+    p.columns = columns;
+    p.visiblelines = visiblelines;
+    p.textcolour = textcolour;
+    p.fontnumber = port.drawsettings().fontnumber.load();
+    p.strokewidth = port.drawsettings().strokewidth.load();
+    if (linecount > visiblelines) {
+        int32_t h = port.bottom - port.top;
+        int32_t y = int32_t(h * (double(firstline) / double(linecount - visiblelines)));
+        p.thumbtop = y - thumbrise;
+        p.thumbbottom = y + lineheight;
+    }
+    // A strip per whole screen row and one for the rows below them.
+    p.rows.resize(size_t(std::max(visiblelines, 0)) + 1);
+    return p;
+}
+
+editview::drawnrow editview::rownow(int32_t r, int32_t t) const {
+    drawnrow row;
+    row.thickness = t;
+    if (r < 0 || r >= visiblelines || columns > maxdrawcolumns) return row;
     int32_t k = firstline + r;
-    if (k < 0 || k >= linecount) return;
+    if (k < 0 || k >= linecount) return row;
     int32_t lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
-    auto selected = [&](int32_t p) { return lo <= p && p <= hi; };
-    int32_t x0 = 0, y0 = r * lineheight, cell = 2 * charwidth;
+    auto mark = [&](int32_t p, int32_t v) {
+        if (lo <= p && p <= hi && v >= 0 && v <= columns && v < maxmarkcolumns) row.marks[v] = true;
+    };
     int32_t j = linestarts[k], e = linestarts[k + 1];
     int32_t v = 0;
     // Past columns + 3 nothing of a row is visible; only a last line that
     // holds the rest of an overfull text gets there.
     while (j < e && v <= columns + 3) {
         uint8_t b = uint8_t(text[j]);
-        x0 = v * charwidth;
         if (b == tab) {
-            if (selected(j))
-                for (int32_t q = 0; q < 4; q++) mark(v + q);
+            for (int32_t q = 0; q < 4; q++) mark(j, v + q);
             v += 4;
         } else if (attrs[j] & attrtrail) {
-            if (selected(j)) mark(v);
+            mark(j, v);
             v++;
         } else if (b == cr) {
             // Not drawn and no column of its own; a cursor on it shows
             // under the line break that follows.
-            if (selected(j)) mark(v);
+            mark(j, v);
         } else if (b == ' ') {
-            if (selected(j)) mark(v);
+            mark(j, v);
             v++;
         } else if (b == lf) {
-            if (selected(j)) mark(v);
-            setthickness(0);
-            setpen(editormarker);
-            port.portchar(x0, y0, "/", cell, charheight);
+            mark(j, v);
+            row.items.push_back({v, {'/', 0}, true});
             v++;
             j++;
             break;
         } else {
-            if (selected(j)) mark(v);
-            setpen(textcolour);
-            port.redhorizontals = false;
-            if (port.drawsettings().fontnumber.load() == 0)
-                port.portchar(x0, y0, text.get() + j, cell, charheight);
-            else
-                port.portsmoothchar(x0, y0, text.get() + j, cell, charheight);
+            mark(j, v);
+            // A one-byte character's glyph does not depend on the next byte.
+            row.items.push_back({v, {text[j], b & 0x80 ? text[j + 1] : '\0'}, false});
             v++;
         }
         j++;
     }
     // End of the text.
     if (j >= length && k == linecount - 1) {
-        setpen(editormarker);
-        for (int32_t y = y0; y <= y0 + charheight; y++)
-            port.portline(v * charwidth, y, v * charwidth + charwidth, y);
-        if (selected(length)) mark(v);
+        row.endcolumn = v;
+        mark(length, v);
+    }
+    return row;
+}
+
+void editview::paintrow(const drawnrow& row, int32_t r, bool erase) {
+    int32_t y0 = r * lineheight, cell = 2 * charwidth;
+    bool plain = port.drawsettings().fontnumber.load() == 0;
+    setthickness(row.thickness);
+    for (const drawnitem& d : row.items) {
+        int32_t x0 = d.column * charwidth;
+        const char glyph[3] = {d.bytes[0], d.bytes[1], 0};
+        if (d.isbreak) {
+            setthickness(0);
+            setpen(erase ? editorbackground : editormarker);
+            port.portchar(x0, y0, glyph, cell, charheight);
+        } else {
+            setpen(erase ? editorbackground : textcolour);
+            port.redhorizontals = false;
+            if (plain)
+                port.portchar(x0, y0, glyph, cell, charheight);
+            else
+                port.portsmoothchar(x0, y0, glyph, cell, charheight);
+        }
+    }
+    if (row.endcolumn >= 0) {
+        int32_t x = row.endcolumn * charwidth;
+        setpen(erase ? editorbackground : editormarker);
+        for (int32_t y = y0; y <= y0 + charheight; y++) port.portline(x, y, x + charwidth, y);
     }
     // Cursor and selection bars.
     for (int32_t q = 0; q <= columns && q < maxmarkcolumns; q++) {
-        if (!marks[q]) continue;
-        setpen(editorbar);
+        if (!row.marks[q]) continue;
+        setpen(erase ? editorbackground : editorbar);
         for (int32_t y = y0 + charheight - charwidth; y <= y0 + charheight; y++)
             port.portline(q * charwidth, y, q * charwidth + charwidth, y);
     }
+}
+
+void editview::paintthumb(int32_t top, int32_t bottom, bool erase) {
+    setpen(erase ? editorbackground : editorthumb);
+    int32_t x0 = charwidth * columns;
+    for (int32_t r = top; r <= bottom; r++) port.portline(x0, r, x0 + charwidth, r);
+}
+
+namespace {
+
+// The rows of strip i of a band of rows 0 .. h cut into screen rows of lh.
+struct striprows {
+    int32_t top, bottom;
+};
+striprows strip(int32_t i, int32_t lines, int32_t lh, int32_t h) {
+    if (i < lines) return {i * lh, (i + 1) * lh - 1};
+    return {lines * lh, h};
+}
+
+}  // namespace
+
+void editview::drawall(drawnpage& page) {
+    mybitmap* c = port.canvas();
+    int32_t w = port.right - port.left, h = port.bottom - port.top;
+    // Clear.
+    setpen(editorbackground);
+    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
+    // Lines, each noting whether it stayed inside its strip.
+    bool inside = c != nullptr;
+    int32_t t = c ? c->thickness : 0;
+    for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) {
+        drawnrow row = rownow(i, t);
+        if (c) c->forgetchanges();
+        paintrow(row, i, false);
+        if (c) {
+            t = c->thickness;
+            striprows s = strip(i, visiblelines, lineheight, h);
+            if (c->changedtop <= c->changedbottom &&
+                (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
+                inside = false;
+        }
+        page.rows[size_t(i)] = std::move(row);
+    }
+    for (size_t i = size_t(std::max(std::min(visiblelines, linecount - firstline), 0));
+         i < page.rows.size(); i++) {
+        page.rows[i] = drawnrow();
+        page.rows[i].thickness = t;
+    }
+    // Scroll thumb.
+    if (page.thumbtop <= page.thumbbottom) paintthumb(page.thumbtop, page.thumbbottom, false);
+    page.valid = inside;
+}
+
+bool editview::drawchanged(drawnpage& page) {
+    mybitmap* c = port.canvas();
+    int32_t w = port.right - port.left, h = port.bottom - port.top;
+    // What others drew since the last draw.
+    int32_t dirtytop = c->changedtop, dirtybottom = c->changedbottom;
+    int32_t t = c->thickness;
+    int32_t strips = int32_t(page.rows.size());
+    for (int32_t i = 0; i < strips; i++) {
+        drawnrow row = rownow(i, t);
+        // The next row's glyphs keep the thickness unless a line break
+        // mark set it to 0.
+        for (const drawnitem& d : row.items)
+            if (d.isbreak) t = 0;
+        striprows s = strip(i, visiblelines, lineheight, h);
+        int32_t oldtop = std::max(drawn.thumbtop, s.top);
+        int32_t oldbottom = std::min(drawn.thumbbottom, s.bottom);
+        int32_t newtop = std::max(page.thumbtop, s.top);
+        int32_t newbottom = std::min(page.thumbbottom, s.bottom);
+        bool thumbsame = (oldtop > oldbottom && newtop > newbottom) ||
+                         (oldtop == newtop && oldbottom == newbottom);
+        bool dirty = dirtytop <= dirtybottom && dirtytop <= port.top + s.bottom &&
+                     dirtybottom >= port.top + s.top;
+        const drawnrow& old = drawn.rows[size_t(i)];
+        if (!dirty && thumbsame && row == old) {
+            page.rows[size_t(i)] = std::move(row);
+            continue;
+        }
+        if (dirty) {
+            setpen(editorbackground);
+            for (int32_t y = s.top; y <= s.bottom; y++) port.portline(0, y, w, y);
+        } else {
+            // Every pixel of the strip that is not white now belongs to
+            // the old row or the old thumb.
+            paintrow(old, i, true);
+            paintthumb(oldtop, oldbottom, true);
+        }
+        c->forgetchanges();
+        paintrow(row, i, false);
+        if (c->changedtop <= c->changedbottom &&
+            (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
+            return false;
+        paintthumb(newtop, newbottom, false);
+        page.rows[size_t(i)] = std::move(row);
+    }
+    // The thumb's rows outside the band: the straightforward draw blends
+    // them every time (a blend into blended pixels changes nothing).
+    paintthumb(page.thumbtop, std::min(page.thumbbottom, -1), false);
+    paintthumb(std::max(page.thumbtop, h + 1), page.thumbbottom, false);
+    page.valid = true;
+    return true;
+}
+
+void editview::draw() {
+    std::optional<holdcanvas> hold;
+    if (window) hold.emplace(window->lock);
+    if (!selecting) anchor = cursor;
+    mybitmap* c = port.canvas();
+    drawnpage page = pagenow();
+    int32_t h = port.bottom - port.top;
+    // Strips that tile the band, drawn by a row that spans the canvas: only
+    // then does every pixel a row draws lie in its strip's rows, which the
+    // canvas's changed rows tell.
+    bool tiled = c && !c->empty() && lineheight >= 1 && visiblelines >= 0 &&
+                 int64_t(visiblelines) * lineheight <= int64_t(h) + 1 && port.left == 0 &&
+                 port.right >= c->width - 1;
+    bool changesonly = drawonlychanges && tiled && drawn.valid && drawn.sameplace(page) &&
+                       port.on && charcacheusable(*port.on);
+    if (!changesonly || !drawchanged(page)) drawall(page);
+    drawn = std::move(page);
+    drawn.valid = drawn.valid && tiled && port.on && charcacheusable(*port.on);
+    setthickness(0);
+    if (c) c->forgetchanges();
+    static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行");
+    char message[200];
+    snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
+    showstatus(message);
 }
 
 void editview::scrollto(int32_t y) {

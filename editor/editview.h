@@ -19,10 +19,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/encoding.h"
 #include "editor/history.h"
@@ -79,10 +81,6 @@ struct editview : amyview {
     zeroedbuffer<char> text;
     zeroedbuffer<char> savedtext;
     zeroedbuffer<uint8_t> attrs;
-    // attrs[0, attrsmarked) may hold marks; every byte beyond is zero, so a
-    // layout clears only that part (the buffer's untouched pages stay
-    // unallocated).
-    int32_t attrsmarked = 0;
     int32_t length = 0;
     int32_t savedlength = 0;
     int32_t linecount = 0;
@@ -159,8 +157,13 @@ struct editview : amyview {
     // current charsize; inactive while the canvas is lower than editorminheight.
     void relayout();
     bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
-    // Draws the whole editor and sends the position message.
+    // Draws the whole editor and sends the position message. The picture is
+    // that of clearing the band and drawing every row and the scroll thumb;
+    // strips of the band that would come out the same as the canvas holds
+    // are left as they are.
     void draw() override;
+    // Off: every draw clears and draws the whole band (for tests).
+    bool drawonlychanges = true;
     // firstline from a y (pixels from the editor's top) in the scroll strip.
     void scrollto(int32_t y);
     // Cursor one display line up or down (the wheel).
@@ -213,19 +216,70 @@ struct editview : amyview {
     void setfile(const filestate& f);
     // Applies a step's edits forwards or backwards, without noting them.
     void replay(const undostep& s, bool forwards);
+    // attrs beyond this many bytes are zero (layout writes only the text's
+    // bytes and the one after it).
+    int32_t attrsextent = 0;
     // Why the last insertion was refused: the display lines (true) or the
     // bytes (false) ran out.
     bool refusedforlines = false;
-    // Selection marks of the row being drawn, one per display column.
-    bool marks[maxmarkcolumns] = {};
+    // What one screen row of the editor drew: the glyphs and line-break
+    // marks (kind drawnglyph or drawnbreak, at a display column), the end
+    // block, the cursor and selection bars, and the canvas thickness its
+    // glyphs were drawn with. Two rows with equal records draw the same
+    // pixels.
+    struct drawnitem {
+        int32_t column;
+        char bytes[2];
+        bool isbreak;
+        bool operator==(const drawnitem&) const = default;
+    };
+    struct drawnrow {
+        int32_t thickness = 0;
+        std::vector<drawnitem> items;
+        int32_t endcolumn = -1;  // the end-of-text block's column, -1 for none
+        std::bitset<maxmarkcolumns> marks;
+        bool operator==(const drawnrow&) const = default;
+    };
+    // What the last draw left on the canvas: everything the pixels of the
+    // editor's band depend on, and a record per band strip (strip i holds
+    // screen row i; the last one the rows below the last whole line). Valid
+    // only while every row's pixels stayed inside its strip.
+    struct drawnpage {
+        bool valid = false;
+        const uint32_t* pixels = nullptr;
+        int32_t canvaswidth = 0, canvasheight = 0;
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        int32_t charwidth = 0, charheight = 0, lineheight = 0, columns = 0, visiblelines = 0;
+        uint32_t textcolour = 0;
+        int32_t fontnumber = 0;
+        double strokewidth = 0;
+        // The scroll thumb's rows relative to the band (none: top > bottom).
+        int32_t thumbtop = 0, thumbbottom = -1;
+        std::vector<drawnrow> rows;
+        bool sameplace(const drawnpage& o) const;
+    };
+    drawnpage drawn;
 
     void setpen(uint32_t colour);
     void setthickness(int32_t t);
-    void mark(int32_t v);
+    // The page as draw would draw it now (rows left empty).
+    drawnpage pagenow() const;
+    // The record of screen row r drawn with the canvas thickness t.
+    drawnrow rownow(int32_t r, int32_t t) const;
+    // Draws a row record at screen row r, or paints its pixels white.
+    void paintrow(const drawnrow& row, int32_t r, bool erase);
+    // The scroll thumb's rows top .. bottom (relative to the band), in its
+    // colour or white.
+    void paintthumb(int32_t top, int32_t bottom, bool erase);
+    // The straightforward redraw of the whole band, recorded in page (not
+    // valid when a row drew outside its strip).
+    void drawall(drawnpage& page);
+    // Redraws only the strips whose record, scroll thumb or pixels changed;
+    // false (some strips drawn) when a row drew outside its strip.
+    bool drawchanged(drawnpage& page);
     // The message on the left half of the status line.
     void showstatus(const std::string& message);
 
-    void drawrow(int32_t r);
     // The steps of onevent: the mouse at (x, y) relative to the view, a
     // key, a typed byte, a button command.
     bool mouse(int32_t type, int32_t x, int32_t y, int32_t flags);

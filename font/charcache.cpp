@@ -31,7 +31,19 @@ struct charkeyhash {
 struct cachedchar {
     std::vector<pixelspan> spans;
     int64_t minx = 0, miny = 0;
+    // The spans' box (empty: x0 > x1).
+    int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
 };
+
+// Replays spans whose box, moved by (dx, dy), lies on the canvas with an
+// opaque colour: the rows noted once, every span filled without clipping.
+void replayinside(mybitmap& c, const cachedchar& e, uint32_t colour, int64_t dx, int64_t dy) {
+    c.notechanged(int32_t(e.y0 + dy), int32_t(e.y1 + dy));
+    for (const pixelspan& s : e.spans) {
+        uint32_t* row = c.rows[s.y + dy] + dx;
+        std::fill(row + s.x0, row + s.x1 + 1, colour);
+    }
+}
 
 std::mutex cachelock;
 std::unordered_map<charkey, cachedchar, charkeyhash> cache;
@@ -148,7 +160,11 @@ cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, i
     if (it == cache.end()) return cachereplay::missing;
     const cachedchar& e = it->second;
     if (x + e.minx < 0 || y + e.miny < 0) return cachereplay::tooclose;
-    replayspansat(c, e.spans.data(), e.spans.size(), colour, dx, dy);
+    if ((colour >> 24) == 255 && e.x0 <= e.x1 && e.x0 + dx >= 0 && e.y0 + dy >= 0 &&
+        e.x1 + dx < c.width && e.y1 + dy < c.height)
+        replayinside(c, e, colour, dx, dy);
+    else
+        replayspansat(c, e.spans.data(), e.spans.size(), colour, dx, dy);
     return cachereplay::replayed;
 }
 
@@ -161,7 +177,19 @@ void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t
         cache.clear();
         cachedspans = 0;
     }
-    auto [it, fresh] = cache.try_emplace(key, cachedchar{std::move(spans), minx, miny});
+    cachedchar e{std::move(spans), minx, miny};
+    if (!e.spans.empty()) {
+        e.x0 = e.y0 = INT32_MAX;
+        e.x1 = e.y1 = INT32_MIN;
+        bool ordered = true;
+        for (const pixelspan& s : e.spans) {
+            e.x0 = std::min(e.x0, s.x0), e.x1 = std::max(e.x1, s.x1);
+            e.y0 = std::min(e.y0, s.y), e.y1 = std::max(e.y1, s.y);
+            ordered = ordered && s.x0 <= s.x1;
+        }
+        if (!ordered) e.x0 = 0, e.x1 = -1;  // replayed the careful way
+    }
+    auto [it, fresh] = cache.try_emplace(key, std::move(e));
     if (fresh) cachedspans += n;
 }
 

@@ -24,19 +24,6 @@
 
 namespace {
 
-// The first differing pixel as text, or "" when the pictures are the same.
-std::string firstdifference(const mybitmap& a, const mybitmap& b) {
-    if (a.width != b.width || a.height != b.height) return "sizes differ";
-    for (int32_t y = 0; y < a.height; y++)
-        for (int32_t x = 0; x < a.width; x++)
-            if (a.rows[y][x] != b.rows[y][x]) {
-                char s[100];
-                snprintf(s, sizeof s, "(%d, %d): %08x vs %08x", x, y, a.rows[y][x], b.rows[y][x]);
-                return s;
-            }
-    return "";
-}
-
 // A busy picture: random colours, a quarter of them marked as blended.
 void scribble(mybitmap& c, uint32_t seed) {
     std::mt19937 rng(seed);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "canvas/mybitmap.h"
 #include "testfiles.h"
 
 struct testprogram {
@@ -26,3 +29,16 @@ struct testprogram {
     mybitmap& canvas() { return dialog.window.canvas; }
     uint32_t pixel(int x, int y) { return canvas().rows[y][x]; }
 };
+
+// The first differing pixel as text, or "" when the pictures are the same.
+inline std::string firstdifference(const mybitmap& a, const mybitmap& b) {
+    if (a.width != b.width || a.height != b.height) return "sizes differ";
+    for (int32_t y = 0; y < a.height; y++)
+        for (int32_t x = 0; x < a.width; x++)
+            if (a.rows[y][x] != b.rows[y][x]) {
+                char s[100];
+                snprintf(s, sizeof s, "(%d, %d): %08x vs %08x", x, y, a.rows[y][x], b.rows[y][x]);
+                return s;
+            }
+    return "";
+}
