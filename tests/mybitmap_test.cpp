@@ -97,6 +97,59 @@ TEST(mybitmap, backupRestoresThePictureExactly) {
     EXPECT_EQ(std::vector<uint32_t>(c.pixels.get(), c.pixels.get() + 20), saved);
 }
 
+// Every write notes the rows it may have changed (at least those it did),
+// on the canvas only; forgetchanges empties the range.
+TEST(mybitmap, writesNoteTheRowsTheyChange) {
+    struct writecase {
+        const char* name;
+        void (*write)(mybitmap&);
+        int32_t top, bottom;  // rows that must be noted (top > bottom: none)
+    };
+    const writecase cases[] = {
+        {"plot", [](mybitmap& c) { c.plot(3, 7, colourred); }, 7, 7},
+        {"plot off the canvas", [](mybitmap& c) { c.plot(3, 70, colourred); }, 1, 0},
+        {"plotspan", [](mybitmap& c) { c.plotspan(9, -5, 50, 0x80FF0000); }, 9, 9},
+        {"drawline", [](mybitmap& c) { c.drawline(0, 12, 15, 4); }, 4, 12},
+        {"drawline past the bottom", [](mybitmap& c) { c.drawline(2, 15, 3, 900); }, 15, 19},
+        {"drawlinefar", [](mybitmap& c) { c.drawlinefar(-(int64_t(1) << 50), 2, 5, 2); }, 2, 2},
+        {"drawthickline",
+         [](mybitmap& c) {
+             c.thickness = 6;
+             c.drawthickline(5, 8, 9, 10);
+         },
+         5, 13},
+        {"drawthicklinefar",
+         [](mybitmap& c) {
+             c.thickness = 4;
+             c.drawthicklinefar(1, int64_t(1) << 61, 1, -(int64_t(1) << 61));
+         },
+         0, 19},
+        {"disk", [](mybitmap& c) { c.disk(8, 8, 3); }, 6, 11},
+        {"fill", [](mybitmap& c) { c.fill(colourgreen); }, 0, 19},
+        {"clearwhite", [](mybitmap& c) { c.clearwhite(); }, 0, 19},
+        {"restorebackup",
+         [](mybitmap& c) {
+             c.savebackup();
+             c.restorebackup();
+         },
+         0, 19},
+        {"resize", [](mybitmap& c) { c.resize(16, 25); }, 0, 24},
+    };
+    for (const writecase& w : cases) {
+        mybitmap c(16, 20);
+        c.forgetchanges();
+        EXPECT_GT(c.changedtop, c.changedbottom) << w.name;
+        w.write(c);
+        if (w.top > w.bottom) {
+            EXPECT_GT(c.changedtop, c.changedbottom) << w.name;
+            continue;
+        }
+        EXPECT_LE(c.changedtop, w.top) << w.name;
+        EXPECT_GE(c.changedbottom, w.bottom) << w.name;
+        EXPECT_GE(c.changedtop, 0) << w.name;
+    }
+}
+
 namespace {
 
 // A store that hands out its own buffers, or refuses, and counts.
@@ -161,56 +214,4 @@ TEST(mybitmap, aStoreThatCannotAllocateLeavesThePictureOnTheHeap) {
     EXPECT_EQ(c.rows[4][5], colourblue);
     c.resize(2, 2);
     EXPECT_TRUE(store.released.empty());
-
-    // Every write notes the rows it may have changed (at least those it did),
-    // on the canvas only; forgetchanges empties the range.
-    TEST(mybitmap, writesNoteTheRowsTheyChange) {
-        struct writecase {
-            const char* name;
-            void (*write)(mybitmap&);
-            int32_t top, bottom;  // rows that must be noted (top > bottom: none)
-        };
-        const writecase cases[] = {
-            {"plot", [](mybitmap& c) { c.plot(3, 7, colourred); }, 7, 7},
-            {"plot off the canvas", [](mybitmap& c) { c.plot(3, 70, colourred); }, 1, 0},
-            {"plotspan", [](mybitmap& c) { c.plotspan(9, -5, 50, 0x80FF0000); }, 9, 9},
-            {"drawline", [](mybitmap& c) { c.drawline(0, 12, 15, 4); }, 4, 12},
-            {"drawline past the bottom", [](mybitmap& c) { c.drawline(2, 15, 3, 900); }, 15, 19},
-            {"drawlinefar", [](mybitmap& c) { c.drawlinefar(-(int64_t(1) << 50), 2, 5, 2); }, 2, 2},
-            {"drawthickline",
-             [](mybitmap& c) {
-                 c.thickness = 6;
-                 c.drawthickline(5, 8, 9, 10);
-             },
-             5, 13},
-            {"drawthicklinefar",
-             [](mybitmap& c) {
-                 c.thickness = 4;
-                 c.drawthicklinefar(1, int64_t(1) << 61, 1, -(int64_t(1) << 61));
-             },
-             0, 19},
-            {"disk", [](mybitmap& c) { c.disk(8, 8, 3); }, 6, 11},
-            {"fill", [](mybitmap& c) { c.fill(colourgreen); }, 0, 19},
-            {"clearwhite", [](mybitmap& c) { c.clearwhite(); }, 0, 19},
-            {"restorebackup",
-             [](mybitmap& c) {
-                 c.savebackup();
-                 c.restorebackup();
-             },
-             0, 19},
-            {"resize", [](mybitmap& c) { c.resize(16, 25); }, 0, 24},
-        };
-        for (const writecase& w : cases) {
-            mybitmap c(16, 20);
-            c.forgetchanges();
-            EXPECT_GT(c.changedtop, c.changedbottom) << w.name;
-            w.write(c);
-            if (w.top > w.bottom) {
-                EXPECT_GT(c.changedtop, c.changedbottom) << w.name;
-                continue;
-            }
-            EXPECT_LE(c.changedtop, w.top) << w.name;
-            EXPECT_GE(c.changedbottom, w.bottom) << w.name;
-            EXPECT_GE(c.changedtop, 0) << w.name;
-        }
-    }
+}
