@@ -6,6 +6,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "font/font.h"
 #include "font/viewport.h"
 
@@ -45,6 +49,18 @@ void replayinside(mybitmap& c, const cachedchar& e, uint32_t colour, int64_t dx,
     }
 }
 
+// Bit i set where byte i of the sixteen at p is set.
+inline uint32_t setbits(const maskbyte* p) {
+#ifdef __SSE2__
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) ^ 0xFFFFu;
+#else
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < 16; i++) bits |= uint32_t(p[i] != maskbyte::clear) << i;
+    return bits;
+#endif
+}
+
 std::mutex cachelock;
 std::unordered_map<charkey, cachedchar, charkeyhash> cache;
 int64_t cachedspans = 0;
@@ -57,7 +73,8 @@ bool pixelrecorder::start(int32_t w, int32_t h) {
     // shape: boxes of wide and narrow characters take turns on a page.
     size_t need = size_t(w) * size_t(h);
     if (need > capacity || !mask) {
-        mask.reset(static_cast<maskbyte*>(calloc(need, 1)));
+        // finish reads sixteen bytes at a time, up to 15 past the last one.
+        mask.reset(static_cast<maskbyte*>(calloc(need + maskslack, 1)));
         capacity = mask ? need : 0;
         if (!mask) return false;
     }
@@ -76,52 +93,36 @@ std::vector<pixelspan> pixelrecorder::finish() {
     // Collected in a store kept between characters, handed out at its size.
     thread_local std::vector<pixelspan> spans;
     spans.clear();
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    // Eight bytes of the mask at p.
-    auto word = [](const maskbyte* p) {
-        uint64_t w;
-        memcpy(&w, static_cast<const void*>(p), 8);
-        return w;
-    };
     for (int32_t y = ylo; y <= yhi && xlo <= xhi; y++) {
         maskbyte* m = mask.get() + size_t(y) * size_t(width);
-        int32_t x = xlo, end = xhi + 1;
-        while (x < end) {
-            // Skip clear bytes, sixteen or eight at a time.
-            if (x + 16 <= end && (word(m + x) | word(m + x + 8)) == 0) {
-                x += 16;
-                continue;
-            }
-            if (x + 8 <= end) {
-                uint64_t w = word(m + x);
-                if (w == 0) {
-                    x += 8;
-                    continue;
+        // Sixteen bytes at a time as bits, 1 where set; the bytes from xhi + 1
+        // on are left out (the mask's slack keeps the last read inside it).
+        // A run open at the end of one block goes on into the next.
+        int32_t start = 0;
+        bool open = false;
+        for (int32_t x = xlo; x <= xhi; x += 16) {
+            uint32_t set = setbits(m + x);
+            uint32_t valid = xhi - x < 15 ? (uint32_t(1) << (xhi - x + 1)) - 1 : 0xFFFFu;
+            set &= valid;
+            for (int32_t at = 0;;) {
+                if (!open) {
+                    uint32_t ones = set & (0xFFFFu << at);
+                    if (ones == 0) break;
+                    at = __builtin_ctz(ones);
+                    start = x + at;
+                    open = true;
+                } else {
+                    uint32_t gaps = ~set & valid & (0xFFFFu << at);
+                    if (gaps == 0) break;
+                    at = __builtin_ctz(gaps);
+                    spans.push_back({y, start, x + at - 1});
+                    open = false;
                 }
-                x += __builtin_ctzll(w) / 8;
-            } else if (m[x] == maskbyte::clear) {
-                x++;
-                continue;
             }
-            // A run from x: set bytes, eight at a time.
-            int32_t s = x;
-            for (;;) {
-                if (x + 8 <= end) {
-                    uint64_t gaps = ~word(m + x) & ones;
-                    if (gaps == 0) {
-                        x += 8;
-                        continue;
-                    }
-                    x += __builtin_ctzll(gaps) / 8;
-                    break;
-                }
-                while (x < end && m[x] == maskbyte::set) x++;
-                break;
-            }
-            spans.push_back({y, s, x - 1});
         }
+        if (open) spans.push_back({y, start, xhi});
         // The row cleared for the next character at once, not run by run.
-        memset(static_cast<void*>(m + xlo), 0, size_t(end - xlo));
+        memset(static_cast<void*>(m + xlo), 0, size_t(xhi + 1 - xlo));
     }
     xlo = width;
     xhi = -1;

@@ -82,6 +82,10 @@ struct charkey {
 // knows writes to the mask change no other field (a char may alias anything).
 enum class maskbyte : uint8_t { clear = 0, set = 1 };
 
+// Clear bytes after the recorder's mask, so that finish may read a block of
+// sixteen bytes that starts at its last byte.
+constexpr size_t maskslack = 16;
+
 // Collects the pixels of one character instead of plotting them. Spans must
 // lie on the canvas it was started for.
 struct pixelrecorder {
@@ -90,8 +94,9 @@ struct pixelrecorder {
     bool spilled = false;
     // The least line end drawn, in the drawing's viewport coordinates.
     int64_t minx = 0, miny = 0;
-    // width * height bytes (of capacity), 1 where recorded; zero pages from
-    // calloc, so only the rows characters touch become resident.
+    // width * height bytes (of capacity, and maskslack clear bytes after
+    // them), 1 where recorded; zero pages from calloc, so only the rows
+    // characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
     size_t capacity = 0;  // bytes of the mask
     // The touched box: columns xlo .. xhi, rows ylo .. yhi (empty: xlo > xhi).
@@ -168,6 +173,11 @@ inline void pixelrecorder::walkline(int32_t x0, int32_t y0, int32_t x1, int32_t 
         // A row: one span.
         maskbyte* row = p - (sx < 0 ? amaj : 0);
         memset(static_cast<void*>(row - r), 1, size_t(amaj + 2 * r + 1));
+        return;
+    }
+    if (amin == 0) {
+        // A column: the same dash on every row, without the error term.
+        for (int32_t i = 0; i <= amaj; i++, p += smaj) put(p);
         return;
     }
     // f is the walk's error term negated: the minor step is taken when

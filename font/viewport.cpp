@@ -545,10 +545,82 @@ strokeoutlineresult viewport::strokeframe(int32_t cursor, int32_t width, int32_t
     return res;
 }
 
+bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, int64_t aty,
+                             bool withcentre) {
+    mybitmap* c = canvas();
+    if (!recording || !c || c->empty() || dotradius(*c) != 1 || count < 2) return false;
+    // Every coordinate and the cell's place well inside the int32 range: then
+    // topixel is the truncation in 32 bits below, operation for operation,
+    // and no sum overflows.
+    constexpr double near = double(1 << 29);
+    if (!(std::abs(atx) < (1 << 29) && std::abs(aty) < (1 << 29))) return false;
+    int32_t ax = int32_t(atx), ay = int32_t(aty);
+    thread_local int32_t px[maxoutlinepoints], py[maxoutlinepoints];
+    if (count > maxoutlinepoints) return false;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    auto pixel = [](double v, int32_t at) {
+        double s = v + 0.5;
+        int32_t t = int32_t(s);
+        double back = double(t);
+        int32_t f = t - int32_t(back > s) + at;
+        int32_t e = t + int32_t(back < s) + at;
+        return f >= 0 ? f : e;
+    };
+    for (int32_t k = 0; k < count; k++) {
+        // False for a coordinate that is not a number, too.
+        if (!(std::fabs(o[k].x + 0.5) < near && std::fabs(o[k].y + 0.5) < near)) return false;
+        int32_t x = pixel(o[k].x, ax), y = pixel(o[k].y, ay);
+        px[k] = x, py[k] = y;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    int64_t l = left, t = top;
+    if (!recordsinside(l + x0 - 1, t + y0, l + x1 + 1, t + y1)) return false;
+    pixelrecorder& r = *recording;
+    r.xlo = std::min(r.xlo, int32_t(l + x0 - 1));
+    r.xhi = std::max(r.xhi, int32_t(l + x1 + 1));
+    r.ylo = std::min(r.ylo, int32_t(t + y0));
+    r.yhi = std::max(r.yhi, int32_t(t + y1));
+    // The least line end: every point but point 0 without the centre lines
+    // ends a line drawn.
+    int32_t mx = withcentre ? px[0] : INT32_MAX, my = withcentre ? py[0] : INT32_MAX;
+    for (int32_t k = 1; k < count; k++) mx = std::min(mx, px[k]), my = std::min(my, py[k]);
+    noteend(mx, my);
+    // The lines of recordpolyline, each as the three-pixel dashes at the
+    // walk's points. A line whose ends are at most 2 apart on both axes has
+    // one point between them, (x0 + dx / 2, y0 + dy / 2) (the walk of two
+    // major steps takes its minor step first only when both steps are
+    // minor; shorter walks have none, and the point is then the first end).
+    // Each line draws its last end and that middle point; its first end is
+    // the last end of the line before, unless that one is not drawn.
+    ptrdiff_t w = r.width;
+    maskbyte* base = r.mask.get() + t * w + l;
+    // The middle point's offset from the first end, by (dy + 2) * 5 + dx + 2.
+    ptrdiff_t middle[25];
+    for (int32_t dy = -2; dy <= 2; dy++)
+        for (int32_t dx = -2; dx <= 2; dx++) middle[(dy + 2) * 5 + dx + 2] = (dy / 2) * w + dx / 2;
+    auto dash = [](maskbyte* q) { q[-1] = q[0] = q[1] = maskbyte::set; };
+    for (int32_t k = 1, phase = 1; k < count; k++, phase = phase == 10 ? 1 : phase + 1) {
+        if (phase == 1 && !withcentre) continue;
+        int32_t dx = px[k] - px[k - 1], dy = py[k] - py[k - 1];
+        maskbyte* a = base + py[k - 1] * w + px[k - 1];
+        if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
+            if (k == 1 || (phase == 2 && !withcentre)) dash(a);
+            dash(a + middle[(dy + 2) * 5 + dx + 2]);
+            dash(base + py[k] * w + px[k]);
+        } else {
+            r.walkline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
+                       int32_t(t + py[k]), 1);
+        }
+    }
+    return true;
+}
+
 void viewport::drawoutline(const outlinepoint* o, int32_t count, int64_t x, int64_t y,
                            bool withcentre) {
     int64_t atx = std::clamp<int64_t>(x, -farcell, farcell);
     int64_t aty = std::clamp<int64_t>(y, -farcell, farcell);
+    if (recordoutline(o, count, atx, aty, withcentre)) return;
     // One open polyline, every point turned into a pixel once.
     int64_t px[maxoutlinepoints], py[maxoutlinepoints];
     bool ok[maxoutlinepoints];

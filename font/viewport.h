@@ -114,6 +114,13 @@ struct viewport {
     // otherwise.
     bool recordpolyline(const int64_t* px, const int64_t* py, const bool* ok, int32_t n,
                         bool withcentre);
+    // The outline o of count entries, moved to the cell at (atx, aty) in
+    // whole pixels, recorded as recordpolyline records it, when a recording
+    // with three-pixel dashes is on, every coordinate is a number well inside
+    // the int32 range and the outline lies inside the recorder's area; false,
+    // with nothing drawn, otherwise.
+    bool recordoutline(const outlinepoint* o, int32_t count, int64_t atx, int64_t aty,
+                       bool withcentre);
     // The stroke that starts at stream position cursor, for a cell of
     // width x height at the origin, in frame (the first
     // maxoutlinestrokepoints points); n, endsglyph and next as

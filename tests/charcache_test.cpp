@@ -356,6 +356,57 @@ TEST_F(viewportpaths, onlyTheBuiltinFontIsCached) {
     }
 }
 
+// Every glyph of the built-in font, recorded for the cache and replayed,
+// against the straightforward drawing: in every outlined style, at the
+// editor's size and width and at smaller, larger and odd ones (there every
+// few glyphs), with the cell where the recording is kept for any place and
+// with it partly off the canvas's left and top edge, where the recording is
+// made on the canvas and clipped there.
+TEST(charcache, everyBuiltinGlyphRecordsTheStraightforwardPixels) {
+    struct look {
+        int32_t size;
+        double width;
+        int32_t every;  // every glyph, or every few
+    };
+    const look looks[] = {{50, 3, 1},    {23, 1.38, 13}, {37, 2.22, 11},
+                          {97, 8.5, 17}, {200, 12, 41},  {300, 20.5, 97}};
+    const currentfont& font = builtinfont();
+    settings set;
+    surface on{nullptr, &set};
+    for (const look& l : looks) {
+        int32_t side = 2 * l.size + 40;
+        mybitmap straight(side, side), cached(side, side);
+        set.strokewidth = l.width;
+        for (int32_t style = 1; style <= 4; style++) {
+            set.fontnumber = style;
+            clearcharcache();
+            for (int32_t g = 0; g < font.glyphcount; g += l.every) {
+                uint16_t code = font.codes[g];
+                char text[3] = {char(code >> 8), char(code & 0xFF), 0};
+                const char* t = code < 0x100 ? text + 1 : text;
+                for (int32_t at : {l.size / 2, -l.size / 3}) {
+                    if (at < 0 && (g / l.every) % 7 != 0) continue;
+                    viewport port(&on, 0, 0, side - 1, side - 1);
+                    auto draw = [&](mybitmap& c, bool cache) {
+                        on.cachechars = cache;
+                        on.canvas = &c;
+                        c.fill(colourwhite);
+                        c.pencolour = colourblack;
+                        c.thickness = 0;
+                        port.portsmoothchar(at, at + 3, t, l.size, l.size);
+                    };
+                    draw(straight, false);
+                    draw(cached, true);
+                    ASSERT_EQ(firstdifference(cached, straight), "")
+                        << "code " << std::hex << code << std::dec << " style " << style << " size "
+                        << l.size << " width " << l.width << " at " << at;
+                }
+            }
+        }
+    }
+    clearcharcache();
+}
+
 // A whole editor page: the redraw that replays the cache leaves the same
 // picture as a draw with the cache off, in every style, with the cursor
 // bar, the line-break marks and the scroll thumb (translucent pens) on it.
