@@ -169,15 +169,29 @@ inline void pixelrecorder::walkline(int32_t x0, int32_t y0, int32_t x1, int32_t 
         put(p + amaj * smaj + amin * smin);
         return;
     }
-    if (amin == 0 && xmajor) {
-        // A row: one span.
-        maskbyte* row = p - (sx < 0 ? amaj : 0);
-        memset(static_cast<void*>(row - r), 1, size_t(amaj + 2 * r + 1));
+    // n points from q on, major steps only: one span on a row, a dash a
+    // row on a column.
+    auto run = [&](maskbyte* q, int32_t n) {
+        if (xmajor) {
+            maskbyte* row = sx < 0 ? q - (n - 1) : q;
+            memset(static_cast<void*>(row - r), 1, size_t(n - 1 + 2 * r + 1));
+        } else {
+            for (int32_t i = 0; i < n; i++, q += smaj) put(q);
+        }
+    };
+    if (amin == 0) {
+        run(p, amaj + 1);
         return;
     }
-    if (amin == 0) {
-        // A column: the same dash on every row, without the error term.
-        for (int32_t i = 0; i <= amaj; i++, p += smaj) put(p);
+    if (amin == 1) {
+        // One minor step: the negated error term below starts at
+        // amaj / 2 - 1 and falls by 1 a point, so it is first below 0 at
+        // point amaj / 2, which the step follows; then it is amaj - 2 or
+        // more and falls by 1 for the amaj - amaj / 2 - 1 points left, so
+        // it stays at 0 or above.
+        int32_t first = amaj / 2 + 1;
+        run(p, first);
+        run(p + first * smaj + smin, amaj + 1 - first);
         return;
     }
     // f is the walk's error term negated: the minor step is taken when

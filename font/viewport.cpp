@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
 #include "font/charcache.h"
@@ -197,6 +201,70 @@ bool topixel(double v, int64_t at, int64_t& out) {
     int64_t f = double(t) > s ? t - 1 : t;
     out = f + at >= 0 ? f + at : (double(t) < s ? t + 1 : t) + at;
     return true;
+}
+
+// topixel for the count points of o and the cell at (ax, ay), where every
+// coordinate v has |v + 0.5| < 2^29 and |ax|, |ay| < 2^29: there the
+// truncation is the one of 32 bits and no sum overflows, so these are
+// topixel's pixels, operation for operation. x and y of point k go to
+// xy[2k], xy[2k + 1]; lo and hi get the least and greatest x and y of points
+// 1 .. count - 1 (count >= 2). False when a coordinate is outside that
+// range or not a number.
+bool outlinepixels(const outlinepoint* o, int32_t count, int32_t ax, int32_t ay, int32_t* xy,
+                   int32_t* lo, int32_t* hi) {
+    constexpr double near = double(1 << 29);
+#ifdef __SSE2__
+    // Both coordinates of a point at once.
+    const __m128d half = _mm_set1_pd(0.5), limit = _mm_set1_pd(near);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128i at = _mm_setr_epi32(ax, ay, 0, 0);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128i least = _mm_set1_epi32(INT32_MAX), most = _mm_set1_epi32(INT32_MIN);
+    for (int32_t k = 0; k < count; k++) {
+        __m128d s = _mm_add_pd(_mm_loadu_pd(&o[k].x), half);
+        inside = _mm_and_pd(inside, _mm_cmplt_pd(_mm_and_pd(s, magnitude), limit));
+        __m128i t = _mm_cvttpd_epi32(s);
+        __m128d back = _mm_cvtepi32_pd(t);
+        // The comparisons' 64-bit masks as 32-bit lanes 0 and 1 (-1 where true).
+        __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(back, s)), 0x08);
+        __m128i below = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(back, s)), 0x08);
+        __m128i f = _mm_add_epi32(_mm_add_epi32(t, above), at);  // floor(s) + at
+        __m128i e = _mm_add_epi32(_mm_sub_epi32(t, below), at);  // ceil(s) + at
+        __m128i negative = _mm_srai_epi32(f, 31);
+        __m128i p = _mm_or_si128(_mm_and_si128(negative, e), _mm_andnot_si128(negative, f));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(xy + 2 * k), p);
+        if (k == 0) continue;
+        __m128i less = _mm_cmpgt_epi32(least, p), more = _mm_cmpgt_epi32(p, most);
+        least = _mm_or_si128(_mm_and_si128(less, p), _mm_andnot_si128(less, least));
+        most = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, most));
+    }
+    if (_mm_movemask_pd(inside) != 3) return false;
+    lo[0] = _mm_cvtsi128_si32(least);
+    lo[1] = _mm_cvtsi128_si32(_mm_srli_si128(least, 4));
+    hi[0] = _mm_cvtsi128_si32(most);
+    hi[1] = _mm_cvtsi128_si32(_mm_srli_si128(most, 4));
+    return true;
+#else
+    auto pixel = [](double s, int32_t at) {
+        int32_t t = int32_t(s);
+        double back = double(t);
+        int32_t f = t - int32_t(back > s) + at;
+        int32_t e = t + int32_t(back < s) + at;
+        return f >= 0 ? f : e;
+    };
+    lo[0] = lo[1] = INT32_MAX;
+    hi[0] = hi[1] = INT32_MIN;
+    for (int32_t k = 0; k < count; k++) {
+        double sx = o[k].x + 0.5, sy = o[k].y + 0.5;
+        if (!(std::fabs(sx) < near && std::fabs(sy) < near)) return false;
+        int32_t x = pixel(sx, ax), y = pixel(sy, ay);
+        xy[2 * k] = x, xy[2 * k + 1] = y;
+        if (k == 0) continue;
+        lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+    }
+    return true;
+#endif
 }
 
 }  // namespace
@@ -552,28 +620,15 @@ bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, 
     // Every coordinate and the cell's place well inside the int32 range: then
     // topixel is the truncation in 32 bits below, operation for operation,
     // and no sum overflows.
-    constexpr double near = double(1 << 29);
     if (!(std::abs(atx) < (1 << 29) && std::abs(aty) < (1 << 29))) return false;
-    int32_t ax = int32_t(atx), ay = int32_t(aty);
-    thread_local int32_t px[maxoutlinepoints], py[maxoutlinepoints];
     if (count > maxoutlinepoints) return false;
-    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-    auto pixel = [](double v, int32_t at) {
-        double s = v + 0.5;
-        int32_t t = int32_t(s);
-        double back = double(t);
-        int32_t f = t - int32_t(back > s) + at;
-        int32_t e = t + int32_t(back < s) + at;
-        return f >= 0 ? f : e;
-    };
-    for (int32_t k = 0; k < count; k++) {
-        // False for a coordinate that is not a number, too.
-        if (!(std::fabs(o[k].x + 0.5) < near && std::fabs(o[k].y + 0.5) < near)) return false;
-        int32_t x = pixel(o[k].x, ax), y = pixel(o[k].y, ay);
-        px[k] = x, py[k] = y;
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
+    // The pixels, x and y of point k at 2k and 2k + 1, and the least and
+    // greatest of points 1 .. count - 1.
+    thread_local int32_t xy[2 * maxoutlinepoints];
+    int32_t lo[2], hi[2];
+    if (!outlinepixels(o, count, int32_t(atx), int32_t(aty), xy, lo, hi)) return false;
+    int32_t x0 = std::min(lo[0], xy[0]), y0 = std::min(lo[1], xy[1]);
+    int32_t x1 = std::max(hi[0], xy[0]), y1 = std::max(hi[1], xy[1]);
     int64_t l = left, t = top;
     if (!recordsinside(l + x0 - 1, t + y0, l + x1 + 1, t + y1)) return false;
     pixelrecorder& r = *recording;
@@ -583,9 +638,9 @@ bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, 
     r.yhi = std::max(r.yhi, int32_t(t + y1));
     // The least line end: every point but point 0 without the centre lines
     // ends a line drawn.
-    int32_t mx = withcentre ? px[0] : INT32_MAX, my = withcentre ? py[0] : INT32_MAX;
-    for (int32_t k = 1; k < count; k++) mx = std::min(mx, px[k]), my = std::min(my, py[k]);
-    noteend(mx, my);
+    noteend(withcentre ? x0 : lo[0], withcentre ? y0 : lo[1]);
+    const int32_t* px = xy;
+    const int32_t* py = xy + 1;
     // The lines of recordpolyline, each as the three-pixel dashes at the
     // walk's points. A line whose ends are at most 2 apart on both axes has
     // one point between them, (x0 + dx / 2, y0 + dy / 2) (the walk of two
@@ -600,18 +655,21 @@ bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, 
     for (int32_t dy = -2; dy <= 2; dy++)
         for (int32_t dx = -2; dx <= 2; dx++) middle[(dy + 2) * 5 + dx + 2] = (dy / 2) * w + dx / 2;
     auto dash = [](maskbyte* q) { q[-1] = q[0] = q[1] = maskbyte::set; };
+    maskbyte* a = base + py[0] * w + px[0];
     for (int32_t k = 1, phase = 1; k < count; k++, phase = phase == 10 ? 1 : phase + 1) {
-        if (phase == 1 && !withcentre) continue;
-        int32_t dx = px[k] - px[k - 1], dy = py[k] - py[k - 1];
-        maskbyte* a = base + py[k - 1] * w + px[k - 1];
-        if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
-            if (k == 1 || (phase == 2 && !withcentre)) dash(a);
-            dash(a + middle[(dy + 2) * 5 + dx + 2]);
-            dash(base + py[k] * w + px[k]);
-        } else {
-            r.walkline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
-                       int32_t(t + py[k]), 1);
+        maskbyte* b = base + py[2 * k] * w + px[2 * k];
+        if (phase != 1 || withcentre) {
+            int32_t dx = px[2 * k] - px[2 * (k - 1)], dy = py[2 * k] - py[2 * (k - 1)];
+            if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
+                if (k == 1 || (phase == 2 && !withcentre)) dash(a);
+                dash(a + middle[(dy + 2) * 5 + dx + 2]);
+                dash(b);
+            } else {
+                r.walkline(int32_t(l + px[2 * (k - 1)]), int32_t(t + py[2 * (k - 1)]),
+                           int32_t(l + px[2 * k]), int32_t(t + py[2 * k]), 1);
+            }
         }
+        a = b;
     }
     return true;
 }

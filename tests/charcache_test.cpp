@@ -72,9 +72,9 @@ TEST(fastpaths, walkWithBothEndsInsideVisitsTheBoundedWalksPoints) {
 }
 
 // The recorder's line walk (short lines without a loop, rows as one span,
-// the minor step without a branch) records the points of the walk, each
-// widened to r pixels on either side, for every line between points of a
-// small grid, both ways, and a few long ones.
+// lines of one minor step as two runs, the minor step without a branch) records the points of the
+// walk, each widened to r pixels on either side, for every line between points of a small grid,
+// both ways, and a few long ones.
 TEST(fastpaths, recordedLinesAreTheWalksPointsWidened) {
     struct line {
         int32_t x0, y0, x1, y1;
@@ -86,6 +86,11 @@ TEST(fastpaths, recordedLinesAreTheWalksPointsWidened) {
     lines.push_back({40, 0, 0, 19});
     lines.push_back({3, 19, 9, 0});
     lines.push_back({40, 19, 1, 1});
+    // One minor step, both ways, in both axes.
+    lines.push_back({0, 5, 40, 6});
+    lines.push_back({41, 2, 0, 1});
+    lines.push_back({3, 0, 4, 19});
+    lines.push_back({9, 18, 8, 0});
     for (int32_t r : {0, 1, 2})
         for (const line& l : lines) {
             pixelrecorder rec;
