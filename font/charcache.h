@@ -138,7 +138,11 @@ inline void pixelrecorder::addline(int32_t x0, int32_t y0, int32_t x1, int32_t y
     walkline(x0, y0, x1, y1, r);
 }
 
-inline void pixelrecorder::walkline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r) {
+// Inlined where it is called, so that the widening of each point is
+// compiled for the caller's r.
+inline __attribute__((always_inline)) void pixelrecorder::walkline(int32_t x0, int32_t y0,
+                                                                   int32_t x1, int32_t y1,
+                                                                   int32_t r) {
     // The recurrence of linewalk::walkall on a pointer into the mask: a
     // major step moves it by smaj, a minor step by smin as well. A run of
     // points on one row widened by r is the union of the points widened by
