@@ -219,10 +219,7 @@ bool outlinepixels(const outlinepoint* o, int32_t count, int32_t ax, int32_t ay,
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
     const __m128i at = _mm_setr_epi32(ax, ay, 0, 0);
     __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    __m128i least = _mm_set1_epi32(INT32_MAX), most = _mm_set1_epi32(INT32_MIN);
-    for (int32_t k = 0; k < count; k++) {
-        __m128d s = _mm_add_pd(_mm_loadu_pd(&o[k].x), half);
-        inside = _mm_and_pd(inside, _mm_cmplt_pd(_mm_and_pd(s, magnitude), limit));
+    auto pixels = [&](__m128d s) {
         __m128i t = _mm_cvttpd_epi32(s);
         __m128d back = _mm_cvtepi32_pd(t);
         // The comparisons' 64-bit masks as 32-bit lanes 0 and 1 (-1 where true).
@@ -231,18 +228,30 @@ bool outlinepixels(const outlinepoint* o, int32_t count, int32_t ax, int32_t ay,
         __m128i f = _mm_add_epi32(_mm_add_epi32(t, above), at);  // floor(s) + at
         __m128i e = _mm_add_epi32(_mm_sub_epi32(t, below), at);  // ceil(s) + at
         __m128i negative = _mm_srai_epi32(f, 31);
-        __m128i p = _mm_or_si128(_mm_and_si128(negative, e), _mm_andnot_si128(negative, f));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(xy + 2 * k), p);
-        if (k == 0) continue;
-        __m128i less = _mm_cmpgt_epi32(least, p), more = _mm_cmpgt_epi32(p, most);
-        least = _mm_or_si128(_mm_and_si128(less, p), _mm_andnot_si128(less, least));
-        most = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, most));
+        return _mm_or_si128(_mm_and_si128(negative, e), _mm_andnot_si128(negative, f));
+    };
+    auto point = [&](int32_t k) {
+        __m128d s = _mm_add_pd(_mm_loadu_pd(&o[k].x), half);
+        inside = _mm_and_pd(inside, _mm_cmplt_pd(_mm_and_pd(s, magnitude), limit));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(xy + 2 * k), pixels(s));
+        return s;
+    };
+    point(0);
+    // The pixel is the truncation toward zero of s + at (floor where that
+    // is at least 0, else ceil), which never falls as s grows: the least
+    // and greatest pixels are those of the least and greatest s.
+    __m128d least = point(1), most = least;
+    for (int32_t k = 2; k < count; k++) {
+        __m128d s = point(k);
+        least = _mm_min_pd(least, s);
+        most = _mm_max_pd(most, s);
     }
     if (_mm_movemask_pd(inside) != 3) return false;
-    lo[0] = _mm_cvtsi128_si32(least);
-    lo[1] = _mm_cvtsi128_si32(_mm_srli_si128(least, 4));
-    hi[0] = _mm_cvtsi128_si32(most);
-    hi[1] = _mm_cvtsi128_si32(_mm_srli_si128(most, 4));
+    __m128i a = pixels(least), b = pixels(most);
+    lo[0] = _mm_cvtsi128_si32(a);
+    lo[1] = _mm_cvtsi128_si32(_mm_srli_si128(a, 4));
+    hi[0] = _mm_cvtsi128_si32(b);
+    hi[1] = _mm_cvtsi128_si32(_mm_srli_si128(b, 4));
     return true;
 #else
     auto pixel = [](double s, int32_t at) {
