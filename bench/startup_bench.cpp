@@ -9,9 +9,16 @@
 // (bench/emptywindow.cpp, built beside quillarc);
 // "startup_emptywindow_latin" the same window with a Latin title, which
 // loads no CJK font (the peer of earlier runs).
+//
+// "canvas_refill": what giving an idle canvas's pages back would cost on
+// waking: a 1920 x 1080 picture in shared memory (as the window's canvas
+// is) written white after its pages were removed (MADV_REMOVE), without and
+// with MADV_POPULATE_WRITE first; "canvas_refill_resident" writes the same
+// pages while they stay resident, the least any restore costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +145,43 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
     }
     state.counters["idle_rss_mib"] = rss / double(state.max_iterations);
 }
+enum class refill { removed, removedpopulated, resident };
+
+void canvasrefill(benchmark::State& state, refill how) {
+    const size_t bytes = size_t(1920) * 1080 * 4;
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    char* p = static_cast<char*>(m);
+    memset(p, 0xFF, bytes);
+    for (auto _ : state) {
+        if (how != refill::resident) {
+            state.PauseTiming();
+            if (madvise(p, bytes, MADV_REMOVE) != 0) {
+                state.SkipWithError("MADV_REMOVE refused");
+                break;
+            }
+            state.ResumeTiming();
+        }
+        if (how == refill::removedpopulated) madvise(p, bytes, MADV_POPULATE_WRITE);
+        memset(p, 0xFF, bytes);
+        benchmark::DoNotOptimize(p);
+        benchmark::ClobberMemory();
+    }
+    munmap(m, bytes);
+}
+BENCHMARK_CAPTURE(canvasrefill, removed, refill::removed)
+    ->Name("canvas_refill")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(canvasrefill, removedpopulated, refill::removedpopulated)
+    ->Name("canvas_refill_populated")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(canvasrefill, resident, refill::resident)
+    ->Name("canvas_refill_resident")
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(startup, quillarc, "quillarc")
     ->Name("startup")
     ->UseManualTime()
