@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/gtkcanvasstore.h"
 #include "app/gtkexport.h"
@@ -77,6 +78,8 @@ struct gtkshell {
     // into for a paint, made like the store's and kept while the size stays.
     cairo_surface_t* shown = nullptr;
     bool firstframe = true;
+    // No paint of the store's picture has waited for the display yet.
+    bool firstread = true;
     // Smooth scroll deltas not yet summed to a whole notch.
     double pendingscroll = 0;
     // The timer that starts without the maximised size, or 0.
@@ -403,6 +406,7 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         if (shell.store.paint(cr, screen)) {
             shell.framehanded();
             shell.store.waitread(screen);
+            if (std::exchange(shell.firstread, false)) shell.tracestep("first frame read");
             return;
         }
         cairo_surface_t*& shown = shell.shown;
