@@ -46,9 +46,8 @@ void givebacktail(const segment& s, size_t from) {
 // The X display of the widget's window when its server can show a
 // shared-memory pixmap of the canvas's pixels as they are (24-bit colour in
 // 32-bit little-endian words, red in bits 16..23); otherwise null.
-Display* pixmapdisplay(GdkWindow* window) {
-    GdkDisplay* gd = gdk_window_get_display(window);
-    if (!GDK_IS_X11_DISPLAY(gd)) return nullptr;
+Display* pixmapdisplay(GdkDisplay* gd) {
+    if (!gd || !GDK_IS_X11_DISPLAY(gd)) return nullptr;
     Display* dpy = GDK_DISPLAY_XDISPLAY(gd);
     int major = 0, minor = 0;
     Bool pixmaps = False;
@@ -84,7 +83,7 @@ gtkcanvasstore::~gtkcanvasstore() {
 
 void gtkcanvasstore::prepare(int32_t w, int32_t h) {
     if (preparing.joinable() || prepared.addr || w <= 0 || h <= 0 || w > maxcanvasside ||
-        h > maxcanvasside)
+        h > maxcanvasside || !pixmapdisplay(gdk_display_get_default()))
         return;
     preparedwidth = w;
     preparedheight = h;
@@ -102,7 +101,8 @@ void gtkcanvasstore::prepare(int32_t w, int32_t h) {
 
 bool gtkcanvasstore::makepixmap(image& im, int32_t w, int32_t h) {
     GdkWindow* window = gtk_widget_get_window(widget);
-    Display* dpy = pixmapdisplay(window);
+    GdkDisplay* gd = gdk_window_get_display(window);
+    Display* dpy = pixmapdisplay(gd);
     if (!dpy) return false;
     size_t bytes = size_t(w) * size_t(h) * 4;
     segment s;
@@ -114,7 +114,6 @@ bool gtkcanvasstore::makepixmap(image& im, int32_t w, int32_t h) {
         s = makesegment(bytes);
     }
     if (!s.addr) return false;
-    GdkDisplay* gd = gdk_window_get_display(window);
     XShmSegmentInfo info{};
     info.shmid = s.id;
     info.shmaddr = static_cast<char*>(s.addr);
@@ -151,7 +150,10 @@ uint32_t* gtkcanvasstore::allocate(int32_t w, int32_t h) {
     if (!window || w <= 0 || h <= 0) return nullptr;
     if (preparing.joinable()) preparing.join();
     image im;
-    if (makepixmap(im, w, h)) {
+    bool made = makepixmap(im, w, h);
+    // The prepared memory serves the first picture or none.
+    dropsegment(prepared);
+    if (made) {
         images.push_back(im);
         return im.pixels;
     }

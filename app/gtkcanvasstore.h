@@ -32,8 +32,10 @@ struct gtkcanvasstore : pixelstore {
     ~gtkcanvasstore();
 
     // Starts making the memory of a picture w pixels wide and up to h high
-    // on a second thread, its pages written white; the next allocate of that
-    // width and at most that height uses it. Call once, after gtk_init.
+    // on a second thread, its pages written white, where the display takes
+    // shared-memory pixmaps; the first allocate uses it when it asks for that
+    // width and at most that height, and gives it back otherwise. Call once,
+    // after gtk_init.
     void prepare(int32_t w, int32_t h);
     // A picture of w x h pixels (cairo's RGB24 words, rows of exactly w
     // pixels) the widget's window can show; its pixels, or null.
