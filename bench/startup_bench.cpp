@@ -2,7 +2,8 @@
 // from the fork of quillarc to the moment its first paint of the laid-out
 // canvas has been handed to the window (its trace line). Also the resident
 // memory of the program once it has shown its first frame and settled
-// (VmRSS, MiB, counter "idle_rss_mib"), and the program's own trace of its
+// (VmRSS, MiB, counter "idle_rss_mib"), the fastest and the median start
+// (counters "min_ms", "median_ms"), and the program's own trace of its
 // start-up steps (milliseconds since main began, counters "at_...").
 // "startup_emptywindow" times the peer the same way in the same run: an
 // empty GTK 3 window with the same header bar and a drawing area
@@ -22,11 +23,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "procstatus.h"
 
@@ -108,6 +111,7 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
     }
     setenv("QUILLARC_TRACE", "1", 1);
     double rss = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) break;
@@ -139,11 +143,21 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
             break;
         }
         state.SetIterationTime(ms / 1000.0);
+        times.push_back(ms);
         rss += kb / 1024.0;
+        // Steps traced after the shown frame are not waited for.
+        seen.resize(std::min(seen.size(), seen.find("first frame shown")));
         addsteps(state, seen, double(state.max_iterations));
         usleep(200000);
     }
     state.counters["idle_rss_mib"] = rss / double(state.max_iterations);
+    // On a shared machine single starts swing widely: the fastest and the
+    // middle start tell more than the mean.
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["min_ms"] = times.front();
+        state.counters["median_ms"] = times[times.size() / 2];
+    }
 }
 enum class refill { removed, removedpopulated, resident };
 
