@@ -1,13 +1,22 @@
-// The canvas's picture kept in the image the display reads: on X11 a
-// shared-memory image that the server copies from, so a paint hands the
-// canvas itself to the window instead of copying it into an image first.
+// The canvas's picture kept in memory the display reads directly, so a
+// paint hands the canvas itself to the window instead of copying it first.
 //
-// Everything here runs on the UI thread: the canvas is resized there, and
-// paints happen there.
+// On an X server with shared-memory pixmaps the picture is such a pixmap
+// over a segment of our own: a paint is a copy inside the server, and the
+// segment can be made and its pages faulted in on a second thread while the
+// window is still being built and maximised (`prepare`), which takes the
+// first writes of a fresh 8 MiB picture (thousands of page faults) off the
+// way to the first frame. Elsewhere it is GDK's image for the window (on
+// X11 a shared-memory image that the server copies from).
+//
+// allocate, release and paint run on the UI thread: the canvas is resized
+// there, and paints happen there.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "canvas/mybitmap.h"
@@ -22,13 +31,48 @@ struct gtkcanvasstore : pixelstore {
     gtkcanvasstore& operator=(const gtkcanvasstore&) = delete;
     ~gtkcanvasstore();
 
-    // An RGB24 image of w x h made for the widget's window, whose rows are
-    // exactly w pixels; its pixels, or null.
+    // Starts making the memory of a picture w pixels wide and up to h high
+    // on a second thread, its pages written white, where the display takes
+    // shared-memory pixmaps; the first allocate uses it when it asks for that
+    // width and at most that height, and gives it back otherwise. Call once,
+    // after gtk_init.
+    void prepare(int32_t w, int32_t h);
+    // A picture of w x h pixels (cairo's RGB24 words, rows of exactly w
+    // pixels) the widget's window can show; its pixels, or null.
     uint32_t* allocate(int32_t w, int32_t h) override;
     void release(uint32_t* p) override;
-    // The image whose pixels start at p, or null when p is not one of ours.
-    cairo_surface_t* surfacefor(const uint32_t* p) const;
+    // Paints the picture whose pixels start at p at the origin of cr; false
+    // (nothing painted) when p is not one of ours.
+    bool paint(cairo_t* cr, const uint32_t* p);
+    // Returns once the display has read the pixels a paint of p handed it,
+    // so that drawing into them may go on.
+    void waitread(const uint32_t* p);
+    // Whether the picture whose pixels start at p is a shared-memory pixmap.
+    bool inpixmap(const uint32_t* p) const;
+
+    // Memory of a shared-memory segment, attached here.
+    struct segment {
+        int id = -1;
+        void* addr = nullptr;
+        size_t bytes = 0;
+    };
 
   private:
-    std::vector<cairo_surface_t*> images;
+    struct image {
+        uint32_t* pixels = nullptr;
+        cairo_surface_t* surface = nullptr;
+        // For a shared-memory pixmap: the pixmap and its segment (attached
+        // to the server by the shared-memory extension's id).
+        unsigned long pixmap = 0;
+        unsigned long serverseg = 0;
+        segment seg;
+    };
+    std::vector<image> images;
+    // The memory prepare makes, and its thread.
+    std::thread preparing;
+    segment prepared;
+    int32_t preparedwidth = 0, preparedheight = 0;
+
+    bool makepixmap(image& im, int32_t w, int32_t h);
+    void drop(image& im);
 };

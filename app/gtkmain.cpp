@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/gtkcanvasstore.h"
 #include "app/gtkexport.h"
@@ -77,6 +78,8 @@ struct gtkshell {
     // into for a paint, made like the store's and kept while the size stays.
     cairo_surface_t* shown = nullptr;
     bool firstframe = true;
+    // No paint of the store's picture has waited for the display yet.
+    bool firstread = true;
     // Smooth scroll deltas not yet summed to a whole notch.
     double pendingscroll = 0;
     // The timer that starts without the maximised size, or 0.
@@ -399,16 +402,11 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     gtkshell& shell = shellof(data);
     if (!shell.ready()) return FALSE;
     shell.dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
-        if (cairo_surface_t* canvas = shell.store.surfacefor(screen)) {
-            // The canvas is the image: nothing to copy.
-            cairo_surface_mark_dirty(canvas);
-            cairo_set_source_surface(cr, canvas, 0, 0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
+        // The canvas is the store's picture: nothing to copy.
+        if (shell.store.paint(cr, screen)) {
             shell.framehanded();
-            // The display reads the image after the request is sent: wait
-            // until it has, before the lock lets drawing into it go on.
-            cairo_surface_flush(canvas);
+            shell.store.waitread(screen);
+            if (std::exchange(shell.firstread, false)) shell.tracestep("first frame read");
             return;
         }
         cairo_surface_t*& shown = shell.shown;
@@ -443,7 +441,8 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
 constexpr guint maximisewaitms = 300;
 
 // With QUILLARC_TRACE set, tells where the canvas is on the screen after
-// every layout, for the end-to-end tests.
+// every layout, and whether it is a shared-memory pixmap, for the
+// end-to-end tests.
 void tracecanvas(const gtkshell& shell) {
     if (!shell.trace || !shell.ready()) return;
     int x = 0, y = 0;
@@ -451,8 +450,9 @@ void tracecanvas(const gtkshell& shell) {
     gint ox = 0, oy = 0;
     if (GdkWindow* top = gtk_widget_get_window(shell.mainwindow))
         gdk_window_get_origin(top, &ox, &oy);
-    fprintf(stderr, "quillarc: canvas %dx%d at %d,%d\n", shell.dialog->window.winwidth,
-            shell.dialog->window.winheight, ox + x, oy + y);
+    bool pixmap = shell.store.inpixmap(shell.dialog->window.canvas.pixels.get());
+    fprintf(stderr, "quillarc: canvas %dx%d at %d,%d%s\n", shell.dialog->window.winwidth,
+            shell.dialog->window.winheight, ox + x, oy + y, pixmap ? ", shared pixmap" : "");
 }
 
 void openstartfile(gtkshell& shell) {
@@ -562,6 +562,18 @@ gboolean ondelete(GtkWidget*, GdkEvent*, gpointer data) {
     return shell.dialog && !shell.dialog->mayclose();
 }
 
+// The maximised window's canvas is as wide as the monitor's work area and
+// a little less high: its memory is made and faulted in meanwhile.
+void preparecanvas(gtkcanvasstore& store) {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkMonitor* m = d ? gdk_display_get_primary_monitor(d) : nullptr;
+    if (!m && d && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+    if (!m) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(m, &area);
+    store.prepare(area.width, area.height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -572,6 +584,7 @@ int main(int argc, char** argv) {
     setenv("GDK_GL", "disable", 0);
     gtk_init(&argc, &argv);
     shell.tracestep("gtk_init done");
+    preparecanvas(shell.store);
     // --forget-pinyin: start clean, without the Pinyin words learnt before.
     const char* filearg = nullptr;
     int files = 0;

@@ -2,24 +2,34 @@
 // from the fork of quillarc to the moment its first paint of the laid-out
 // canvas has been handed to the window (its trace line). Also the resident
 // memory of the program once it has shown its first frame and settled
-// (VmRSS, MiB, counter "idle_rss_mib"), and the program's own trace of its
+// (VmRSS, MiB, counter "idle_rss_mib"), the fastest and the median start
+// (counters "min_ms", "median_ms"), and the program's own trace of its
 // start-up steps (milliseconds since main began, counters "at_...").
 // "startup_emptywindow" times the peer the same way in the same run: an
 // empty GTK 3 window with the same header bar and a drawing area
 // (bench/emptywindow.cpp, built beside quillarc);
 // "startup_emptywindow_latin" the same window with a Latin title, which
 // loads no CJK font (the peer of earlier runs).
+//
+// "canvas_refill": what giving an idle canvas's pages back would cost on
+// waking: a 1920 x 1080 picture in shared memory (as the window's canvas
+// is) written white after its pages were removed (MADV_REMOVE), without and
+// with MADV_POPULATE_WRITE first; "canvas_refill_resident" writes the same
+// pages while they stay resident, the least any restore costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "procstatus.h"
 
@@ -101,6 +111,7 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
     }
     setenv("QUILLARC_TRACE", "1", 1);
     double rss = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) break;
@@ -132,12 +143,59 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
             break;
         }
         state.SetIterationTime(ms / 1000.0);
+        times.push_back(ms);
         rss += kb / 1024.0;
+        // Steps traced after the shown frame are not waited for.
+        seen.resize(std::min(seen.size(), seen.find("first frame shown")));
         addsteps(state, seen, double(state.max_iterations));
         usleep(200000);
     }
     state.counters["idle_rss_mib"] = rss / double(state.max_iterations);
+    // On a shared machine single starts swing widely: the fastest and the
+    // middle start tell more than the mean.
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["min_ms"] = times.front();
+        state.counters["median_ms"] = times[times.size() / 2];
+    }
 }
+enum class refill { removed, removedpopulated, resident };
+
+void canvasrefill(benchmark::State& state, refill how) {
+    const size_t bytes = size_t(1920) * 1080 * 4;
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    char* p = static_cast<char*>(m);
+    memset(p, 0xFF, bytes);
+    for (auto _ : state) {
+        if (how != refill::resident) {
+            state.PauseTiming();
+            if (madvise(p, bytes, MADV_REMOVE) != 0) {
+                state.SkipWithError("MADV_REMOVE refused");
+                break;
+            }
+            state.ResumeTiming();
+        }
+        if (how == refill::removedpopulated) madvise(p, bytes, MADV_POPULATE_WRITE);
+        memset(p, 0xFF, bytes);
+        benchmark::DoNotOptimize(p);
+        benchmark::ClobberMemory();
+    }
+    munmap(m, bytes);
+}
+BENCHMARK_CAPTURE(canvasrefill, removed, refill::removed)
+    ->Name("canvas_refill")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(canvasrefill, removedpopulated, refill::removedpopulated)
+    ->Name("canvas_refill_populated")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(canvasrefill, resident, refill::resident)
+    ->Name("canvas_refill_resident")
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(startup, quillarc, "quillarc")
     ->Name("startup")
     ->UseManualTime()

@@ -84,7 +84,10 @@ e2e_start() {
     # once it listens: no race with another server for the number.
     local pipe="$E2E_DIR/display"
     mkfifo "$pipe"
-    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp 3>"$pipe" >"$E2E_DIR/xvfb.log" 2>&1 &
+    # E2E_XVFB_ARGS: more server options (e.g. "-extension MIT-SHM").
+    # shellcheck disable=SC2086
+    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp ${E2E_XVFB_ARGS:-} 3>"$pipe" \
+        >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     read -r -t 20 n <"$pipe" || true
     [ -n "$n" ] || e2e_fail "Xvfb did not start"

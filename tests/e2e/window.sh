@@ -9,6 +9,10 @@ win=$(e2e_window)
 [ "$(xdotool getwindowname "$win")" = "字符飞行程序" ] || e2e_fail "wrong title"
 [ "$CANVAS_W" = 1280 ] || e2e_fail "canvas $CANVAS_W wide, not the screen's 1280"
 [ "$CANVAS_H" -gt 700 ] || e2e_fail "canvas only $CANVAS_H high: not maximised"
+# The canvas's pixels are the server's shared-memory pixmap, made before the
+# window was maximised.
+grep "quillarc: canvas" "$E2E_DIR/app.err" | tail -n 1 | grep -q "shared pixmap" ||
+    e2e_fail "the canvas is not a shared-memory pixmap"
 
 e2e_capture "$E2E_DIR/start.png"
 e2e_play "$E2E_DIR/play.png"
@@ -28,6 +32,8 @@ e2e_until 50 bash -c "grep 'quillarc: canvas' '$E2E_DIR/app.err' | tail -n 1 | g
     e2e_fail "no size change seen"
 e2e_where
 [ "$CANVAS_W" -lt 1280 ] || e2e_fail "the canvas did not shrink"
+grep "quillarc: canvas" "$E2E_DIR/app.err" | tail -n 1 | grep -q "shared pixmap" ||
+    e2e_fail "the resized canvas is not a shared-memory pixmap"
 e2e_capture "$E2E_DIR/small.png"
 for p in "0 64" "$((CANVAS_W - 1)) 64"; do
     [ "$(e2e_pixel "$E2E_DIR/small.png" $p)" = "#FFFF00" ] || e2e_fail "not yellow at $p after resize"
