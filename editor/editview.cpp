@@ -500,7 +500,7 @@ void editview::rowsnow(drawnpage& page, int32_t t) const {
     }
 }
 
-void editview::fillcache(const drawnpage& page) {
+void editview::fillcache(const drawnpage& page, const std::function<void()>& meanwhile) {
     pagechars.clear();
     bool plain = page.fontnumber == 0;
     for (size_t i = 0; i < page.rows.size(); i++) {
@@ -513,7 +513,12 @@ void editview::fillcache(const drawnpage& page) {
                                  !d.isbreak && !plain,
                                  d.isbreak ? 0 : row.thickness});
     }
-    filler.fill(port, pagechars, 2 * charwidth, charheight);
+    filler.fill(port, pagechars, 2 * charwidth, charheight, meanwhile);
+}
+
+void editview::clearband() {
+    int32_t w = port.right - port.left, h = port.bottom - port.top;
+    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
 }
 
 void editview::paintrow(const drawnrow& row, int32_t r, bool erase) {
@@ -569,12 +574,13 @@ striprows strip(int32_t i, int32_t lines, int32_t lh, int32_t h) {
 
 }  // namespace
 
-void editview::drawall(drawnpage& page) {
+void editview::drawall(drawnpage& page, bool cleared) {
     mybitmap* c = port.canvas();
-    int32_t w = port.right - port.left, h = port.bottom - port.top;
-    // Clear.
-    setpen(editorbackground);
-    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
+    int32_t h = port.bottom - port.top;
+    if (!cleared) {
+        setpen(editorbackground);
+        clearband();
+    }
     // Lines, each noting whether it stayed inside its strip.
     bool inside = c != nullptr;
     for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) {
@@ -651,13 +657,25 @@ void editview::draw() {
     bool changesonly = drawonlychanges && tiled && drawn.valid && drawn.sameplace(page) &&
                        port.on && charcacheusable(*port.on);
     rowsnow(page, c ? c->thickness : 0);
-    if (recordahead) fillcache(page);
+    // A whole redraw clears the band while the characters are recorded.
+    bool cleared = false;
+    if (recordahead) {
+        std::function<void()> clear;
+        if (!changesonly) {
+            setpen(editorbackground);
+            clear = [&] {
+                clearband();
+                cleared = true;
+            };
+        }
+        fillcache(page, clear);
+    }
     if (changesonly && !drawchanged(page)) {
         // Drawn again from the thickness the strips drawn left.
         rowsnow(page, c->thickness);
-        drawall(page);
+        drawall(page, false);
     } else if (!changesonly) {
-        drawall(page);
+        drawall(page, cleared);
     }
     drawn = std::move(page);
     drawn.valid = drawn.valid && tiled && port.on && charcacheusable(*port.on);

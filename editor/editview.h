@@ -22,6 +22,7 @@
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,16 +277,20 @@ struct editview : amyview {
     // Every strip's record in page, the first drawn with the canvas
     // thickness t (each later one with the thickness the one before left).
     void rowsnow(drawnpage& page, int32_t t) const;
-    // Records the characters of page's rows that the cache lacks.
-    void fillcache(const drawnpage& page);
+    // Records the characters of page's rows that the cache lacks; calls
+    // meanwhile (when set) once while the cache filler's workers record.
+    void fillcache(const drawnpage& page, const std::function<void()>& meanwhile);
+    // Paints the whole band in the pen colour.
+    void clearband();
     // Draws a row record at screen row r, or paints its pixels white.
     void paintrow(const drawnrow& row, int32_t r, bool erase);
     // The scroll thumb's rows top .. bottom (relative to the band), in its
     // colour or white.
     void paintthumb(int32_t top, int32_t bottom, bool erase);
     // The straightforward redraw of the whole band of page's rows (not
-    // valid when a row drew outside its strip).
-    void drawall(drawnpage& page);
+    // valid when a row drew outside its strip); cleared: the band is white
+    // already.
+    void drawall(drawnpage& page, bool cleared);
     // Redraws only the strips whose record (page's rows), scroll thumb or
     // pixels changed; false (some strips drawn) when a row drew outside its
     // strip.

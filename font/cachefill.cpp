@@ -31,8 +31,10 @@ class fillpool {
         return pool;
     }
     // Calls work(i) for every i below n, on the caller and the workers
-    // (each i once); returns when every call has returned.
-    void run(size_t n, const std::function<void(size_t)>& work);
+    // (each i once), and meanwhile() on the caller as soon as the workers
+    // are woken; returns when every call has returned.
+    void run(size_t n, const std::function<void(size_t)>& work,
+             const std::function<void()>& meanwhile);
 
   private:
     fillpool();
@@ -90,11 +92,13 @@ void fillpool::serve() {
     }
 }
 
-void fillpool::run(size_t n, const std::function<void(size_t)>& w) {
+void fillpool::run(size_t n, const std::function<void(size_t)>& w,
+                   const std::function<void()>& meanwhile) {
     int32_t limit = threadlimit.load();
     size_t helpers = limit > 0 ? std::min(workers.size(), size_t(limit - 1)) : workers.size();
     std::unique_lock<std::mutex> alone(running, std::try_to_lock);
     if (helpers == 0 || n < 2 || !alone.owns_lock()) {
+        if (meanwhile) meanwhile();
         for (size_t i = 0; i < n; i++) w(i);
         return;
     }
@@ -111,6 +115,7 @@ void fillpool::run(size_t n, const std::function<void(size_t)>& w) {
         wake.notify_one();
     else
         wake.notify_all();
+    if (meanwhile) meanwhile();
     take(w, n);
     std::unique_lock<std::mutex> hold(lock);
     open = false;
@@ -125,7 +130,15 @@ void setfillthreads(int32_t n) {
 }
 
 void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
-                       int32_t height) {
+                       int32_t height, const std::function<void()>& meanwhile) {
+    // meanwhile, when no worker took it: called on the way out.
+    std::function<void()> pending = meanwhile;
+    struct callpending {
+        std::function<void()>& f;
+        ~callpending() {
+            if (f) f();
+        }
+    } last{pending};
     mybitmap* c = port.canvas();
     if (page.empty() || !c || c->empty() || !charcacheusable(*port.on) || port.redhorizontals)
         return;
@@ -177,10 +190,12 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
             job& j = jobs[from + i];
             port.cachechar(j.c.x, j.c.y, j.c.text, width, height, j.c.smooth, j.reach);
         };
-        if (to - from < fewjobs)
+        if (to - from < fewjobs) {
             for (size_t i = 0; i < to - from; i++) work(i);
-        else
-            fillpool::get().run(to - from, work);
+        } else {
+            fillpool::get().run(to - from, work, pending);
+            pending = nullptr;
+        }
         from = to;
     }
     c->thickness = thickness;

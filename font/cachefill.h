@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,10 +41,13 @@ class cachefiller {
     // Records into the cache the entries that drawing the characters with
     // cells of width x height on port would replay and that are missing.
     // Draws nothing; sets the canvas thickness to each character's while it
-    // works and leaves it as it found it. Nothing is drawn on port's canvas
-    // by anybody meanwhile (the caller holds it).
+    // works and leaves it as it found it. Nothing else is drawn on port's
+    // canvas meanwhile (the caller holds it), but for meanwhile (when set):
+    // the caller's own work, called once on the calling thread while the
+    // workers start recording, which may write the canvas's pixels but not
+    // what recording reads (its size, thickness and pen colour).
     void fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
-              int32_t height);
+              int32_t height, const std::function<void()>& meanwhile = nullptr);
 
   private:
     // What is known of a character's free entry: held (known == epoch)
