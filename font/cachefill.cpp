@@ -10,7 +10,6 @@
 
 #include "canvas/mybitmap.h"
 #include "font/charcache.h"
-#include "font/font.h"
 #include "font/settings.h"
 
 namespace {
@@ -164,36 +163,46 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
     jobs.clear();
     for (const pagechar& p : page) {
         if (p.thickness < 0 || p.thickness > 1) continue;
-        uint32_t index =
-            uint32_t(charcode(p.text)) | uint32_t(p.smooth) << 16 | uint32_t(p.thickness) << 17;
+        // The character's bytes (a lead byte has the high bit set).
+        uint8_t lead = uint8_t(p.text[0]);
+        uint32_t code = uint32_t(lead) << 8 | (lead & 0x80 ? uint8_t(p.text[1]) : 0);
+        uint32_t index = code | uint32_t(p.smooth) << 16 | uint32_t(p.thickness) << 17;
         seen& s = table[index];
         if (s.known == epoch && p.x + s.minx >= 0 && p.y + s.miny >= 0) continue;
         bool edge = p.x < width || p.y < height;
         if (s.queued == pass && !edge) continue;
         s.queued = pass;
-        jobs.push_back({p, index, {}});
+        jobs.push_back({p, index, {}, s.known == epoch});
     }
     if (jobs.empty()) return;
-    std::stable_partition(jobs.begin(), jobs.end(),
-                          [](const job& j) { return j.c.thickness == 0; });
+    // By thickness, and in each the characters whose free entry is held
+    // first: too near an edge for it, they most likely find their entry of
+    // the cell's position too (a look-up on the caller, no worker woken).
+    std::stable_sort(jobs.begin(), jobs.end(), [](const job& a, const job& b) {
+        return a.c.thickness != b.c.thickness ? a.c.thickness < b.c.thickness : a.held > b.held;
+    });
     // A page whose characters do not all fit the cache empties it on the
     // way: the jobs left are then not done (the draw records them in place).
     uint64_t generation = now.generation;
     int32_t thickness = c->thickness;
     size_t from = 0;
     for (int32_t t = 0; t <= 1; t++) {
-        size_t to = from;
+        size_t held = from, to = from;
+        while (held < jobs.size() && jobs[held].c.thickness == t && jobs[held].held) held++;
+        to = held;
         while (to < jobs.size() && jobs[to].c.thickness == t) to++;
         c->thickness = t;
         std::function<void(size_t)> work = [&](size_t i) {
             if (charcachegeneration() != generation) return;
-            job& j = jobs[from + i];
+            job& j = jobs[i];
             port.cachechar(j.c.x, j.c.y, j.c.text, width, height, j.c.smooth, j.reach);
         };
-        if (to - from < fewjobs) {
-            for (size_t i = 0; i < to - from; i++) work(i);
+        for (size_t i = from; i < held; i++) work(i);
+        if (to - held < fewjobs) {
+            for (size_t i = held; i < to; i++) work(i);
         } else {
-            fillpool::get().run(to - from, work, pending);
+            fillpool::get().run(
+                to - held, [&](size_t i) { work(held + i); }, pending);
             pending = nullptr;
         }
         from = to;

@@ -74,6 +74,7 @@ class cachefiller {
         pagechar c;
         uint32_t index;
         cachereach reach;
+        bool held;  // its free entry was found held (the cell too near an edge for it)
     };
     std::vector<job> jobs;
 };
