@@ -13,6 +13,13 @@
 // another of eight hanzi, so every later character of the page moves by
 // one cell from the picture on the canvas.
 //
+// "editor_cold" and its peer "pango_layout" are measured in real time
+// (wall clock), not in the process's CPU time: the user waits for the
+// first draw's wall-clock time, and the editor records the characters it
+// misses on several threads, whose CPU times add up. The peer draws on one
+// thread, so its figure is about the same either way; both are measured
+// alike.
+//
 // Built with QUILLARC_PANGO_PEER (link pango and cairo): pango + cairo
 // drawing the same visible lines (the text of each display line the editor
 // shows, at the top of its row, black on white, the CJK font at the same
@@ -298,9 +305,9 @@ void widthssizesandstyles(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(editortype)->Name("editor_type")->Apply(widthssizesandstyles);
 BENCHMARK(editorwarm)->Name("editor")->Apply(sizesandstyles);
-BENCHMARK(editorcold)->Name("editor_cold")->Apply(sizesandstyles);
+BENCHMARK(editorcold)->Name("editor_cold")->Apply(sizesandstyles)->UseRealTime();
 #ifdef QUILLARC_PANGO_PEER
 BENCHMARK(pangowarm)->Name("pango")->Apply(sizesandstyles);
-BENCHMARK(pangolayout)->Name("pango_layout")->Apply(sizesandstyles);
+BENCHMARK(pangolayout)->Name("pango_layout")->Apply(sizesandstyles)->UseRealTime();
 BENCHMARK(pangotype)->Name("pango_type")->Apply(widthssizesandstyles);
 #endif

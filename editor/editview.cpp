@@ -490,6 +490,37 @@ editview::drawnrow editview::rownow(int32_t r, int32_t t) const {
     return row;
 }
 
+void editview::rowsnow(drawnpage& page, int32_t t) const {
+    for (size_t i = 0; i < page.rows.size(); i++) {
+        page.rows[i] = rownow(int32_t(i), t);
+        // The next row's glyphs keep the thickness unless a line break
+        // mark set it to 0.
+        for (const drawnitem& d : page.rows[i].items)
+            if (d.isbreak) t = 0;
+    }
+}
+
+void editview::fillcache(const drawnpage& page, const std::function<void()>& meanwhile) {
+    pagechars.clear();
+    bool plain = page.fontnumber == 0;
+    for (size_t i = 0; i < page.rows.size(); i++) {
+        const drawnrow& row = page.rows[i];
+        int32_t y0 = int32_t(i) * lineheight;
+        for (const drawnitem& d : row.items)
+            pagechars.push_back({d.column * charwidth,
+                                 y0,
+                                 {d.bytes[0], d.bytes[1], 0},
+                                 !d.isbreak && !plain,
+                                 d.isbreak ? 0 : row.thickness});
+    }
+    filler.fill(port, pagechars, 2 * charwidth, charheight, meanwhile);
+}
+
+void editview::clearband() {
+    int32_t w = port.right - port.left, h = port.bottom - port.top;
+    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
+}
+
 void editview::paintrow(const drawnrow& row, int32_t r, bool erase) {
     int32_t y0 = r * lineheight, cell = 2 * charwidth;
     bool plain = port.drawsettings().fontnumber.load() == 0;
@@ -543,32 +574,24 @@ striprows strip(int32_t i, int32_t lines, int32_t lh, int32_t h) {
 
 }  // namespace
 
-void editview::drawall(drawnpage& page) {
+void editview::drawall(drawnpage& page, bool cleared) {
     mybitmap* c = port.canvas();
-    int32_t w = port.right - port.left, h = port.bottom - port.top;
-    // Clear.
-    setpen(editorbackground);
-    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
+    int32_t h = port.bottom - port.top;
+    if (!cleared) {
+        setpen(editorbackground);
+        clearband();
+    }
     // Lines, each noting whether it stayed inside its strip.
     bool inside = c != nullptr;
-    int32_t t = c ? c->thickness : 0;
     for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) {
-        drawnrow row = rownow(i, t);
         if (c) c->forgetchanges();
-        paintrow(row, i, false);
+        paintrow(page.rows[size_t(i)], i, false);
         if (c) {
-            t = c->thickness;
             striprows s = strip(i, visiblelines, lineheight, h);
             if (c->changedtop <= c->changedbottom &&
                 (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
                 inside = false;
         }
-        page.rows[size_t(i)] = std::move(row);
-    }
-    for (size_t i = size_t(std::max(std::min(visiblelines, linecount - firstline), 0));
-         i < page.rows.size(); i++) {
-        page.rows[i] = drawnrow();
-        page.rows[i].thickness = t;
     }
     // Scroll thumb.
     if (page.thumbtop <= page.thumbbottom) paintthumb(page.thumbtop, page.thumbbottom, false);
@@ -580,14 +603,9 @@ bool editview::drawchanged(drawnpage& page) {
     int32_t w = port.right - port.left, h = port.bottom - port.top;
     // What others drew since the last draw.
     int32_t dirtytop = c->changedtop, dirtybottom = c->changedbottom;
-    int32_t t = c->thickness;
     int32_t strips = int32_t(page.rows.size());
     for (int32_t i = 0; i < strips; i++) {
-        drawnrow row = rownow(i, t);
-        // The next row's glyphs keep the thickness unless a line break
-        // mark set it to 0.
-        for (const drawnitem& d : row.items)
-            if (d.isbreak) t = 0;
+        const drawnrow& row = page.rows[size_t(i)];
         striprows s = strip(i, visiblelines, lineheight, h);
         int32_t oldtop = std::max(drawn.thumbtop, s.top);
         int32_t oldbottom = std::min(drawn.thumbbottom, s.bottom);
@@ -598,10 +616,7 @@ bool editview::drawchanged(drawnpage& page) {
         bool dirty = dirtytop <= dirtybottom && dirtytop <= port.top + s.bottom &&
                      dirtybottom >= port.top + s.top;
         const drawnrow& old = drawn.rows[size_t(i)];
-        if (!dirty && thumbsame && row == old) {
-            page.rows[size_t(i)] = std::move(row);
-            continue;
-        }
+        if (!dirty && thumbsame && row == old) continue;
         if (dirty) {
             setpen(editorbackground);
             for (int32_t y = s.top; y <= s.bottom; y++) port.portline(0, y, w, y);
@@ -617,7 +632,6 @@ bool editview::drawchanged(drawnpage& page) {
             (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
             return false;
         paintthumb(newtop, newbottom, false);
-        page.rows[size_t(i)] = std::move(row);
     }
     // The thumb's rows outside the band: the straightforward draw blends
     // them every time (a blend into blended pixels changes nothing).
@@ -642,7 +656,27 @@ void editview::draw() {
                  port.right >= c->width - 1;
     bool changesonly = drawonlychanges && tiled && drawn.valid && drawn.sameplace(page) &&
                        port.on && charcacheusable(*port.on);
-    if (!changesonly || !drawchanged(page)) drawall(page);
+    rowsnow(page, c ? c->thickness : 0);
+    // A whole redraw clears the band while the characters are recorded.
+    bool cleared = false;
+    if (recordahead) {
+        std::function<void()> clear;
+        if (!changesonly) {
+            setpen(editorbackground);
+            clear = [&] {
+                clearband();
+                cleared = true;
+            };
+        }
+        fillcache(page, clear);
+    }
+    if (changesonly && !drawchanged(page)) {
+        // Drawn again from the thickness the strips drawn left.
+        rowsnow(page, c->thickness);
+        drawall(page, false);
+    } else if (!changesonly) {
+        drawall(page, cleared);
+    }
     drawn = std::move(page);
     drawn.valid = drawn.valid && tiled && port.on && charcacheusable(*port.on);
     setthickness(0);

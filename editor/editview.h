@@ -22,12 +22,14 @@
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/encoding.h"
 #include "editor/history.h"
+#include "font/cachefill.h"
 #include "views/myview.h"
 
 // The write that saving uses, with the contract of POSIX write(2).
@@ -164,6 +166,9 @@ struct editview : amyview {
     void draw() override;
     // Off: every draw clears and draws the whole band (for tests).
     bool drawonlychanges = true;
+    // Off: characters missing from the cache are recorded one by one as the
+    // page is drawn, not all before it on several threads (for tests).
+    bool recordahead = true;
     // firstline from a y (pixels from the editor's top) in the scroll strip.
     void scrollto(int32_t y);
     // Cursor one display line up or down (the wheel).
@@ -259,6 +264,9 @@ struct editview : amyview {
         bool sameplace(const drawnpage& o) const;
     };
     drawnpage drawn;
+    // The characters of the page being drawn, for the cache filler.
+    std::vector<pagechar> pagechars;
+    cachefiller filler;
 
     void setpen(uint32_t colour);
     void setthickness(int32_t t);
@@ -266,16 +274,26 @@ struct editview : amyview {
     drawnpage pagenow() const;
     // The record of screen row r drawn with the canvas thickness t.
     drawnrow rownow(int32_t r, int32_t t) const;
+    // Every strip's record in page, the first drawn with the canvas
+    // thickness t (each later one with the thickness the one before left).
+    void rowsnow(drawnpage& page, int32_t t) const;
+    // Records the characters of page's rows that the cache lacks; calls
+    // meanwhile (when set) once while the cache filler's workers record.
+    void fillcache(const drawnpage& page, const std::function<void()>& meanwhile);
+    // Paints the whole band in the pen colour.
+    void clearband();
     // Draws a row record at screen row r, or paints its pixels white.
     void paintrow(const drawnrow& row, int32_t r, bool erase);
     // The scroll thumb's rows top .. bottom (relative to the band), in its
     // colour or white.
     void paintthumb(int32_t top, int32_t bottom, bool erase);
-    // The straightforward redraw of the whole band, recorded in page (not
-    // valid when a row drew outside its strip).
-    void drawall(drawnpage& page);
-    // Redraws only the strips whose record, scroll thumb or pixels changed;
-    // false (some strips drawn) when a row drew outside its strip.
+    // The straightforward redraw of the whole band of page's rows (not
+    // valid when a row drew outside its strip); cleared: the band is white
+    // already.
+    void drawall(drawnpage& page, bool cleared);
+    // Redraws only the strips whose record (page's rows), scroll thumb or
+    // pixels changed; false (some strips drawn) when a row drew outside its
+    // strip.
     bool drawchanged(drawnpage& page);
     // The message on the left half of the status line.
     void showstatus(const std::string& message);

@@ -64,6 +64,17 @@ inline uint32_t setbits(const maskbyte* p) {
 std::mutex cachelock;
 std::unordered_map<charkey, cachedchar, charkeyhash> cache;
 int64_t cachedspans = 0;
+// The capacities in force (under cachelock).
+int64_t spanlimit = maxcachedspans;
+int32_t charlimit = maxcachedchars;
+std::atomic<uint64_t> generation{0};
+
+// Empties the cache; cachelock held.
+void emptycache() {
+    cache.clear();
+    cachedspans = 0;
+    generation.fetch_add(1, std::memory_order_release);
+}
 
 }  // namespace
 
@@ -169,15 +180,23 @@ cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, i
     return cachereplay::replayed;
 }
 
+cachereplay findcachedchar(const charkey& key, int64_t x, int64_t y, int64_t* minx, int64_t* miny) {
+    std::lock_guard<std::mutex> hold(cachelock);
+    auto it = cache.find(key);
+    if (it == cache.end()) return cachereplay::missing;
+    const cachedchar& e = it->second;
+    if (minx) *minx = e.minx;
+    if (miny) *miny = e.miny;
+    if (x + e.minx < 0 || y + e.miny < 0) return cachereplay::tooclose;
+    return cachereplay::replayed;
+}
+
 void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx,
                      int64_t miny) {
     std::lock_guard<std::mutex> hold(cachelock);
     int64_t n = int64_t(spans.size());
-    if (n > maxcachedspans) return;
-    if (cachedspans + n > maxcachedspans || int32_t(cache.size()) >= maxcachedchars) {
-        cache.clear();
-        cachedspans = 0;
-    }
+    if (n > spanlimit) return;
+    if (cachedspans + n > spanlimit || int32_t(cache.size()) >= charlimit) emptycache();
     cachedchar e{std::move(spans), minx, miny};
     if (!e.spans.empty()) {
         e.x0 = e.y0 = INT32_MAX;
@@ -196,8 +215,17 @@ void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t
 
 void clearcharcache() {
     std::lock_guard<std::mutex> hold(cachelock);
-    cache.clear();
-    cachedspans = 0;
+    emptycache();
+}
+
+uint64_t charcachegeneration() {
+    return generation.load(std::memory_order_acquire);
+}
+
+void setcharcachelimits(int64_t spans, int32_t chars) {
+    std::lock_guard<std::mutex> hold(cachelock);
+    spanlimit = spans > 0 ? std::min(spans, maxcachedspans) : maxcachedspans;
+    charlimit = chars > 0 ? std::min(chars, maxcachedchars) : maxcachedchars;
 }
 
 int32_t charcacheentries() {

@@ -229,12 +229,24 @@ bool charcacheusable(const surface& on);
 // called with dx = dy = x = y = 0.
 cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx = 0,
                              int64_t dy = 0, int64_t x = 0, int64_t y = 0);
+// What replaycachedchar would find for the same arguments, without drawing;
+// minx and miny (when not null) get the entry's least line end relative to
+// the cell when it is there.
+cachereplay findcachedchar(const charkey& key, int64_t x = 0, int64_t y = 0,
+                           int64_t* minx = nullptr, int64_t* miny = nullptr);
 // Stores an entry (minx, miny: the least line end relative to the cell, for
 // a free entry); when the cache would pass a capacity it is emptied first.
 void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx = 0,
                      int64_t miny = 0);
 // Forgets every entry.
 void clearcharcache();
+// Counts the times the cache was emptied (by clearcharcache or on passing
+// a capacity): an entry found while it stays the same is still held.
+uint64_t charcachegeneration();
 // Entries and spans held, for tests.
 int32_t charcacheentries();
 int64_t charcachespans();
+// Lower capacities than maxcachedspans and maxcachedchars (clamped to
+// them), so that tests can make the cache empty itself mid-draw; 0 restores
+// the full ones.
+void setcharcachelimits(int64_t spans, int32_t chars);

@@ -107,12 +107,14 @@ int64_t boxmargin(int32_t width, int32_t height, double pen) {
 // cell at (x, y). A free entry is replayed moved, or recorded in a box
 // around the cell; a character too near the top or left edge for it, or
 // too big for its box, goes through an anchored entry. Straight draw()
-// when the cache cannot be used.
+// when the cache cannot be used. With only set, nothing is drawn and the
+// canvas is only read: the entries the draw would replay are recorded
+// where missing, and *only gets the free entry's least line end.
 template <class drawfn>
 void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double pen, mybitmap& c,
-                drawfn draw) {
+                drawfn draw, cachereach* only = nullptr) {
     if (recording || !charcacheusable(*port.on)) {
-        draw(port, x, y);
+        if (!only) draw(port, x, y);
         return;
     }
     bool infit = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
@@ -120,7 +122,10 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
     int64_t bw = 2 * m + std::abs(int64_t(key.width)), bh = 2 * m + std::abs(int64_t(key.height));
     bool boxable = bw * bh <= maxrecordedpixels;
     if (boxable) {
-        cachereplay r = replaycachedchar(key, c, c.pencolour, port.left + x, port.top + y, x, y);
+        cachereplay r =
+            only ? findcachedchar(key, x, y, &only->minx, &only->miny)
+                 : replaycachedchar(key, c, c.pencolour, port.left + x, port.top + y, x, y);
+        if (only && r != cachereplay::missing) only->known = true;
         if (r == cachereplay::replayed) return;
         if (r == cachereplay::missing) {
             thread_local pixelrecorder box;
@@ -142,11 +147,12 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
                 } else {
                     for (pixelspan& s : spans)
                         s.y -= int32_t(m), s.x0 -= int32_t(m), s.x1 -= int32_t(m);
-                    if (x + minx >= 0 && y + miny >= 0)
+                    if (only) *only = {true, minx, miny};
+                    if (x + minx < 0 || y + miny < 0)
+                        boxable = false;  // recorded for later cells; this one is anchored
+                    else if (!only)
                         replayspansat(c, spans.data(), spans.size(), c.pencolour, port.left + x,
                                       port.top + y);
-                    else
-                        boxable = false;  // recorded for later cells; this one is anchored
                     storecachedchar(key, std::move(spans), minx, miny);
                     if (boxable) return;
                 }
@@ -154,7 +160,7 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
         }
     }
     if (!infit) {
-        draw(port, x, y);
+        if (!only) draw(port, x, y);
         return;
     }
     key.x = int32_t(x);
@@ -164,10 +170,12 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
     key.canvaswidth = c.width;
     key.canvasheight = c.height;
     key.anchored = 1;
-    if (replaycachedchar(key, c, c.pencolour) == cachereplay::replayed) return;
+    if (only ? findcachedchar(key) != cachereplay::missing
+             : replaycachedchar(key, c, c.pencolour) == cachereplay::replayed)
+        return;
     thread_local pixelrecorder recorder;
     if (!recorder.start(c.width, c.height)) {
-        draw(port, x, y);
+        if (!only) draw(port, x, y);
         return;
     }
     {
@@ -175,7 +183,7 @@ void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double 
         draw(port, x, y);
     }
     std::vector<pixelspan> spans = recorder.finish();
-    replayspans(c, spans.data(), spans.size(), c.pencolour);
+    if (!only) replayspans(c, spans.data(), spans.size(), c.pencolour);
     storecachedchar(key, std::move(spans));
 }
 
@@ -509,10 +517,7 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
     } else if (redhorizontals) {
         portglyphred(x, y, glyph, width, height);
     } else {
-        charkey key{glyph, -1, 0, 0, 0, 0, 0, width, height, c->thickness, 0, 0, 0};
-        drawcached(*this, key, x, y, 0, *c, [&](viewport at, int64_t cx, int64_t cy) {
-            at.portglyph(cx, cy, glyph, width, height);
-        });
+        plaincached(x, y, glyph, width, height, *c, nullptr);
     }
     c->pencolour = pen;
 }
@@ -534,15 +539,42 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
         smoothglyph(x, y, cursor, width, height);
         return;
     }
+    smoothcached(x, y, cursor, width, height, *c, nullptr);
+}
+
+void viewport::plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height,
+                           mybitmap& c, cachereach* only) const {
+    charkey key{glyph, -1, 0, 0, 0, 0, 0, width, height, c.thickness, 0, 0, 0};
+    drawcached(
+        *this, key, x, y, 0, c,
+        [&](viewport at, int64_t cx, int64_t cy) { at.portglyph(cx, cy, glyph, width, height); },
+        only);
+}
+
+void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height,
+                            mybitmap& c, cachereach* only) const {
     const settings& set = drawsettings();
     double w = set.strokewidth.load();
     uint64_t wbits;
     memcpy(&wbits, &w, sizeof wbits);
     charkey key{cursor, set.fontnumber.load(), wbits, 0, 0, 0, 0, width,
-                height, c->thickness,          0,     0, 0};
-    drawcached(*this, key, x, y, w, *c, [&](viewport at, int64_t cx, int64_t cy) {
-        at.smoothglyph(cx, cy, cursor, width, height);
-    });
+                height, c.thickness,           0,     0, 0};
+    drawcached(
+        *this, key, x, y, w, c,
+        [&](viewport at, int64_t cx, int64_t cy) { at.smoothglyph(cx, cy, cursor, width, height); },
+        only);
+}
+
+void viewport::cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
+                         bool smooth, cachereach& reach) const {
+    mybitmap* c = canvas();
+    if (!text || !c || c->empty() || redhorizontals || (!smooth && c->thickness >= 2)) return;
+    int32_t glyph = drawfont().findglyph(charcode(text));
+    if (glyph == noglyph) return;
+    if (smooth)
+        smoothcached(x, y, glyph, width, height, *c, &reach);
+    else
+        plaincached(x, y, glyph, width, height, *c, &reach);
 }
 
 void viewport::portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height) {

@@ -30,6 +30,13 @@ struct surface {
     const currentfont& drawfont() const { return font ? *font : builtinfont(); }
 };
 
+// A free character cache entry's least line end relative to its cell,
+// which tells the cells it can be moved to (see font/charcache.h).
+struct cachereach {
+    bool known = false;
+    int64_t minx = 0, miny = 0;
+};
+
 struct viewport {
     int32_t left = 0;
     int32_t top = 0;
@@ -63,6 +70,16 @@ struct viewport {
     // force is no font.
     void portchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     void portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
+    // Makes sure the character cache holds what portchar (smooth false) or
+    // portsmoothchar (smooth true) would replay for the character with its
+    // cell at (x, y), recording what is missing, and draws nothing: the
+    // canvas (its size and thickness) is only read, so several threads may
+    // do this at once for a canvas nothing draws on meanwhile. reach gets
+    // the free entry's least line end where there is one. Does nothing for
+    // characters those calls do not cache (and no error for a font that is
+    // no font).
+    void cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
+                   bool smooth, cachereach& reach) const;
     // Every character up to the terminating zero, a two-byte one advancing x
     // by width, a one-byte one by width / 2. Draws nothing unless the width
     // and the height (0: the width) are within mincell .. maxcell. A lead byte just
@@ -131,6 +148,14 @@ struct viewport {
     // pixels, drawn as strokeoutline draws it.
     void drawoutline(const outlinepoint* o, int32_t count, int64_t x, int64_t y, bool withcentre);
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
+    // The thin glyph at stream position glyph (portglyph) and the smooth
+    // one at cursor (smoothglyph) through the character cache on c; with
+    // only set, recorded into the cache where missing and not drawn (see
+    // cachechar).
+    void plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height,
+                     mybitmap& c, cachereach* only) const;
+    void smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height,
+                      mybitmap& c, cachereach* only) const;
     // The outlines of every stroke of the glyph at stream position cursor
     // (portsmoothchar without the lookup and the cache).
     void smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height);

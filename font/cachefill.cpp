@@ -1,0 +1,222 @@
+#include "font/cachefill.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "canvas/mybitmap.h"
+#include "font/charcache.h"
+#include "font/settings.h"
+
+namespace {
+
+// Below this many jobs the caller does them alone: waking a worker costs
+// more than a few look-ups.
+constexpr size_t fewjobs = 4;
+// Entries of a filler's table: codes by smooth or not by thickness 0 or 1.
+constexpr size_t tableentries = size_t(1) << 18;
+
+std::atomic<int32_t> threadlimit{0};
+
+// The workers, waiting for the jobs of one page at a time.
+class fillpool {
+  public:
+    static fillpool& get() {
+        static fillpool pool;
+        return pool;
+    }
+    // Calls work(i) for every i below n, on the caller and the workers
+    // (each i once), and meanwhile() on the caller as soon as the workers
+    // are woken; returns when every call has returned.
+    void run(size_t n, const std::function<void(size_t)>& work,
+             const std::function<void()>& meanwhile);
+
+  private:
+    fillpool();
+    ~fillpool();
+    void serve();
+    // Takes the next i until none is left.
+    void take(const std::function<void(size_t)>& work, size_t n) {
+        for (size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
+    }
+
+    // One page at a time (another caller meanwhile does its jobs alone).
+    std::mutex running;
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::vector<std::thread> workers;
+    // The page's jobs (under lock): the work, how many, its number, the
+    // workers that may join and the ones inside.
+    const std::function<void(size_t)>* work = nullptr;
+    size_t size = 0;
+    uint64_t number = 0;
+    int32_t allowed = 0, inside = 0;
+    bool open = false, stopping = false;
+    std::atomic<size_t> next{0};
+};
+
+fillpool::fillpool() {
+    unsigned cores = std::thread::hardware_concurrency();
+    int32_t n = int32_t(std::min<unsigned>(std::max(cores, 1u), unsigned(maxfillthreads))) - 1;
+    for (int32_t k = 0; k < n; k++) workers.emplace_back([this] { serve(); });
+}
+
+fillpool::~fillpool() {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : workers) t.join();
+}
+
+void fillpool::serve() {
+    std::unique_lock<std::mutex> hold(lock);
+    uint64_t seen = 0;
+    for (;;) {
+        wake.wait(hold, [&] { return stopping || (open && number != seen && inside < allowed); });
+        if (stopping) return;
+        seen = number;
+        inside++;
+        const std::function<void(size_t)>* w = work;
+        size_t n = size;
+        hold.unlock();
+        take(*w, n);
+        hold.lock();
+        if (--inside == 0) done.notify_all();
+    }
+}
+
+void fillpool::run(size_t n, const std::function<void(size_t)>& w,
+                   const std::function<void()>& meanwhile) {
+    int32_t limit = threadlimit.load();
+    size_t helpers = limit > 0 ? std::min(workers.size(), size_t(limit - 1)) : workers.size();
+    std::unique_lock<std::mutex> alone(running, std::try_to_lock);
+    if (helpers == 0 || n < 2 || !alone.owns_lock()) {
+        if (meanwhile) meanwhile();
+        for (size_t i = 0; i < n; i++) w(i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        work = &w;
+        size = n;
+        number++;
+        allowed = int32_t(helpers);
+        open = true;
+        next.store(0);
+    }
+    if (helpers == 1)
+        wake.notify_one();
+    else
+        wake.notify_all();
+    if (meanwhile) meanwhile();
+    take(w, n);
+    std::unique_lock<std::mutex> hold(lock);
+    open = false;
+    done.wait(hold, [&] { return inside == 0; });
+    work = nullptr;
+}
+
+}  // namespace
+
+void setfillthreads(int32_t n) {
+    threadlimit.store(std::clamp(n, 0, maxfillthreads));
+}
+
+void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
+                       int32_t height, const std::function<void()>& meanwhile) {
+    // meanwhile, when no worker took it: called on the way out.
+    std::function<void()> pending = meanwhile;
+    struct callpending {
+        std::function<void()>& f;
+        ~callpending() {
+            if (f) f();
+        }
+    } last{pending};
+    mybitmap* c = port.canvas();
+    if (page.empty() || !c || c->empty() || !charcacheusable(*port.on) || port.redhorizontals)
+        return;
+    if (!table) {
+        table.reset(static_cast<seen*>(calloc(tableentries, sizeof(seen))));
+        if (!table) return;
+    }
+    const settings& set = port.drawsettings();
+    findings now{charcachegeneration(), width, height, set.fontnumber.load(),
+                 set.strokewidth.load()};
+    auto restart = [&] {
+        memset(static_cast<void*>(table.get()), 0, tableentries * sizeof(seen));
+        epoch = pass = 1;
+    };
+    if (!(now == found)) {
+        found = now;
+        if (++epoch == 0) restart();
+    }
+    if (++pass == 0) restart();
+    // The jobs: every character not known to be held for its cell, once,
+    // but near the left or the top edge, where a character may need an
+    // entry of its own position.
+    jobs.clear();
+    for (const pagechar& p : page) {
+        if (p.thickness < 0 || p.thickness > 1) continue;
+        // The character's bytes (a lead byte has the high bit set).
+        uint8_t lead = uint8_t(p.text[0]);
+        uint32_t code = uint32_t(lead) << 8 | (lead & 0x80 ? uint8_t(p.text[1]) : 0);
+        uint32_t index = code | uint32_t(p.smooth) << 16 | uint32_t(p.thickness) << 17;
+        seen& s = table[index];
+        if (s.known == epoch && p.x + s.minx >= 0 && p.y + s.miny >= 0) continue;
+        bool edge = p.x < width || p.y < height;
+        if (s.queued == pass && !edge) continue;
+        s.queued = pass;
+        jobs.push_back({p, index, {}, s.known == epoch});
+    }
+    if (jobs.empty()) return;
+    // By thickness, and in each the characters whose free entry is held
+    // first: too near an edge for it, they most likely find their entry of
+    // the cell's position too (a look-up on the caller, no worker woken).
+    std::stable_sort(jobs.begin(), jobs.end(), [](const job& a, const job& b) {
+        return a.c.thickness != b.c.thickness ? a.c.thickness < b.c.thickness : a.held > b.held;
+    });
+    // A page whose characters do not all fit the cache empties it on the
+    // way: the jobs left are then not done (the draw records them in place).
+    uint64_t generation = now.generation;
+    int32_t thickness = c->thickness;
+    size_t from = 0;
+    for (int32_t t = 0; t <= 1; t++) {
+        size_t held = from, to = from;
+        while (held < jobs.size() && jobs[held].c.thickness == t && jobs[held].held) held++;
+        to = held;
+        while (to < jobs.size() && jobs[to].c.thickness == t) to++;
+        c->thickness = t;
+        std::function<void(size_t)> work = [&](size_t i) {
+            if (charcachegeneration() != generation) return;
+            job& j = jobs[i];
+            port.cachechar(j.c.x, j.c.y, j.c.text, width, height, j.c.smooth, j.reach);
+        };
+        for (size_t i = from; i < held; i++) work(i);
+        if (to - held < fewjobs) {
+            for (size_t i = held; i < to; i++) work(i);
+        } else {
+            fillpool::get().run(
+                to - held, [&](size_t i) { work(held + i); }, pending);
+            pending = nullptr;
+        }
+        from = to;
+    }
+    c->thickness = thickness;
+    if (charcachegeneration() != generation) {
+        found.generation = UINT64_MAX;  // what the table says is gone
+        return;
+    }
+    for (const job& j : jobs) {
+        if (!j.reach.known || j.reach.minx < -INT16_MAX || j.reach.miny < -INT16_MAX) continue;
+        seen& s = table[j.index];
+        s.known = epoch;
+        s.minx = int16_t(std::min<int64_t>(j.reach.minx, INT16_MAX));
+        s.miny = int16_t(std::min<int64_t>(j.reach.miny, INT16_MAX));
+    }
+}
