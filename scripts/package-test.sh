@@ -72,7 +72,13 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "the installed program showed no window"
-for _ in $(seq 100); do grep -q "quillarc: canvas 1280x" "$work/app.err" && break; sleep 0.1; done
+maximised() {
+    for _ in $(seq 100); do grep -q "quillarc: canvas 1280x" "$work/app.err" && return 0; sleep 0.1; done
+    return 1
+}
+# A window mapped while the window manager was still starting stays as it
+# is: ask again.
+maximised || { wmctrl -r '字符飞行程序' -b add,maximized_vert,maximized_horz || true; maximised; } || true
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not maximised"
