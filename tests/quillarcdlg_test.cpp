@@ -133,3 +133,33 @@ TEST(canvaslock, letsGoAroundModalDialogsAndTakesEveryLevelBack) {
     l.unlock();
     EXPECT_FALSE(l.heldhere());
 }
+
+TEST(canvaslock, tellsEveryTakingButNotReentry) {
+    // The hook sees every thread that takes the lock it did not hold, with
+    // the lock held, including the taking back after a modal dialog.
+    canvaslock l;
+    struct seen {
+        canvaslock* l;
+        int times = 0;
+        bool held = true;
+    } s{&l};
+    l.ontaken(
+        [](void* d) {
+            seen& s = *static_cast<seen*>(d);
+            s.times++;
+            s.held = s.held && s.l->heldhere();
+        },
+        &s);
+    {
+        holdcanvas outer(l);
+        holdcanvas inner(l);
+        EXPECT_EQ(s.times, 1);
+        {
+            releasecanvas let(l);
+            std::thread([&] { holdcanvas hold(l); }).join();
+            EXPECT_EQ(s.times, 2);
+        }
+        EXPECT_EQ(s.times, 3);
+    }
+    EXPECT_TRUE(s.held);
+}
