@@ -180,6 +180,11 @@ uint32_t* gtkcanvasstore::allocate(int32_t w, int32_t h) {
 }
 
 void gtkcanvasstore::drop(image& im) {
+    // A parked picture that goes away needs no waking.
+    if (parking.parked() && im.pixels == parkedpixels) {
+        parking.discard();
+        parkedpixels = nullptr;
+    }
     if (!im.pixmap) {
         cairo_surface_destroy(im.surface);
         return;
@@ -237,4 +242,22 @@ bool gtkcanvasstore::inpixmap(const uint32_t* p) const {
     for (const image& im : images)
         if (im.pixels == p) return im.pixmap != 0;
     return false;
+}
+
+bool gtkcanvasstore::park(const uint32_t* p) {
+    if (parking.parked()) return false;
+    for (image& im : images) {
+        if (im.pixels != p || !im.pixmap) continue;
+        size_t n = size_t(cairo_xlib_surface_get_width(im.surface)) *
+                   size_t(cairo_xlib_surface_get_height(im.surface));
+        if (!parking.park(im.pixels, n)) return false;
+        parkedpixels = im.pixels;
+        return true;
+    }
+    return false;
+}
+
+bool gtkcanvasstore::wake() {
+    parkedpixels = nullptr;
+    return parking.wake();
 }

@@ -10,7 +10,9 @@
 // X11 a shared-memory image that the server copies from).
 //
 // allocate, release and paint run on the UI thread: the canvas is resized
-// there, and paints happen there.
+// there, and paints happen there. A shared-memory pixmap can be put away
+// while the program is idle (park) and brought back (wake) on any thread;
+// the canvas lock serialises these with every other use of the pictures.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/canvaspark.h"
 #include "canvas/mybitmap.h"
 
 struct gtkcanvasstore : pixelstore {
@@ -49,6 +52,19 @@ struct gtkcanvasstore : pixelstore {
     void waitread(const uint32_t* p);
     // Whether the picture whose pixels start at p is a shared-memory pixmap.
     bool inpixmap(const uint32_t* p) const;
+    // Puts the shared-memory pixmap whose pixels start at p away: its pixels
+    // packed in our memory, its pages given back. Its pixels, and the
+    // display's pixmap over them, read as zeros until wake: only a picture
+    // the display has read (waitread) may be parked, and nothing may read or
+    // show it before wake. False (nothing changed) for any other picture or
+    // when one is parked already.
+    bool park(const uint32_t* p);
+    // Brings a parked picture back; nothing when none is parked. False when
+    // the picture could not be restored (it is then white).
+    bool wake();
+    bool parked() const { return parking.parked(); }
+    // The size of the parked picture's packed copy.
+    size_t parkedbytes() const { return parking.packedbytes(); }
 
     // Memory of a shared-memory segment, attached here.
     struct segment {
@@ -72,6 +88,9 @@ struct gtkcanvasstore : pixelstore {
     std::thread preparing;
     segment prepared;
     int32_t preparedwidth = 0, preparedheight = 0;
+    // The parked picture, if any.
+    canvaspark parking;
+    const uint32_t* parkedpixels = nullptr;
 
     bool makepixmap(image& im, int32_t w, int32_t h);
     void drop(image& im);

@@ -31,6 +31,18 @@ constexpr const char* windowtitle = "字符飞行程序";
 constexpr const char* aboutentry = "关于 quillarc(_A)...";
 constexpr const char* exportentry = "导出动画(_E)…";
 
+// How long the canvas goes unused (no input, no flight, no paint) before
+// its picture is put away and its memory given back. A person who pauses
+// in the middle of typing mostly pauses for less; one who has stopped
+// reading or typing pays the bringing back (tens of milliseconds) once, on
+// the next key or mouse movement.
+constexpr std::chrono::milliseconds idlepark{2000};
+
+// Set while this thread paints the window or puts the canvas away: its
+// taking of the canvas lock neither changes the picture nor counts as use.
+thread_local bool painting = false;
+thread_local bool parking = false;
+
 struct gtkshell;
 
 // The platform services on the GTK desktop.
@@ -74,6 +86,12 @@ struct gtkshell {
     std::chrono::steady_clock::time_point mainstart = std::chrono::steady_clock::now();
     // A redraw is queued and has not run yet (set from any thread).
     std::atomic<bool> redrawqueued{false};
+    // Someone has taken the canvas lock (and may have drawn) since the last
+    // paint; the periodic repaint asks for a paint only then.
+    std::atomic<bool> changed{true};
+    // When the canvas lock was last taken, other than to put the canvas away
+    // (steady clock, nanoseconds).
+    std::atomic<int64_t> lastuse{0};
     // Where the canvas is not in the store: the image the canvas is copied
     // into for a paint, made like the store's and kept while the size stays.
     cairo_surface_t* shown = nullptr;
@@ -101,6 +119,9 @@ struct gtkshell {
         fprintf(stderr, "quillarc: %s at %.1f ms\n", what, ms);
     }
     void queueredraw();
+    // Puts the canvas away when it has gone unused for idlepark and the
+    // display has read its last paint.
+    void parkifidle();
     // A paint has handed the window its frame (the display shows it once it
     // has read it).
     void framehanded() {
@@ -126,6 +147,43 @@ gboolean redrawnow(gpointer data) {
 
 void gtkshell::queueredraw() {
     if (!redrawqueued.exchange(true)) g_idle_add(redrawnow, this);
+}
+
+int64_t nowns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs whenever a thread takes the canvas lock: every use of the canvas
+// (input, timers, the flight's threads, paints, resizes) starts here, so a
+// parked canvas is always brought back before anybody reads or draws it.
+void canvastaken(void* data) {
+    gtkshell& shell = shellof(data);
+    if (shell.store.parked()) {
+        bool whole = shell.store.wake();
+        shell.tracestep(whole ? "canvas woken" : "canvas woken white");
+        // The display's copy has to be painted again.
+        shell.changed = true;
+    }
+    if (parking) return;
+    shell.lastuse = nowns();
+    if (!painting) shell.changed = true;
+}
+
+void gtkshell::parkifidle() {
+    if (!dialog || store.parked() || redrawqueued ||
+        nowns() - lastuse < std::chrono::nanoseconds(idlepark).count())
+        return;
+    parking = true;
+    {
+        holdcanvas hold(dialog->window.lock);
+        // Every paint has waited for the display's read of it (waitread), so
+        // the server holds no request that still reads the pixmap.
+        if (!changed && !redrawqueued && store.park(dialog->window.canvas.pixels.get()) && trace)
+            fprintf(stderr, "quillarc: canvas parked, %zu bytes packed\n", store.parkedbytes());
+    }
+    parking = false;
 }
 
 // File dialog filters: text files and all files.
@@ -176,7 +234,11 @@ void gtkplatform::present(const uint32_t*, int32_t, int32_t) {
 }
 
 void gtkplatform::requestrepaint() {
-    shell.queueredraw();
+    // Unchanged, the window shows the canvas already.
+    if (shell.changed)
+        shell.queueredraw();
+    else
+        shell.parkifidle();
 }
 
 reply gtkplatform::ask(const std::string& question) {
@@ -401,7 +463,10 @@ void makeshown(cairo_surface_t*& shown, GtkWidget* widget, int32_t w, int32_t h)
 gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     gtkshell& shell = shellof(data);
     if (!shell.ready()) return FALSE;
+    painting = true;
     shell.dialog->window.paint([&](const uint32_t* screen, int32_t w, int32_t h) {
+        // Drawing from here on is shown by a later paint.
+        shell.changed = false;
         // The canvas is the store's picture: nothing to copy.
         if (shell.store.paint(cr, screen)) {
             shell.framehanded();
@@ -432,6 +497,7 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         cairo_surface_destroy(s);
         shell.framehanded();
     });
+    painting = false;
     return TRUE;
 }
 
@@ -613,6 +679,7 @@ int main(int argc, char** argv) {
     setlocale(LC_NUMERIC, "C");
 
     shell.dialog = std::make_unique<CquillarcDlg>(&shell.desktop);
+    shell.dialog->window.lock.ontaken(canvastaken, &shell);
     shell.tracestep("program objects built");
 
     GtkWidget* mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
