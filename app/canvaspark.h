@@ -8,8 +8,16 @@
 // access to the pixels (the canvas lock).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+// How long the window's canvas goes unused (no input, no flight, no paint)
+// before its picture is parked. A person who pauses in the middle of typing
+// mostly pauses for less; one who has stopped to read or think pays the
+// bringing back (tens of milliseconds) once, on the next key or mouse
+// movement.
+constexpr std::chrono::milliseconds idlepark{2000};
 
 class canvaspark {
   public:

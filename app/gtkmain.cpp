@@ -31,13 +31,6 @@ constexpr const char* windowtitle = "字符飞行程序";
 constexpr const char* aboutentry = "关于 quillarc(_A)...";
 constexpr const char* exportentry = "导出动画(_E)…";
 
-// How long the canvas goes unused (no input, no flight, no paint) before
-// its picture is put away and its memory given back. A person who pauses
-// in the middle of typing mostly pauses for less; one who has stopped
-// reading or typing pays the bringing back (tens of milliseconds) once, on
-// the next key or mouse movement.
-constexpr std::chrono::milliseconds idlepark{2000};
-
 // Set while this thread paints the window or puts the canvas away: its
 // taking of the canvas lock neither changes the picture nor counts as use.
 thread_local bool painting = false;
@@ -98,6 +91,9 @@ struct gtkshell {
     bool firstframe = true;
     // No paint of the store's picture has waited for the display yet.
     bool firstread = true;
+    // With the trace: the next paint is the first after a wake (its wait
+    // for the display's read is reported).
+    bool pendingwakeread = false;
     // Smooth scroll deltas not yet summed to a whole notch.
     double pendingscroll = 0;
     // The timer that starts without the maximised size, or 0.
@@ -161,8 +157,15 @@ int64_t nowns() {
 void canvastaken(void* data) {
     gtkshell& shell = shellof(data);
     if (shell.store.parked()) {
+        auto start = std::chrono::steady_clock::now();
         bool whole = shell.store.wake();
-        shell.tracestep(whole ? "canvas woken" : "canvas woken white");
+        if (shell.trace) {
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            fprintf(stderr, "quillarc: canvas woken%s in %.1f ms\n", whole ? "" : " white", ms);
+            shell.pendingwakeread = true;
+        }
         // The display's copy has to be painted again.
         shell.changed = true;
     }
@@ -470,8 +473,14 @@ gboolean ondraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         // The canvas is the store's picture: nothing to copy.
         if (shell.store.paint(cr, screen)) {
             shell.framehanded();
+            auto start = std::chrono::steady_clock::now();
             shell.store.waitread(screen);
             if (std::exchange(shell.firstread, false)) shell.tracestep("first frame read");
+            if (std::exchange(shell.pendingwakeread, false))
+                fprintf(stderr, "quillarc: first paint after waking read in %.1f ms\n",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  start)
+                            .count());
             return;
         }
         cairo_surface_t*& shown = shell.shown;

@@ -1,8 +1,11 @@
 // Start of the program to its first shown frame, under Xvfb with openbox:
 // from the fork of quillarc to the moment its first paint of the laid-out
 // canvas has been handed to the window (its trace line). Also the resident
-// memory of the program once it has shown its first frame and settled
-// (VmRSS, MiB, counter "idle_rss_mib"), the fastest and the median start
+// memory of the program once it has shown its first frame and stayed idle
+// (VmRSS, MiB): "idle_rss_mib" after the window's idle delay (idlepark, when
+// quillarc parks its canvas) and a margin, "settled_rss_mib" 300 ms after
+// the first frame, both from the first few starts only (the wait is long);
+// the fastest and the median start
 // (counters "min_ms", "median_ms"), and the program's own trace of its
 // start-up steps (milliseconds since main began, counters "at_...").
 // "startup_emptywindow" times the peer the same way in the same run: an
@@ -10,6 +13,10 @@
 // (bench/emptywindow.cpp, built beside quillarc);
 // "startup_emptywindow_latin" the same window with a Latin title, which
 // loads no CJK font (the peer of earlier runs).
+//
+// "canvas_park" and "canvas_wake": putting away and bringing back a full
+// 1920 x 1034 window of the program showing a page of text, in a SysV
+// segment as the window's canvas is (counter "packed_kib": the packed copy).
 //
 // "canvas_refill": what giving an idle canvas's pages back would cost on
 // waking: a 1920 x 1080 picture in shared memory (as the window's canvas
@@ -19,7 +26,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +38,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/canvaspark.h"
+#include "app/headless.h"
+#include "app/quillarcdlg.h"
+#include "editor/editview.h"
 #include "procstatus.h"
 
 namespace {
@@ -102,6 +116,10 @@ std::string program(const char* name) {
     return d + "/" + name;
 }
 
+// Starts whose idle memory is sampled, and the margin after the idle delay.
+constexpr int memorystarts = 3;
+constexpr auto idlemargin = std::chrono::milliseconds(1000);
+
 void startup(benchmark::State& state, const char* name, const char* option = nullptr) {
     static display d;
     std::string prog = program(name);
@@ -110,7 +128,8 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
         return;
     }
     setenv("QUILLARC_TRACE", "1", 1);
-    double rss = 0;
+    double rss = 0, settled = 0;
+    int sampled = 0;
     std::vector<double> times;
     for (auto _ : state) {
         int fds[2];
@@ -134,7 +153,12 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
         }
         // Settle, then the resident memory of the idle program.
         usleep(300000);
-        long kb = statusfield(p, "VmRSS:");
+        if (sampled < memorystarts && ms >= 0) {
+            settled += statusfield(p, "VmRSS:") / 1024.0;
+            std::this_thread::sleep_for(idlepark + idlemargin - std::chrono::milliseconds(300));
+            rss += statusfield(p, "VmRSS:") / 1024.0;
+            sampled++;
+        }
         kill(p, SIGKILL);
         waitpid(p, nullptr, 0);
         close(fds[0]);
@@ -144,13 +168,15 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
         }
         state.SetIterationTime(ms / 1000.0);
         times.push_back(ms);
-        rss += kb / 1024.0;
         // Steps traced after the shown frame are not waited for.
         seen.resize(std::min(seen.size(), seen.find("first frame shown")));
         addsteps(state, seen, double(state.max_iterations));
         usleep(200000);
     }
-    state.counters["idle_rss_mib"] = rss / double(state.max_iterations);
+    if (sampled) {
+        state.counters["idle_rss_mib"] = rss / sampled;
+        state.counters["settled_rss_mib"] = settled / sampled;
+    }
     // On a shared machine single starts swing widely: the fastest and the
     // middle start tell more than the mean.
     if (!times.empty()) {
@@ -159,6 +185,82 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
         state.counters["median_ms"] = times[times.size() / 2];
     }
 }
+// A full window of the program with a page of mixed text (hanzi of GB2312's
+// common rows, Latin words, line breaks) in its editor.
+std::vector<uint32_t> textpage() {
+    constexpr int32_t w = 1920, h = 1034;
+    headlessplatform plat;
+    CquillarcDlg dialog{&plat};
+    dialog.oninitdialog(w, h);
+    plat.settle();
+    std::string t;
+    uint32_t seed = 17;
+    while (t.size() < 12000) {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t r = seed >> 8;
+        if (r % 6 == 0)
+            t += r % 12 == 0 ? "stroke font " : "2026\r\n";
+        else {
+            t += char(0xB0 + (r >> 4) % 40);
+            t += char(0xA1 + (r >> 12) % 94);
+        }
+    }
+    editview& e = *dialog.window.editor;
+    memcpy(e.text.get(), t.data(), t.size());
+    e.length = int32_t(t.size());
+    e.text[e.length] = 0;
+    e.layout();
+    e.locate(0);
+    e.firstline = 0;
+    e.draw();
+    const mybitmap& c = dialog.window.canvas;
+    std::vector<uint32_t> page(c.pixels.get(), c.pixels.get() + size_t(c.width) * size_t(c.height));
+    plat.shutdown();
+    return page;
+}
+
+void canvaspage(benchmark::State& state, bool waking) {
+    static const std::vector<uint32_t> page = textpage();
+    size_t bytes = page.size() * 4;
+    int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* a = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    if (a == reinterpret_cast<void*>(-1)) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    auto* pixels = static_cast<uint32_t*>(a);
+    canvaspark park;
+    size_t packed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memcpy(pixels, page.data(), bytes);
+        if (waking && !park.park(pixels, page.size())) {
+            state.SkipWithError("not parked");
+            break;
+        }
+        state.ResumeTiming();
+        if (waking) {
+            packed = park.packedbytes();
+            park.wake();
+        } else {
+            if (!park.park(pixels, page.size())) {
+                state.SkipWithError("not parked");
+                break;
+            }
+            state.PauseTiming();
+            packed = park.packedbytes();
+            park.discard();
+            state.ResumeTiming();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["packed_kib"] = double(packed) / 1024.0;
+    shmdt(a);
+}
+BENCHMARK_CAPTURE(canvaspage, park, false)->Name("canvas_park")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(canvaspage, wake, true)->Name("canvas_wake")->Unit(benchmark::kMillisecond);
+
 enum class refill { removed, removedpopulated, resident };
 
 void canvasrefill(benchmark::State& state, refill how) {

@@ -38,10 +38,9 @@ E2E_PIDS+=($over)
 e2e_until 50 xdotool search --name '^xmessage$' || e2e_fail "no window over the canvas"
 sleep 0.5
 kill "$over"
-e2e_until 50 bash -c "[ \$(grep -c 'quillarc: canvas woken' '$E2E_DIR/app.err') -gt $before ]" ||
-    e2e_fail "the canvas was not brought back for the uncovered window"
-xdotool windowactivate "$(e2e_window)" 2>/dev/null || true
+e2e_until 50 bash -c "! xdotool search --name '^xmessage\$'" || e2e_fail "the window over the canvas stays"
 e2e_check exposed
+[ "$(wakes)" -gt "$before" ] || e2e_fail "the canvas was not brought back for the uncovered window"
 
 # Parked again, then typed into: the keys find the picture as it was.
 parked 2
