@@ -13,11 +13,13 @@
 #include <cstdint>
 
 // How long the window's canvas goes unused (no input, no flight, no paint)
-// before its picture is parked. A person who pauses in the middle of typing
-// mostly pauses for less; one who has stopped to read or think pays the
-// bringing back (tens of milliseconds) once, on the next key or mouse
-// movement.
-constexpr std::chrono::milliseconds idlepark{2000};
+// before its picture is parked. Bringing it back costs the next key or
+// mouse movement a few milliseconds on a desktop machine and up to a
+// hundred on a virtual one, where every page the program and the display
+// server fault in again is slow: so not after the short pauses of someone
+// typing or reading the last line, but once the program has plainly been
+// left alone.
+constexpr std::chrono::milliseconds idlepark{5000};
 
 class canvaspark {
   public:

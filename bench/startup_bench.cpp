@@ -117,7 +117,7 @@ std::string program(const char* name) {
 }
 
 // Starts whose idle memory is sampled, and the margin after the idle delay.
-constexpr int memorystarts = 3;
+constexpr int memorystarts = 2;
 constexpr auto idlemargin = std::chrono::milliseconds(1000);
 
 void startup(benchmark::State& state, const char* name, const char* option = nullptr) {

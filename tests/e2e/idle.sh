@@ -13,7 +13,7 @@ parks() { grep -c "quillarc: canvas parked" "$E2E_DIR/app.err" || true; }
 wakes() { grep -c "quillarc: canvas woken" "$E2E_DIR/app.err" || true; }
 # Waits until the program has parked its canvas $1 times.
 parked() {
-    e2e_until 100 bash -c "[ \$(grep -c 'quillarc: canvas parked' '$E2E_DIR/app.err') -ge $1 ]" ||
+    e2e_until 150 bash -c "[ \$(grep -c 'quillarc: canvas parked' '$E2E_DIR/app.err') -ge $1 ]" ||
         e2e_fail "the canvas was not parked when idle (time $1)"
 }
 
