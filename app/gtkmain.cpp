@@ -156,6 +156,8 @@ int64_t nowns() {
 // parked canvas is always brought back before anybody reads or draws it.
 void canvastaken(void* data) {
     gtkshell& shell = shellof(data);
+    // The check for idleness reads no pixels.
+    if (parking) return;
     if (shell.store.parked()) {
         auto start = std::chrono::steady_clock::now();
         bool whole = shell.store.wake();
@@ -169,13 +171,12 @@ void canvastaken(void* data) {
         // The display's copy has to be painted again.
         shell.changed = true;
     }
-    if (parking) return;
     shell.lastuse = nowns();
     if (!painting) shell.changed = true;
 }
 
 void gtkshell::parkifidle() {
-    if (!dialog || store.parked() || redrawqueued ||
+    if (!dialog || changed || redrawqueued ||
         nowns() - lastuse < std::chrono::nanoseconds(idlepark).count())
         return;
     parking = true;
@@ -183,7 +184,8 @@ void gtkshell::parkifidle() {
         holdcanvas hold(dialog->window.lock);
         // Every paint has waited for the display's read of it (waitread), so
         // the server holds no request that still reads the pixmap.
-        if (!changed && !redrawqueued && store.park(dialog->window.canvas.pixels.get()) && trace)
+        if (!store.parked() && !changed && !redrawqueued &&
+            store.park(dialog->window.canvas.pixels.get()) && trace)
             fprintf(stderr, "quillarc: canvas parked, %zu bytes packed\n", store.parkedbytes());
     }
     parking = false;

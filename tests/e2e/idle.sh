@@ -23,6 +23,9 @@ awake=$(shmem)
 canvaskb=$((CANVAS_W * CANVAS_H * 4 / 1024))
 [ "$awake" -ge "$canvaskb" ] || e2e_fail "only $awake kB shared memory resident with the canvas in use"
 parked 1
+# Left alone, it stays parked.
+sleep 1
+[ "$(wakes)" = 0 ] || e2e_fail "the canvas was brought back with nobody using it"
 asleep=$(shmem)
 [ "$asleep" -lt $((canvaskb / 4)) ] ||
     e2e_fail "$asleep kB shared memory resident while parked (canvas $canvaskb kB)"
