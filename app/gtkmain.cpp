@@ -161,11 +161,13 @@ void canvastaken(void* data) {
     if (shell.store.parked()) {
         auto start = std::chrono::steady_clock::now();
         bool whole = shell.store.wake();
+        // Traced as "woke the canvas": lines that begin "canvas" tell the
+        // canvas's place.
         if (shell.trace) {
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
-            fprintf(stderr, "quillarc: canvas woken%s in %.1f ms\n", whole ? "" : " white", ms);
+            fprintf(stderr, "quillarc: woke the canvas%s in %.1f ms\n", whole ? "" : " white", ms);
             shell.pendingwakeread = true;
         }
         // The display's copy has to be painted again.
@@ -186,7 +188,7 @@ void gtkshell::parkifidle() {
         // the server holds no request that still reads the pixmap.
         if (!store.parked() && !changed && !redrawqueued &&
             store.park(dialog->window.canvas.pixels.get()) && trace)
-            fprintf(stderr, "quillarc: canvas parked, %zu bytes packed\n", store.parkedbytes());
+            fprintf(stderr, "quillarc: parked the canvas, %zu bytes packed\n", store.parkedbytes());
     }
     parking = false;
 }

@@ -9,11 +9,10 @@ e2e_start 1280 800
 
 # Shared memory resident in the program, in kB.
 shmem() { awk "/^RssShmem:/ {print \$2}" "/proc/$E2E_APP/status"; }
-parks() { grep -c "quillarc: canvas parked" "$E2E_DIR/app.err" || true; }
-wakes() { grep -c "quillarc: canvas woken" "$E2E_DIR/app.err" || true; }
+wakes() { grep -c "quillarc: woke the canvas" "$E2E_DIR/app.err" || true; }
 # Waits until the program has parked its canvas $1 times.
 parked() {
-    e2e_until 150 bash -c "[ \$(grep -c 'quillarc: canvas parked' '$E2E_DIR/app.err') -ge $1 ]" ||
+    e2e_until 150 bash -c "[ \$(grep -c 'quillarc: parked the canvas' '$E2E_DIR/app.err') -ge $1 ]" ||
         e2e_fail "the canvas was not parked when idle (time $1)"
 }
 
