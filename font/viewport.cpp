@@ -362,6 +362,12 @@ void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) 
             return;
         }
         uint32_t pen = c->pencolour;
+        if (!recording && y0 == y1) {
+            // A row: the union of the dashes of x0 .. x1 is one span (a
+            // pixel plotted again changes nothing), clipped as they are.
+            putspan(*c, t + y0, l + std::min(x0, x1) - 1, l + std::max(x0, x1) + 1, pen);
+            return;
+        }
         linewalk::walk(
             x0, y0, x1, y1, -l - 1, w - l + 1, -t - 1, h - t + 1,
             [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x - 1, l + x + 1, pen); });
