@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include "canvas/mybitmap.h"
 #include "font/charcache.h"
+#include "font/font.h"
+#include "font/outline.h"
 #include "font/settings.h"
 
 namespace {
@@ -21,6 +24,25 @@ constexpr size_t fewjobs = 4;
 constexpr size_t tableentries = size_t(1) << 18;
 
 std::atomic<int32_t> threadlimit{0};
+
+// About how long recording the glyph at stream position glyph takes, in
+// arbitrary units, for ordering a page's jobs longest first: the lines of
+// its outlines (ten a stroke segment, an outline for every 2 pixels of the
+// pen) and the pixels they walk (the strokes' length, twice for the two
+// sides of each outline).
+double recordingcost(const currentfont& font, int32_t glyph, int32_t width, int32_t height,
+                     bool smooth, double pen) {
+    int64_t segments = 0, units = 0;
+    font.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+        segments++;
+        units += std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    });
+    double scale = double(std::max(std::abs(width), std::abs(height))) * fontscale;
+    if (!smooth) return double(segments) * 4 + double(units) * scale;
+    double outlines = std::clamp(std::floor((pen - 1) / 2), 0.0, double(maxoutlinesperstroke));
+    if (!(outlines >= 0)) outlines = 0;
+    return (outlines + 1) * (double(segments) * 40 + 2 * double(units) * scale);
+}
 
 // The workers, waiting for the jobs of one page at a time.
 class fillpool {
@@ -172,14 +194,27 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
         bool edge = p.x < width || p.y < height;
         if (s.queued == pass && !edge) continue;
         s.queued = pass;
-        jobs.push_back({p, index, {}, s.known == epoch});
+        jobs.push_back({p, index, {}, s.known == epoch, 0});
     }
     if (jobs.empty()) return;
+    // The longest recordings first, so that the threads end together.
+    const currentfont& font = port.drawfont();
+    double pen = set.strokewidth.load();
+    if (jobs.size() >= fewjobs && font.glyphcount > 0)
+        for (job& j : jobs) {
+            if (j.held) continue;
+            int32_t glyph = font.findglyph(charcode(j.c.text));
+            if (glyph != noglyph)
+                j.cost = recordingcost(font, glyph, width, height, j.c.smooth, pen);
+        }
     // By thickness, and in each the characters whose free entry is held
     // first: too near an edge for it, they most likely find their entry of
     // the cell's position too (a look-up on the caller, no worker woken).
+    // Then the longest first.
     std::stable_sort(jobs.begin(), jobs.end(), [](const job& a, const job& b) {
-        return a.c.thickness != b.c.thickness ? a.c.thickness < b.c.thickness : a.held > b.held;
+        if (a.c.thickness != b.c.thickness) return a.c.thickness < b.c.thickness;
+        if (a.held != b.held) return a.held > b.held;
+        return a.cost > b.cost;
     });
     // A page whose characters do not all fit the cache empties it on the
     // way: the jobs left are then not done (the draw records them in place).

@@ -74,7 +74,8 @@ class cachefiller {
         pagechar c;
         uint32_t index;
         cachereach reach;
-        bool held;  // its free entry was found held (the cell too near an edge for it)
+        bool held;    // its free entry was found held (the cell too near an edge for it)
+        double cost;  // about how long its recording takes (more: longer)
     };
     std::vector<job> jobs;
 };

@@ -61,6 +61,17 @@ inline uint32_t setbits(const maskbyte* p) {
 #endif
 }
 
+// Clears the n <= 16 bytes at p.
+inline void clearblock(maskbyte* p, int32_t n) {
+#ifdef __SSE2__
+    if (n == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
+        return;
+    }
+#endif
+    memset(static_cast<void*>(p), 0, size_t(n));
+}
+
 std::mutex cachelock;
 std::unordered_map<charkey, cachedchar, charkeyhash> cache;
 int64_t cachedspans = 0;
@@ -106,15 +117,18 @@ std::vector<pixelspan> pixelrecorder::finish() {
     spans.clear();
     for (int32_t y = ylo; y <= yhi && xlo <= xhi; y++) {
         maskbyte* m = mask.get() + size_t(y) * size_t(width);
-        // Sixteen bytes at a time as bits, 1 where set; the bytes from xhi + 1
-        // on are left out (the mask's slack keeps the last read inside it).
-        // A run open at the end of one block goes on into the next.
+        // Sixteen bytes at a time as bits, 1 where set, each block cleared
+        // for the next character once read; the bytes from xhi + 1 on are
+        // left out (the mask's slack keeps the last read inside it; they
+        // may be the next row's). A run open at the end of one block goes
+        // on into the next.
         int32_t start = 0;
         bool open = false;
         for (int32_t x = xlo; x <= xhi; x += 16) {
             uint32_t set = setbits(m + x);
             uint32_t valid = xhi - x < 15 ? (uint32_t(1) << (xhi - x + 1)) - 1 : 0xFFFFu;
             set &= valid;
+            clearblock(m + x, std::min(xhi - x + 1, 16));
             for (int32_t at = 0;;) {
                 if (!open) {
                     uint32_t ones = set & (0xFFFFu << at);
@@ -132,8 +146,6 @@ std::vector<pixelspan> pixelrecorder::finish() {
             }
         }
         if (open) spans.push_back({y, start, xhi});
-        // The row cleared for the next character at once, not run by run.
-        memset(static_cast<void*>(m + xlo), 0, size_t(xhi + 1 - xlo));
     }
     xlo = width;
     xhi = -1;

@@ -125,6 +125,9 @@ struct pixelrecorder {
     void addline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r);
     // The same without touching the box (the caller keeps it).
     void walkline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r);
+    // walkline for a widening R known where it is compiled (R < 0: wide).
+    template <int32_t R>
+    void walkwidened(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t wide = 0);
     // The recorded pixels as spans, row by row, left to right; clears the
     // mask for the next character.
     std::vector<pixelspan> finish();
@@ -143,10 +146,22 @@ inline void pixelrecorder::addline(int32_t x0, int32_t y0, int32_t x1, int32_t y
 inline __attribute__((always_inline)) void pixelrecorder::walkline(int32_t x0, int32_t y0,
                                                                    int32_t x1, int32_t y1,
                                                                    int32_t r) {
+    if (r == 0)
+        walkwidened<0>(x0, y0, x1, y1);
+    else if (r == 1)
+        walkwidened<1>(x0, y0, x1, y1);
+    else
+        walkwidened<-1>(x0, y0, x1, y1, r);
+}
+
+template <int32_t R>
+inline __attribute__((always_inline)) void pixelrecorder::walkwidened(int32_t x0, int32_t y0,
+                                                                      int32_t x1, int32_t y1,
+                                                                      int32_t wide) {
     // The recurrence of linewalk::walkall on a pointer into the mask: a
     // major step moves it by smaj, a minor step by smin as well. A run of
-    // points on one row widened by r is the union of the points widened by
-    // r, so every point is widened on its own.
+    // points on one row widened by r (R, or wide when R < 0) is the union
+    // of the points widened by r, so every point is widened on its own.
     int32_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
     int32_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
     ptrdiff_t sx = x1 >= x0 ? 1 : -1;
@@ -155,13 +170,13 @@ inline __attribute__((always_inline)) void pixelrecorder::walkline(int32_t x0, i
     int32_t amaj = xmajor ? adx : ady, amin = xmajor ? ady : adx;
     ptrdiff_t smaj = xmajor ? sx : sy, smin = xmajor ? sy : sx;
     maskbyte* p = mask.get() + ptrdiff_t(y0) * width + x0;
-    auto put = [r](maskbyte* q) {
-        if (r == 0) {
+    auto put = [wide](maskbyte* q) {
+        if (R == 0) {
             q[0] = maskbyte::set;
-        } else if (r == 1) {
+        } else if (R == 1) {
             q[-1] = q[0] = q[1] = maskbyte::set;
         } else {
-            memset(static_cast<void*>(q - r), 1, size_t(2 * r + 1));
+            memset(static_cast<void*>(q - wide), 1, size_t(2 * wide + 1));
         }
     };
     if (amaj <= 2) {
@@ -175,8 +190,9 @@ inline __attribute__((always_inline)) void pixelrecorder::walkline(int32_t x0, i
     }
     // n points from q on, major steps only: one span on a row, a dash a
     // row on a column.
-    auto run = [&](maskbyte* q, int32_t n) {
+    auto run = [xmajor, sx, smaj, wide, put](maskbyte* q, int32_t n) {
         if (xmajor) {
+            int32_t r = R >= 0 ? R : wide;
             maskbyte* row = sx < 0 ? q - (n - 1) : q;
             memset(static_cast<void*>(row - r), 1, size_t(n - 1 + 2 * r + 1));
         } else {

@@ -362,6 +362,12 @@ void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) 
             return;
         }
         uint32_t pen = c->pencolour;
+        if (!recording && y0 == y1) {
+            // A row: the union of the dashes of x0 .. x1 is one span (a
+            // pixel plotted again changes nothing), clipped as they are.
+            putspan(*c, t + y0, l + std::min(x0, x1) - 1, l + std::max(x0, x1) + 1, pen);
+            return;
+        }
         linewalk::walk(
             x0, y0, x1, y1, -l - 1, w - l + 1, -t - 1, h - t + 1,
             [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x - 1, l + x + 1, pen); });
@@ -696,21 +702,32 @@ bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, 
     for (int32_t dy = -2; dy <= 2; dy++)
         for (int32_t dx = -2; dx <= 2; dx++) middle[(dy + 2) * 5 + dx + 2] = (dy / 2) * w + dx / 2;
     auto dash = [](maskbyte* q) { q[-1] = q[0] = q[1] = maskbyte::set; };
-    maskbyte* a = base + py[0] * w + px[0];
-    for (int32_t k = 1, phase = 1; k < count; k++, phase = phase == 10 ? 1 : phase + 1) {
-        maskbyte* b = base + py[2 * k] * w + px[2 * k];
-        if (phase != 1 || withcentre) {
-            int32_t dx = px[2 * k] - px[2 * (k - 1)], dy = py[2 * k] - py[2 * (k - 1)];
-            if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
-                if (k == 1 || (phase == 2 && !withcentre)) dash(a);
-                dash(a + middle[(dy + 2) * 5 + dx + 2]);
-                dash(b);
-            } else {
-                r.walkline(int32_t(l + px[2 * (k - 1)]), int32_t(t + py[2 * (k - 1)]),
-                           int32_t(l + px[2 * k]), int32_t(t + py[2 * k]), 1);
-            }
+    // Line k, from point k - 1 to point k; firstend: its first end drawn
+    // too (the line before it is not).
+    auto line = [&](int32_t k, bool firstend) __attribute__((always_inline)) {
+        int32_t x0 = px[2 * (k - 1)], y0 = py[2 * (k - 1)], x1 = px[2 * k], y1 = py[2 * k];
+        int32_t dx = x1 - x0, dy = y1 - y0;
+        if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
+            maskbyte* a = base + y0 * w + x0;
+            if (firstend) dash(a);
+            dash(a + middle[(dy + 2) * 5 + dx + 2]);
+            dash(a + dy * w + dx);
+        } else {
+            r.walkline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1), 1);
         }
-        a = b;
+    };
+    // Segment by segment: lines k .. k + 9 of one, line k along the centre
+    // (left out without the centre lines, and then the next line draws its
+    // first end).
+    int32_t k = 1;
+    for (; k + 9 < count; k += 10) {
+        if (withcentre) line(k, k == 1);
+        line(k + 1, !withcentre);
+        for (int32_t j = 2; j < 10; j++) line(k + j, false);
+    }
+    for (int32_t phase = 1; k < count; k++, phase++) {
+        if (phase == 1 && !withcentre) continue;
+        line(k, k == 1 || (phase == 2 && !withcentre));
     }
     return true;
 }

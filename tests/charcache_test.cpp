@@ -126,10 +126,21 @@ TEST_F(viewportpaths, rowsAndDashesPlotTheirPixelByPixelDefinitions) {
     struct line {
         int64_t x0, y0, x1, y1;
     };
-    const line lines[] = {
-        {-20, 3, 200, 3}, {50, 0, 10, 0},  {5, -1, 5, -1}, {0, 59, 89, 59},
-        {-5, 7, 40, 30},  {88, 1, 92, 50}, {3, 3, 3, 3},   {-1000000000000, 9, 1000000000000, 9},
-        {70, -2, -10, 62}};
+    const line lines[] = {{-20, 3, 200, 3},
+                          {50, 0, 10, 0},
+                          {5, -1, 5, -1},
+                          {0, 59, 89, 59},
+                          {-5, 7, 40, 30},
+                          {88, 1, 92, 50},
+                          {3, 3, 3, 3},
+                          {-1000000000000, 9, 1000000000000, 9},
+                          {70, -2, -10, 62},
+                          // Rows just off the canvas: above it, and ending one pixel left of
+                          // it, so that only the last dash's right pixel shows.
+                          {10, -4, 30, -4},
+                          {-9, 20, -5, 20},
+                          {-9, 21, -6, 21},
+                          {76, 22, 90, 22}};
     for (uint32_t pen : pens) {
         scribble(fast, pen);
         scribble(slow, pen);
