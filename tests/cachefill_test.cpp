@@ -144,6 +144,100 @@ TEST(cachefill, filledPageIsDrawnFromTheCacheAlone) {
         }
 }
 
+// A page filled and drawn strip by strip (each strip drawn as soon as its
+// characters are recorded, while the other threads record the strips
+// below, the draw setting the canvas's thickness character by character)
+// gives the straightforward drawing's pixels, with every strip drawn once
+// and in order: rows of alternating thickness overlapping the row below,
+// on one thread and several, with the cache full, tiny (emptied while the
+// page is filled) and not used at all, and an empty page.
+TEST(cachefill, pageDrawnStripByStripIsTheStraightforwardDrawing) {
+    fillscope scope;
+    settings set;
+    surface on{nullptr, &set};
+    mybitmap fast(400, 260), slow(400, 260);
+    const char* texts[] = {"\xd6\xd0", "\xd3\xc0", "A", "\xce\xd2", "g", "/", "\xb0\xa1"};
+    struct limits {
+        int64_t spans;
+        int32_t chars;
+        bool use;
+    };
+    const limits caches[] = {{0, 0, true}, {0, 3, true}, {2000, 0, true}, {0, 0, false}};
+    for (int32_t style = 0; style <= 4; style++)
+        for (int32_t threads : {0, 1})
+            for (const limits& l : caches)
+                for (int32_t rows : {5, 0}) {
+                    set.fontnumber = style;
+                    set.strokewidth = 9;
+                    setfillthreads(threads);
+                    viewport port(&on, 0, 10, 399, 259);
+                    std::vector<pagechar> page;
+                    std::vector<size_t> ends;
+                    for (int32_t row = 0; row < rows; row++) {
+                        for (int32_t col = 0; col < 16; col++) {
+                            const char* t = texts[size_t(row * 5 + col * 7) % std::size(texts)];
+                            bool mark = t[0] == '/';
+                            page.push_back({col * 24,
+                                            row * 40,
+                                            {t[0], t[1], 0},
+                                            style != 0 && !mark,
+                                            mark ? 0 : row % 2});
+                        }
+                        ends.push_back(page.size());
+                    }
+                    auto drawstrip = [&](mybitmap& c, size_t s) {
+                        for (size_t i = s == 0 ? 0 : ends[s - 1]; i < ends[s]; i++) {
+                            const pagechar& q = page[i];
+                            c.thickness = q.thickness;
+                            if (q.smooth)
+                                port.portsmoothchar(q.x, q.y, q.text, 48, 48);
+                            else
+                                port.portchar(q.x, q.y, q.text, 48, 48);
+                        }
+                    };
+                    on.canvas = &slow;
+                    on.cachechars = false;
+                    slow.clearwhite();
+                    for (size_t s = 0; s < ends.size(); s++) drawstrip(slow, s);
+                    on.cachechars = l.use;
+                    setcharcachelimits(l.spans, l.chars);
+                    // The entries the page's draw in place makes: the filling
+                    // must record these and no others.
+                    clearcharcache();
+                    on.canvas = &fast;
+                    for (size_t s = 0; s < ends.size(); s++) drawstrip(fast, s);
+                    int32_t entries = charcacheentries();
+                    clearcharcache();
+                    fast.clearwhite();
+                    fast.pencolour = colourred;  // the clear below sets the drawing colour
+                    std::vector<size_t> drawn;
+                    bool clearedfirst = false;
+                    cachefiller filler;
+                    filler.fillstrips(
+                        port, page, ends, 48, 48,
+                        [&] {
+                            clearedfirst = drawn.empty();
+                            fast.pencolour = colourblack;
+                        },
+                        [&](size_t s) {
+                            drawn.push_back(s);
+                            drawstrip(fast, s);
+                        });
+                    std::vector<size_t> order;
+                    for (size_t s = 0; s < ends.size(); s++) order.push_back(s);
+                    std::string where = "style " + std::to_string(style) + " threads " +
+                                        std::to_string(threads) + " cache " +
+                                        std::to_string(l.spans) + "/" + std::to_string(l.chars) +
+                                        (l.use ? "" : " unused") + " rows " + std::to_string(rows);
+                    EXPECT_TRUE(clearedfirst) << where;
+                    EXPECT_EQ(drawn, order) << where;
+                    EXPECT_EQ(firstdifference(fast, slow), "") << where;
+                    if (l.chars == 0 && l.spans == 0) {
+                        EXPECT_EQ(charcacheentries(), entries) << where;
+                    }
+                }
+}
+
 // Mixed text over more lines than a page holds: hanzi (many different
 // ones), Latin words, tabs, line breaks.
 std::string pagetext() {
