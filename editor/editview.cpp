@@ -500,10 +500,8 @@ void editview::rowsnow(drawnpage& page, int32_t t) const {
     }
 }
 
-void editview::fillcache(const drawnpage& page, const std::function<void()>& meanwhile,
-                         const std::function<void(size_t)>& draw) {
+void editview::fillcache(const drawnpage& page, const std::function<void()>& meanwhile) {
     pagechars.clear();
-    pageends.clear();
     bool plain = page.fontnumber == 0;
     for (size_t i = 0; i < page.rows.size(); i++) {
         const drawnrow& row = page.rows[i];
@@ -514,12 +512,8 @@ void editview::fillcache(const drawnpage& page, const std::function<void()>& mea
                                  {d.bytes[0], d.bytes[1], 0},
                                  !d.isbreak && !plain,
                                  d.isbreak ? 0 : row.thickness});
-        pageends.push_back(pagechars.size());
     }
-    if (draw)
-        filler.fillstrips(port, pagechars, pageends, 2 * charwidth, charheight, meanwhile, draw);
-    else
-        filler.fill(port, pagechars, 2 * charwidth, charheight, meanwhile);
+    filler.fill(port, pagechars, 2 * charwidth, charheight, meanwhile);
 }
 
 void editview::clearband() {
@@ -581,32 +575,27 @@ striprows strip(int32_t i, int32_t lines, int32_t lh, int32_t h) {
 }  // namespace
 
 void editview::drawall(drawnpage& page, bool cleared) {
+    mybitmap* c = port.canvas();
+    int32_t h = port.bottom - port.top;
     if (!cleared) {
         setpen(editorbackground);
         clearband();
     }
-    bool inside = true;
-    for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++)
-        inside = drawrow(page, i) && inside;
-    drawthumb(page, inside);
-}
-
-bool editview::drawrow(const drawnpage& page, int32_t i) {
-    if (i >= visiblelines || i >= linecount - firstline || size_t(i) >= page.rows.size())
-        return true;
-    mybitmap* c = port.canvas();
-    if (c) c->forgetchanges();
-    paintrow(page.rows[size_t(i)], i, false);
-    if (!c) return false;
-    striprows s = strip(i, visiblelines, lineheight, port.bottom - port.top);
-    return !(c->changedtop <= c->changedbottom &&
-             (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom));
-}
-
-void editview::drawthumb(drawnpage& page, bool inside) {
+    // Lines, each noting whether it stayed inside its strip.
+    bool inside = c != nullptr;
+    for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) {
+        if (c) c->forgetchanges();
+        paintrow(page.rows[size_t(i)], i, false);
+        if (c) {
+            striprows s = strip(i, visiblelines, lineheight, h);
+            if (c->changedtop <= c->changedbottom &&
+                (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
+                inside = false;
+        }
+    }
     // Scroll thumb.
     if (page.thumbtop <= page.thumbbottom) paintthumb(page.thumbtop, page.thumbbottom, false);
-    page.valid = inside && port.canvas() != nullptr;
+    page.valid = inside;
 }
 
 bool editview::drawchanged(drawnpage& page) {
@@ -668,24 +657,25 @@ void editview::draw() {
     bool changesonly = drawonlychanges && tiled && drawn.valid && drawn.sameplace(page) &&
                        port.on && charcacheusable(*port.on);
     rowsnow(page, c ? c->thickness : 0);
-    if (recordahead && !changesonly) {
-        // A whole redraw clears the band while the characters are
-        // recorded, then draws each row as soon as its characters are.
-        setpen(editorbackground);
-        bool inside = true;
-        fillcache(
-            page, [&] { clearband(); },
-            [&](size_t i) { inside = drawrow(page, int32_t(i)) && inside; });
-        drawthumb(page, inside);
-    } else {
-        if (recordahead) fillcache(page, nullptr);
-        if (changesonly && !drawchanged(page)) {
-            // Drawn again from the thickness the strips drawn left.
-            rowsnow(page, c->thickness);
-            drawall(page, false);
-        } else if (!changesonly) {
-            drawall(page, false);
+    // A whole redraw clears the band while the characters are recorded.
+    bool cleared = false;
+    if (recordahead) {
+        std::function<void()> clear;
+        if (!changesonly) {
+            setpen(editorbackground);
+            clear = [&] {
+                clearband();
+                cleared = true;
+            };
         }
+        fillcache(page, clear);
+    }
+    if (changesonly && !drawchanged(page)) {
+        // Drawn again from the thickness the strips drawn left.
+        rowsnow(page, c->thickness);
+        drawall(page, false);
+    } else if (!changesonly) {
+        drawall(page, cleared);
     }
     drawn = std::move(page);
     drawn.valid = drawn.valid && tiled && port.on && charcacheusable(*port.on);

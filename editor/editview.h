@@ -266,7 +266,6 @@ struct editview : amyview {
     drawnpage drawn;
     // The characters of the page being drawn, for the cache filler.
     std::vector<pagechar> pagechars;
-    std::vector<size_t> pageends;  // where each row's characters end in pagechars
     cachefiller filler;
 
     void setpen(uint32_t colour);
@@ -280,11 +279,7 @@ struct editview : amyview {
     void rowsnow(drawnpage& page, int32_t t) const;
     // Records the characters of page's rows that the cache lacks; calls
     // meanwhile (when set) once while the cache filler's workers record.
-    // With draw set, then draw(i) for every row i of page in order, each
-    // as soon as the row's characters are recorded, while the workers
-    // record the rows below.
-    void fillcache(const drawnpage& page, const std::function<void()>& meanwhile,
-                   const std::function<void(size_t)>& draw = nullptr);
+    void fillcache(const drawnpage& page, const std::function<void()>& meanwhile);
     // Paints the whole band in the pen colour.
     void clearband();
     // Draws a row record at screen row r, or paints its pixels white.
@@ -296,12 +291,6 @@ struct editview : amyview {
     // valid when a row drew outside its strip); cleared: the band is white
     // already.
     void drawall(drawnpage& page, bool cleared);
-    // drawall's row i of page (nothing past the text's last line); false
-    // when it drew outside its strip.
-    bool drawrow(const drawnpage& page, int32_t i);
-    // drawall's end, after the rows: the scroll thumb, and page valid when
-    // every row stayed inside its strip.
-    void drawthumb(drawnpage& page, bool inside);
     // Redraws only the strips whose record (page's rows), scroll thumb or
     // pixels changed; false (some strips drawn) when a row drew outside its
     // strip.

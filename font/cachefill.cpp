@@ -54,12 +54,8 @@ class fillpool {
     // Calls work(i) for every i below n, on the caller and the workers
     // (each i once), and meanwhile() on the caller as soon as the workers
     // are woken; returns when every call has returned.
-    // With drive set, the caller calls drive(takeone) instead of taking
-    // the jobs itself: takeone() does the next job not taken yet, false
-    // when none is left; drive returns once every job is done.
     void run(size_t n, const std::function<void(size_t)>& work,
-             const std::function<void()>& meanwhile,
-             const std::function<void(const std::function<bool()>&)>& drive = nullptr);
+             const std::function<void()>& meanwhile);
 
   private:
     fillpool();
@@ -118,23 +114,13 @@ void fillpool::serve() {
 }
 
 void fillpool::run(size_t n, const std::function<void(size_t)>& w,
-                   const std::function<void()>& meanwhile,
-                   const std::function<void(const std::function<bool()>&)>& drive) {
+                   const std::function<void()>& meanwhile) {
     int32_t limit = threadlimit.load();
     size_t helpers = limit > 0 ? std::min(workers.size(), size_t(limit - 1)) : workers.size();
     std::unique_lock<std::mutex> alone(running, std::try_to_lock);
     if (helpers == 0 || n < 2 || !alone.owns_lock()) {
         if (meanwhile) meanwhile();
-        if (drive) {
-            size_t i = 0;
-            drive([&] {
-                if (i >= n) return false;
-                w(i++);
-                return true;
-            });
-        } else {
-            for (size_t i = 0; i < n; i++) w(i);
-        }
+        for (size_t i = 0; i < n; i++) w(i);
         return;
     }
     {
@@ -151,15 +137,7 @@ void fillpool::run(size_t n, const std::function<void(size_t)>& w,
     else
         wake.notify_all();
     if (meanwhile) meanwhile();
-    if (drive)
-        drive([&] {
-            size_t i = next.fetch_add(1);
-            if (i >= n) return false;
-            w(i);
-            return true;
-        });
-    else
-        take(w, n);
+    take(w, n);
     std::unique_lock<std::mutex> hold(lock);
     open = false;
     done.wait(hold, [&] { return inside == 0; });
@@ -172,20 +150,26 @@ void setfillthreads(int32_t n) {
     threadlimit.store(std::clamp(n, 0, maxfillthreads));
 }
 
-bool cachefiller::startpage(const viewport& port, const std::vector<pagechar>& page,
-                            const std::vector<size_t>* ends, int32_t width, int32_t height,
-                            uint64_t& generation) {
+void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
+                       int32_t height, const std::function<void()>& meanwhile) {
+    // meanwhile, when no worker took it: called on the way out.
+    std::function<void()> pending = meanwhile;
+    struct callpending {
+        std::function<void()>& f;
+        ~callpending() {
+            if (f) f();
+        }
+    } last{pending};
     mybitmap* c = port.canvas();
     if (page.empty() || !c || c->empty() || !charcacheusable(*port.on) || port.redhorizontals)
-        return false;
+        return;
     if (!table) {
         table.reset(static_cast<seen*>(calloc(tableentries, sizeof(seen))));
-        if (!table) return false;
+        if (!table) return;
     }
     const settings& set = port.drawsettings();
     findings now{charcachegeneration(), width, height, set.fontnumber.load(),
                  set.strokewidth.load()};
-    generation = now.generation;
     auto restart = [&] {
         memset(static_cast<void*>(table.get()), 0, tableentries * sizeof(seen));
         epoch = pass = 1;
@@ -199,11 +183,7 @@ bool cachefiller::startpage(const viewport& port, const std::vector<pagechar>& p
     // but near the left or the top edge, where a character may need an
     // entry of its own position.
     jobs.clear();
-    size_t strip = 0;
-    for (size_t i = 0; i < page.size(); i++) {
-        const pagechar& p = page[i];
-        if (ends)
-            while (strip < ends->size() && i >= (*ends)[strip]) strip++;
+    for (const pagechar& p : page) {
         if (p.thickness < 0 || p.thickness > 1) continue;
         // The character's bytes (a lead byte has the high bit set).
         uint8_t lead = uint8_t(p.text[0]);
@@ -214,9 +194,9 @@ bool cachefiller::startpage(const viewport& port, const std::vector<pagechar>& p
         bool edge = p.x < width || p.y < height;
         if (s.queued == pass && !edge) continue;
         s.queued = pass;
-        jobs.push_back({p, index, {}, s.known == epoch, 0, strip});
+        jobs.push_back({p, index, {}, s.known == epoch, 0});
     }
-    if (jobs.empty()) return true;
+    if (jobs.empty()) return;
     // The longest recordings first, so that the threads end together.
     const currentfont& font = port.drawfont();
     double pen = set.strokewidth.load();
@@ -227,49 +207,18 @@ bool cachefiller::startpage(const viewport& port, const std::vector<pagechar>& p
             if (glyph != noglyph)
                 j.cost = recordingcost(font, glyph, width, height, j.c.smooth, pen);
         }
-    // By strip; by thickness (where the canvas's is set for each), and in
-    // each the characters whose free entry is held first: too near an edge
-    // for it, they most likely find their entry of the cell's position too
-    // (a look-up on the caller, no worker woken). Then the longest first.
-    bool bythickness = ends == nullptr;
-    std::stable_sort(jobs.begin(), jobs.end(), [&](const job& a, const job& b) {
-        if (a.strip != b.strip) return a.strip < b.strip;
-        if (bythickness && a.c.thickness != b.c.thickness) return a.c.thickness < b.c.thickness;
+    // By thickness, and in each the characters whose free entry is held
+    // first: too near an edge for it, they most likely find their entry of
+    // the cell's position too (a look-up on the caller, no worker woken).
+    // Then the longest first.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const job& a, const job& b) {
+        if (a.c.thickness != b.c.thickness) return a.c.thickness < b.c.thickness;
         if (a.held != b.held) return a.held > b.held;
         return a.cost > b.cost;
     });
-    return true;
-}
-
-void cachefiller::endpage(uint64_t generation) {
-    if (charcachegeneration() != generation) {
-        found.generation = UINT64_MAX;  // what the table says is gone
-        return;
-    }
-    for (const job& j : jobs) {
-        if (!j.reach.known || j.reach.minx < -INT16_MAX || j.reach.miny < -INT16_MAX) continue;
-        seen& s = table[j.index];
-        s.known = epoch;
-        s.minx = int16_t(std::min<int64_t>(j.reach.minx, INT16_MAX));
-        s.miny = int16_t(std::min<int64_t>(j.reach.miny, INT16_MAX));
-    }
-}
-
-void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
-                       int32_t height, const std::function<void()>& meanwhile) {
-    // meanwhile, when no worker took it: called on the way out.
-    std::function<void()> pending = meanwhile;
-    struct callpending {
-        std::function<void()>& f;
-        ~callpending() {
-            if (f) f();
-        }
-    } last{pending};
-    uint64_t generation = 0;
-    if (!startpage(port, page, nullptr, width, height, generation) || jobs.empty()) return;
     // A page whose characters do not all fit the cache empties it on the
     // way: the jobs left are then not done (the draw records them in place).
-    mybitmap* c = port.canvas();
+    uint64_t generation = now.generation;
     int32_t thickness = c->thickness;
     size_t from = 0;
     for (int32_t t = 0; t <= 1; t++) {
@@ -294,77 +243,15 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
         from = to;
     }
     c->thickness = thickness;
-    endpage(generation);
-}
-
-void cachefiller::fillstrips(const viewport& port, const std::vector<pagechar>& page,
-                             const std::vector<size_t>& ends, int32_t width, int32_t height,
-                             const std::function<void()>& meanwhile,
-                             const std::function<void(size_t)>& draw) {
-    uint64_t generation = 0;
-    if (!startpage(port, page, &ends, width, height, generation) || jobs.empty()) {
-        if (meanwhile) meanwhile();
-        for (size_t s = 0; s < ends.size(); s++) draw(s);
+    if (charcachegeneration() != generation) {
+        found.generation = UINT64_MAX;  // what the table says is gone
         return;
     }
-    // The recording goes to copies of the canvas (one a thickness) that
-    // hold its size but nothing else of it, so that the caller may draw on
-    // the canvas meanwhile: recording writes no pixel, and no key or line
-    // of the recording reads more of the canvas than its size and
-    // thickness.
-    mybitmap* c = port.canvas();
-    mybitmap copies[2];
-    surface on[2] = {*port.on, *port.on};
-    viewport at[2] = {port, port};
-    for (int32_t t = 0; t <= 1; t++) {
-        copies[t].width = c->width;
-        copies[t].height = c->height;
-        copies[t].pixels = allocpixels(1);
-        if (!copies[t].pixels) {
-            if (meanwhile) meanwhile();
-            for (size_t s = 0; s < ends.size(); s++) draw(s);
-            return;
-        }
-        copies[t].thickness = t;
-        on[t].canvas = &copies[t];
-        at[t].on = &on[t];
+    for (const job& j : jobs) {
+        if (!j.reach.known || j.reach.minx < -INT16_MAX || j.reach.miny < -INT16_MAX) continue;
+        seen& s = table[j.index];
+        s.known = epoch;
+        s.minx = int16_t(std::min<int64_t>(j.reach.minx, INT16_MAX));
+        s.miny = int16_t(std::min<int64_t>(j.reach.miny, INT16_MAX));
     }
-    // The jobs still to record of each strip (a page's jobs end at its
-    // last strip with any).
-    size_t strips = ends.size();
-    std::unique_ptr<std::atomic<size_t>[]> left(new std::atomic<size_t>[strips + 1]);
-    for (size_t s = 0; s <= strips; s++) left[s].store(0, std::memory_order_relaxed);
-    for (const job& j : jobs)
-        left[std::min(j.strip, strips)].fetch_add(1, std::memory_order_relaxed);
-    // Done even when the cache emptied itself (the draw then records in
-    // place).
-    std::function<void(size_t)> work = [&](size_t i) {
-        job& j = jobs[i];
-        if (charcachegeneration() == generation)
-            at[j.c.thickness].cachechar(j.c.x, j.c.y, j.c.text, width, height, j.c.smooth, j.reach);
-        left[std::min(j.strip, strips)].fetch_sub(1, std::memory_order_release);
-    };
-    // Each strip drawn once its jobs are done; the caller records while
-    // none is ready and waits only for the worker's last recordings.
-    auto drive = [&](const std::function<bool()>& takeone) {
-        for (size_t s = 0; s < strips; s++) {
-            while (left[s].load(std::memory_order_acquire) != 0)
-                if (!takeone()) std::this_thread::yield();
-            draw(s);
-        }
-        while (left[strips].load(std::memory_order_acquire) != 0)
-            if (!takeone()) std::this_thread::yield();
-    };
-    if (jobs.size() < fewjobs) {
-        if (meanwhile) meanwhile();
-        size_t next = 0;
-        drive([&] {
-            if (next >= jobs.size()) return false;
-            work(next++);
-            return true;
-        });
-    } else {
-        fillpool::get().run(jobs.size(), work, meanwhile, drive);
-    }
-    endpage(generation);
 }

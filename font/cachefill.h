@@ -48,18 +48,6 @@ class cachefiller {
     // what recording reads (its size, thickness and pen colour).
     void fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
               int32_t height, const std::function<void()>& meanwhile = nullptr);
-    // Fills as fill does and draws the page strip by strip meanwhile: page
-    // holds the strips' characters in order, strip s ending before ends[s].
-    // After meanwhile (when set), draw(s) is called on the calling thread
-    // for every strip in order, each as soon as the strip's characters are
-    // recorded, while the workers go on recording later strips (the caller
-    // records too while no strip is ready). draw may draw anything on
-    // port's canvas: the recording reads copies of its size and thickness.
-    // Every strip is drawn, whatever the cache and the page.
-    void fillstrips(const viewport& port, const std::vector<pagechar>& page,
-                    const std::vector<size_t>& ends, int32_t width, int32_t height,
-                    const std::function<void()>& meanwhile,
-                    const std::function<void(size_t)>& draw);
 
   private:
     // What is known of a character's free entry: held (known == epoch)
@@ -88,20 +76,8 @@ class cachefiller {
         cachereach reach;
         bool held;    // its free entry was found held (the cell too near an edge for it)
         double cost;  // about how long its recording takes (more: longer)
-        size_t strip;
     };
     std::vector<job> jobs;
-    // Starts a page: false when the cache cannot be filled for it.
-    // Otherwise jobs holds the characters to record (the strip of page[i]
-    // is the first s with i < ends[s], 0 without ends), by strip, and in
-    // each by thickness (fill only), the held ones first, then the longest
-    // first; generation gets the cache's generation.
-    bool startpage(const viewport& port, const std::vector<pagechar>& page,
-                   const std::vector<size_t>* ends, int32_t width, int32_t height,
-                   uint64_t& generation);
-    // Notes what the jobs found, unless the cache emptied itself since
-    // generation.
-    void endpage(uint64_t generation);
 };
 
 // The threads used at most, the caller among them (1: the caller alone; 0:
