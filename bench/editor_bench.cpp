@@ -42,6 +42,7 @@
 #include "font/charcache.h"
 #include "font/gbk.h"
 #include "font/settings.h"
+#include "pagetext.h"
 
 #ifdef QUILLARC_PANGO_PEER
 #include <cairo.h>
@@ -96,13 +97,7 @@ struct program {
         dialog.oninitdialog(benchwidth, benchheight);
         plat.settle();
         std::string t = mixedtext();
-        editview& e = editor();
-        memcpy(e.text.get(), t.data(), t.size());
-        e.length = int32_t(t.size());
-        e.text[e.length] = 0;
-        e.layout();
-        e.locate(0);
-        e.firstline = 0;
+        putpage(editor(), t);
     }
     ~program() { plat.shutdown(); }
     editview& editor() { return *dialog.window.editor; }

@@ -45,6 +45,7 @@
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
+#include "pagetext.h"
 #include "procstatus.h"
 
 namespace {
@@ -205,14 +206,8 @@ std::vector<uint32_t> textpage() {
             t += char(0xA1 + (r >> 12) % 94);
         }
     }
-    editview& e = *dialog.window.editor;
-    memcpy(e.text.get(), t.data(), t.size());
-    e.length = int32_t(t.size());
-    e.text[e.length] = 0;
-    e.layout();
-    e.locate(0);
-    e.firstline = 0;
-    e.draw();
+    putpage(*dialog.window.editor, t);
+    dialog.window.editor->draw();
     const mybitmap& c = dialog.window.canvas;
     std::vector<uint32_t> page(c.pixels.get(), c.pixels.get() + size_t(c.width) * size_t(c.height));
     plat.shutdown();

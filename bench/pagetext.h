@@ -1,0 +1,18 @@
+// Puts a text into the editor as a page the benchmarks draw: the bytes as
+// given (GBK, shorter than the editor's buffer), laid out, the cursor at the
+// start and the first line at the top.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "editor/editview.h"
+
+inline void putpage(editview& e, const std::string& gbk) {
+    memcpy(e.text.get(), gbk.data(), gbk.size());
+    e.length = int32_t(gbk.size());
+    e.text[e.length] = 0;
+    e.layout();
+    e.locate(0);
+    e.firstline = 0;
+}
