@@ -1,10 +1,15 @@
 // The cost of one glyph lookup: the linear walk over the tables against the
-// index, over a 1,000-character text of ASCII and hanzi.
+// index, over a 1,000-character text of ASCII and hanzi. "record_lines": the
+// character recorder's walk of the lines of an outline (three-pixel dashes
+// at every point), 2,048 lines of up to the argument's pixels (about a
+// character's outlines), read back as spans after each batch, as a
+// character's recording does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "font/charcache.h"
 #include "font/font.h"
 
 namespace {
@@ -47,7 +52,38 @@ void BM_findglyph(benchmark::State& state) {
     lookups<&currentfont::findglyph>(state);
 }
 
+// Lines from random points of a box to random points at most longest pixels
+// away on each axis, inside a recorder with room for the dashes. Fixed seed.
+void recordlines(benchmark::State& state) {
+    int32_t longest = int32_t(state.range(0));
+    int32_t side = 3 * longest + 8;
+    struct line {
+        int32_t x0, y0, x1, y1;
+    };
+    std::vector<line> lines;
+    uint32_t seed = 2026;
+    auto next = [&](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(n));
+    };
+    for (int32_t i = 0; i < 2048; i++) {
+        int32_t x0 = longest + 4 + next(longest), y0 = longest + 4 + next(longest);
+        lines.push_back({x0, y0, x0 + next(2 * longest + 1) - longest,
+                         y0 + next(2 * longest + 1) - longest});
+    }
+    pixelrecorder r;
+    size_t spans = 0;
+    for (auto _ : state) {
+        r.start(side, side);
+        for (const line& l : lines) r.addline(l.x0, l.y0, l.x1, l.y1, 1);
+        spans += r.finish().size();
+    }
+    benchmark::DoNotOptimize(spans);
+    state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
+}
+
 }  // namespace
 
+BENCHMARK(recordlines)->Name("record_lines")->Arg(8)->Arg(32)->Arg(128);
 BENCHMARK(BM_findglyphlinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_findglyph)->Unit(benchmark::kMicrosecond);

@@ -40,6 +40,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +78,23 @@ struct charkey {
     int32_t anchored;                   // 1: spans in canvas coordinates; 0: free
     bool operator==(const charkey&) const = default;
 };
+
+// floor(n / d) as (n * walkreciprocal[d]) >> walkshift, for 0 < d <
+// walkreciprocals and 0 <= n < d (d + 1): with the reciprocal ceil(2^s / d)
+// = (2^s + e) / d, 0 <= e < d, the product is n / d + n e / (d 2^s), and
+// n e < d^2 (d + 1) < 2^s keeps the error below 1 / d, less than the distance
+// from n / d up to the next whole number. The walks of the recorder use it
+// for lines shorter than walkreciprocals, whose n stay in that range.
+constexpr int32_t walkshift = 40;
+constexpr int32_t walkreciprocals = 2048;
+static_assert(uint64_t(walkreciprocals) * walkreciprocals * (walkreciprocals + 1) <
+              uint64_t(1) << walkshift);
+inline constexpr std::array<uint64_t, walkreciprocals> walkreciprocal = [] {
+    std::array<uint64_t, walkreciprocals> r{};
+    for (int32_t d = 1; d < walkreciprocals; d++)
+        r[size_t(d)] = ((uint64_t(1) << walkshift) + uint64_t(d) - 1) / uint64_t(d);
+    return r;
+}();
 
 // A byte of the recorder's mask: a type of its own, so that the compiler
 // knows writes to the mask change no other field (a char may alias anything).
@@ -212,6 +230,23 @@ inline __attribute__((always_inline)) void pixelrecorder::walkwidened(int32_t x0
         int32_t first = amaj / 2 + 1;
         run(p, first);
         run(p + first * smaj + smin, amaj + 1 - first);
+        return;
+    }
+    if (amaj < walkreciprocals) {
+        // The minor steps taken before point i, m(i), without a recurrence
+        // from point to point (whose chain of dependent operations, not the
+        // stores, bounds the loop below): the walk steps after point i when
+        // its error term f(i) = amaj / 2 - (i + 1) amin + m(i) amaj is below
+        // 0, so m(i) is the least count with m(i) amaj >= i amin - amaj / 2,
+        // that is ceil((i amin - amaj / 2) / amaj), whose numerator is above
+        // -amaj: m(i) = floor(n(i) / amaj) for n(i) = i amin + amaj - 1 -
+        // amaj / 2 >= 0. The quotient is n(i) times a reciprocal, exact for
+        // these n(i) (see walkreciprocal), and the products grow by amin
+        // times it from point to point.
+        uint64_t inv = walkreciprocal[amaj];
+        uint64_t at = uint64_t(amaj - 1 - amaj / 2) * inv, step = uint64_t(amin) * inv;
+        for (int32_t i = 0; i <= amaj; i++, p += smaj, at += step)
+            put(p + ptrdiff_t(at >> walkshift) * smin);
         return;
     }
     // f is the walk's error term negated: the minor step is taken when

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -110,6 +111,38 @@ TEST(fastpaths, recordedLinesAreTheWalksPointsWidened) {
             for (int32_t k = 0; k < 46 * 20; k++)
                 ASSERT_EQ(rec.mask[size_t(k)], maskbyte::clear) << k;
         }
+}
+
+// Long lines of every slope take the walk's points from a reciprocal rather
+// than the error term's recurrence, up to its longest line; the points are
+// still the walk's, below that length and beyond it. Fixed seed.
+TEST(fastpaths, longRecordedLinesAreTheWalksPoints) {
+    constexpr int32_t w = walkreciprocals + 80, h = 400;
+    pixelrecorder rec;
+    ASSERT_TRUE(rec.start(w, h));
+    uint32_t seed = 7;
+    auto next = [&](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(n));
+    };
+    for (int32_t i = 0; i < 400; i++) {
+        // Every fourth line as long as the area allows, every fourth steep.
+        int32_t x0 = 2 + next(w - 4), y0 = next(h), x1 = 2 + next(w - 4), y1 = next(h);
+        if (i % 4 == 0) x0 = 2, x1 = w - 3;
+        if (i % 4 == 2) x1 = std::clamp(x0 + next(h) - h / 2, 2, w - 3);
+        if (i % 2 == 1) std::swap(x0, x1);
+        int32_t r = i % 3 == 0 ? 0 : 1;
+        rec.addline(x0, y0, x1, y1, r);
+        std::vector<int32_t> want, got;
+        linewalk::walkall(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
+            for (int64_t d = -r; d <= r; d++) want.push_back(int32_t(y * w + x + d));
+        });
+        for (const pixelspan& p : rec.finish())
+            for (int32_t x = p.x0; x <= p.x1; x++) got.push_back(p.y * w + x);
+        std::sort(want.begin(), want.end());
+        want.erase(std::unique(want.begin(), want.end()), want.end());
+        ASSERT_EQ(got, want) << x0 << "," << y0 << " to " << x1 << "," << y1 << " r " << r;
+    }
 }
 
 // The program canvas for one test.
