@@ -68,8 +68,8 @@ void recordlines(benchmark::State& state) {
     };
     for (int32_t i = 0; i < 2048; i++) {
         int32_t x0 = longest + 4 + next(longest), y0 = longest + 4 + next(longest);
-        lines.push_back({x0, y0, x0 + next(2 * longest + 1) - longest,
-                         y0 + next(2 * longest + 1) - longest});
+        lines.push_back(
+            {x0, y0, x0 + next(2 * longest + 1) - longest, y0 + next(2 * longest + 1) - longest});
     }
     pixelrecorder r;
     size_t spans = 0;
