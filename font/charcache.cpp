@@ -43,29 +43,32 @@ struct cachedchar {
 // opaque colour: the rows noted once, every span filled without clipping.
 void replayinside(mybitmap& c, const cachedchar& e, uint32_t colour, int64_t dx, int64_t dy) {
     c.notechanged(int32_t(e.y0 + dy), int32_t(e.y1 + dy));
-    for (const pixelspan& s : e.spans) {
-        uint32_t* row = c.rows[s.y + dy] + dx;
-        std::fill(row + s.x0, row + s.x1 + 1, colour);
-    }
+    for (const pixelspan& sp : e.spans)
+        fillpixels(c.rows[sp.y + dy] + dx + sp.x0, sp.x1 - sp.x0 + 1, colour);
 }
 
-// Bit i set where byte i of the sixteen at p is set.
-inline uint32_t setbits(const maskbyte* p) {
+// Bit i set where byte i of the 64 at p is set.
+inline uint64_t setbits(const maskbyte* p) {
 #ifdef __SSE2__
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) ^ 0xFFFFu;
+    const __m128i zero = _mm_setzero_si128();
+    auto clear16 = [&](int32_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
+    };
+    return ~(clear16(0) | clear16(16) << 16 | clear16(32) << 32 | clear16(48) << 48);
 #else
-    uint32_t bits = 0;
-    for (int32_t i = 0; i < 16; i++) bits |= uint32_t(p[i] != maskbyte::clear) << i;
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < 64; i++) bits |= uint64_t(p[i] != maskbyte::clear) << i;
     return bits;
 #endif
 }
 
-// Clears the n <= 16 bytes at p.
+// Clears the n <= 64 bytes at p.
 inline void clearblock(maskbyte* p, int32_t n) {
 #ifdef __SSE2__
-    if (n == 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
+    if (n == 64) {
+        for (int32_t at = 0; at < 64; at += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), _mm_setzero_si128());
         return;
     }
 #endif
@@ -95,7 +98,7 @@ bool pixelrecorder::start(int32_t w, int32_t h) {
     // shape: boxes of wide and narrow characters take turns on a page.
     size_t need = size_t(w) * size_t(h);
     if (need > capacity || !mask) {
-        // finish reads sixteen bytes at a time, up to 15 past the last one.
+        // finish reads 64 bytes at a time, up to 63 past the last one.
         mask.reset(static_cast<maskbyte*>(calloc(need + maskslack, 1)));
         capacity = mask ? need : 0;
         if (!mask) return false;
@@ -117,29 +120,29 @@ std::vector<pixelspan> pixelrecorder::finish() {
     spans.clear();
     for (int32_t y = ylo; y <= yhi && xlo <= xhi; y++) {
         maskbyte* m = mask.get() + size_t(y) * size_t(width);
-        // Sixteen bytes at a time as bits, 1 where set, each block cleared
+        // 64 bytes at a time as bits, 1 where set, each block cleared
         // for the next character once read; the bytes from xhi + 1 on are
         // left out (the mask's slack keeps the last read inside it; they
         // may be the next row's). A run open at the end of one block goes
         // on into the next.
         int32_t start = 0;
         bool open = false;
-        for (int32_t x = xlo; x <= xhi; x += 16) {
-            uint32_t set = setbits(m + x);
-            uint32_t valid = xhi - x < 15 ? (uint32_t(1) << (xhi - x + 1)) - 1 : 0xFFFFu;
+        for (int32_t x = xlo; x <= xhi; x += 64) {
+            uint64_t set = setbits(m + x);
+            uint64_t valid = xhi - x < 63 ? (uint64_t(1) << (xhi - x + 1)) - 1 : ~uint64_t(0);
             set &= valid;
-            clearblock(m + x, std::min(xhi - x + 1, 16));
+            clearblock(m + x, std::min(xhi - x + 1, 64));
             for (int32_t at = 0;;) {
                 if (!open) {
-                    uint32_t ones = set & (0xFFFFu << at);
+                    uint64_t ones = set & ~uint64_t(0) << at;
                     if (ones == 0) break;
-                    at = __builtin_ctz(ones);
+                    at = __builtin_ctzll(ones);
                     start = x + at;
                     open = true;
                 } else {
-                    uint32_t gaps = ~set & valid & (0xFFFFu << at);
+                    uint64_t gaps = ~set & valid & ~uint64_t(0) << at;
                     if (gaps == 0) break;
-                    at = __builtin_ctz(gaps);
+                    at = __builtin_ctzll(gaps);
                     spans.push_back({y, start, x + at - 1});
                     open = false;
                 }

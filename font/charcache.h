@@ -96,13 +96,44 @@ inline constexpr std::array<uint64_t, walkreciprocals> walkreciprocal = [] {
     return r;
 }();
 
+// The points of short walks, so that the recorder draws them without a
+// branch: for a line from (0, 0) to (dx, dy) with |dx|, |dy| <
+// shortwalkreach, point i (0 <= i < shortwalkreach) of linewalk::walkall
+// lies at (x[i], y[i]), the points past the last end repeating it (plotting
+// a pixel again changes nothing). The walk's minor steps before point i are
+// floor(n(i) / amaj), as in pixelrecorder::walkwidened.
+constexpr int32_t shortwalkreach = 8;
+struct shortwalkpoints {
+    int8_t x[shortwalkreach];
+    int8_t y[shortwalkreach];
+};
+inline constexpr auto shortwalk = [] {
+    constexpr int32_t side = 2 * shortwalkreach - 1;
+    std::array<std::array<shortwalkpoints, side>, side> t{};
+    for (int32_t dy = 1 - shortwalkreach; dy < shortwalkreach; dy++)
+        for (int32_t dx = 1 - shortwalkreach; dx < shortwalkreach; dx++) {
+            int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+            int32_t amaj = adx >= ady ? adx : ady, amin = adx >= ady ? ady : adx;
+            shortwalkpoints& p =
+                t[size_t(dy + shortwalkreach - 1)][size_t(dx + shortwalkreach - 1)];
+            for (int32_t i = 0; i < shortwalkreach; i++) {
+                int32_t major = i < amaj ? i : amaj;
+                int32_t minor = amaj == 0 ? 0 : (major * amin + amaj - 1 - amaj / 2) / amaj;
+                int32_t x = adx >= ady ? major : minor, y = adx >= ady ? minor : major;
+                p.x[i] = int8_t(dx < 0 ? -x : x);
+                p.y[i] = int8_t(dy < 0 ? -y : y);
+            }
+        }
+    return t;
+}();
+
 // A byte of the recorder's mask: a type of its own, so that the compiler
 // knows writes to the mask change no other field (a char may alias anything).
 enum class maskbyte : uint8_t { clear = 0, set = 1 };
 
 // Clear bytes after the recorder's mask, so that finish may read a block of
-// sixteen bytes that starts at its last byte.
-constexpr size_t maskslack = 16;
+// 64 bytes that starts at its last byte.
+constexpr size_t maskslack = 64;
 
 // Collects the pixels of one character instead of plotting them. Spans must
 // lie on the canvas it was started for.

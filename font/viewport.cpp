@@ -712,6 +712,14 @@ bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, 
             if (firstend) dash(a);
             dash(a + middle[(dy + 2) * 5 + dx + 2]);
             dash(a + dy * w + dx);
+        } else if (uint32_t(dx + shortwalkreach - 1) <= 2 * shortwalkreach - 2 &&
+                   uint32_t(dy + shortwalkreach - 1) <= 2 * shortwalkreach - 2) {
+            // Every point of the walk from the table, a fixed count of
+            // dashes (the last end repeated) without a branch.
+            maskbyte* a = base + y0 * w + x0;
+            const shortwalkpoints& s =
+                shortwalk[size_t(dy + shortwalkreach - 1)][size_t(dx + shortwalkreach - 1)];
+            for (int32_t i = 0; i < shortwalkreach; i++) dash(a + s.y[i] * w + s.x[i]);
         } else {
             r.walkline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1), 1);
         }

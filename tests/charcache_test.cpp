@@ -72,6 +72,30 @@ TEST(fastpaths, walkWithBothEndsInsideVisitsTheBoundedWalksPoints) {
     }
 }
 
+// The table of short walks holds, for every line it covers, the walk's
+// points in order, then its last end repeated.
+TEST(fastpaths, shortWalkTableHoldsTheWalksPoints) {
+    for (int32_t dy = 1 - shortwalkreach; dy < shortwalkreach; dy++)
+        for (int32_t dx = 1 - shortwalkreach; dx < shortwalkreach; dx++) {
+            std::vector<int32_t> want, got;
+            linewalk::walkall(0, 0, dx, dy, [&](int64_t x, int64_t y) {
+                want.push_back(int32_t(x));
+                want.push_back(int32_t(y));
+            });
+            while (want.size() < 2 * size_t(shortwalkreach)) {
+                want.push_back(dx);
+                want.push_back(dy);
+            }
+            const shortwalkpoints& p =
+                shortwalk[size_t(dy + shortwalkreach - 1)][size_t(dx + shortwalkreach - 1)];
+            for (int32_t i = 0; i < shortwalkreach; i++) {
+                got.push_back(p.x[i]);
+                got.push_back(p.y[i]);
+            }
+            ASSERT_EQ(got, want) << dx << "," << dy;
+        }
+}
+
 // The recorder's line walk (short lines without a loop, rows as one span,
 // lines of one minor step as two runs, the minor step without a branch) records the points of the
 // walk, each widened to r pixels on either side, for every line between points of a small grid,
