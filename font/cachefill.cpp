@@ -20,6 +20,11 @@ namespace {
 // Below this many jobs the caller does them alone: waking a worker costs
 // more than a few look-ups.
 constexpr size_t fewjobs = 4;
+// Up to this many jobs are ordered longest first. On a bigger page each
+// job is a small part of a thread's share, so the threads end together in
+// any order, and estimating every glyph's cost would take longer than the
+// wait it saves (a walk of each glyph, before any thread starts).
+constexpr size_t orderedjobs = 64;
 // Entries of a filler's table: codes by smooth or not by thickness 0 or 1.
 constexpr size_t tableentries = size_t(1) << 18;
 
@@ -200,7 +205,7 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
     // The longest recordings first, so that the threads end together.
     const currentfont& font = port.drawfont();
     double pen = set.strokewidth.load();
-    if (jobs.size() >= fewjobs && font.glyphcount > 0)
+    if (jobs.size() >= fewjobs && jobs.size() <= orderedjobs && font.glyphcount > 0)
         for (job& j : jobs) {
             if (j.held) continue;
             int32_t glyph = font.findglyph(charcode(j.c.text));
