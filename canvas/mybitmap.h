@@ -20,10 +20,6 @@
 #include <cstring>
 #include <memory>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 // Canvas colours and markers.
 constexpr uint32_t blendmarker = 0xFE;  // top byte of a blended pixel
 constexpr uint32_t colourwhite = 0xFFFFFFFF;
@@ -64,25 +60,6 @@ pixelbuffer allocpixels(size_t n);
 // blend() into every pixel of p[0, n) not yet marked, with a translucent
 // colour (opacity below 255); the same pixels as plot() one by one.
 void blendspan(uint32_t* p, int32_t n, uint32_t colour);
-
-// p[0, n) set to an opaque colour, n >= 1: four pixels a store, the last
-// store ending at p[n - 1] (short spans are the rule in a character).
-inline void fillpixels(uint32_t* p, int32_t n, uint32_t colour) {
-#ifdef __SSE2__
-    if (n < 4) {
-        p[0] = colour;
-        p[(n - 1) >> 1] = colour;
-        p[n - 1] = colour;
-        return;
-    }
-    const __m128i four = _mm_set1_epi32(int32_t(colour));
-    uint32_t* last = p + n - 4;
-    for (; p < last; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), four);
-#else
-    std::fill(p, p + n, colour);
-#endif
-}
 
 struct mybitmap {
     int32_t width = 0;
@@ -158,7 +135,7 @@ struct mybitmap {
             if (colour == colourwhite)
                 memset(p + x0, 0xFF, size_t(x1 - x0 + 1) * 4);
             else
-                fillpixels(p + x0, x1 - x0 + 1, colour);
+                std::fill(p + x0, p + x1 + 1, colour);
             return;
         }
         blendspan(p + x0, x1 - x0 + 1, colour);

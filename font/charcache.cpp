@@ -39,6 +39,26 @@ struct cachedchar {
     int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
 };
 
+// p[0, n) set to an opaque colour, n >= 1: four pixels a store, the last
+// store ending at p[n - 1]. A character's spans are mostly short, where
+// std::fill's loop costs more than its stores.
+inline void fillpixels(uint32_t* p, int32_t n, uint32_t colour) {
+#ifdef __SSE2__
+    if (n < 4) {
+        p[0] = colour;
+        p[(n - 1) >> 1] = colour;
+        p[n - 1] = colour;
+        return;
+    }
+    const __m128i four = _mm_set1_epi32(int32_t(colour));
+    uint32_t* last = p + n - 4;
+    for (; p < last; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), four);
+#else
+    std::fill(p, p + n, colour);
+#endif
+}
+
 // Replays spans whose box, moved by (dx, dy), lies on the canvas with an
 // opaque colour: the rows noted once, every span filled without clipping.
 void replayinside(mybitmap& c, const cachedchar& e, uint32_t colour, int64_t dx, int64_t dy) {
