@@ -79,6 +79,17 @@ struct charkey {
     bool operator==(const charkey&) const = default;
 };
 
+// The minor steps linewalk::walkall takes before point i of a walk of amaj
+// major and amin minor steps (0 <= amin <= amaj, 0 < amaj): the walk steps
+// after point i when its error term f(i) = amaj / 2 - (i + 1) amin + m(i)
+// amaj is below 0, so m(i) is the least count with m(i) amaj >= i amin -
+// amaj / 2, that is ceil((i amin - amaj / 2) / amaj), whose numerator is
+// above -amaj: m(i) = floor(n(i) / amaj) for n(i) = i amin + amaj - 1 -
+// amaj / 2 >= 0.
+constexpr int32_t walkminornumerator(int32_t i, int32_t amaj, int32_t amin) {
+    return i * amin + amaj - 1 - amaj / 2;
+}
+
 // floor(n / d) as (n * walkreciprocal[d]) >> walkshift, for 0 < d <
 // walkreciprocals and 0 <= n < d (d + 1): with the reciprocal ceil(2^s / d)
 // = (2^s + e) / d, 0 <= e < d, the product is n / d + n e / (d 2^s), and
@@ -100,8 +111,8 @@ inline constexpr std::array<uint64_t, walkreciprocals> walkreciprocal = [] {
 // branch: for a line from (0, 0) to (dx, dy) with |dx|, |dy| <
 // shortwalkreach, point i (0 <= i < shortwalkreach) of linewalk::walkall
 // lies at (x[i], y[i]), the points past the last end repeating it (plotting
-// a pixel again changes nothing). The walk's minor steps before point i are
-// floor(n(i) / amaj), as in pixelrecorder::walkwidened.
+// a pixel again changes nothing; see walkminornumerator for the minor
+// steps).
 constexpr int32_t shortwalkreach = 8;
 struct shortwalkpoints {
     int8_t x[shortwalkreach];
@@ -118,7 +129,7 @@ inline constexpr auto shortwalk = [] {
                 t[size_t(dy + shortwalkreach - 1)][size_t(dx + shortwalkreach - 1)];
             for (int32_t i = 0; i < shortwalkreach; i++) {
                 int32_t major = i < amaj ? i : amaj;
-                int32_t minor = amaj == 0 ? 0 : (major * amin + amaj - 1 - amaj / 2) / amaj;
+                int32_t minor = amaj == 0 ? 0 : walkminornumerator(major, amaj, amin) / amaj;
                 int32_t x = adx >= ady ? major : minor, y = adx >= ady ? minor : major;
                 p.x[i] = int8_t(dx < 0 ? -x : x);
                 p.y[i] = int8_t(dy < 0 ? -y : y);
@@ -264,18 +275,15 @@ inline __attribute__((always_inline)) void pixelrecorder::walkwidened(int32_t x0
         return;
     }
     if (amaj < walkreciprocals) {
-        // The minor steps taken before point i, m(i), without a recurrence
-        // from point to point (whose chain of dependent operations, not the
-        // stores, bounds the loop below): the walk steps after point i when
-        // its error term f(i) = amaj / 2 - (i + 1) amin + m(i) amaj is below
-        // 0, so m(i) is the least count with m(i) amaj >= i amin - amaj / 2,
-        // that is ceil((i amin - amaj / 2) / amaj), whose numerator is above
-        // -amaj: m(i) = floor(n(i) / amaj) for n(i) = i amin + amaj - 1 -
-        // amaj / 2 >= 0. The quotient is n(i) times a reciprocal, exact for
+        // The minor steps taken before point i, floor(n(i) / amaj) (see
+        // walkminornumerator), without a recurrence from point to point
+        // (whose chain of dependent operations, not the stores, bounds the
+        // loop below): the quotient is n(i) times a reciprocal, exact for
         // these n(i) (see walkreciprocal), and the products grow by amin
         // times it from point to point.
         uint64_t inv = walkreciprocal[amaj];
-        uint64_t at = uint64_t(amaj - 1 - amaj / 2) * inv, step = uint64_t(amin) * inv;
+        uint64_t at = uint64_t(walkminornumerator(0, amaj, amin)) * inv;
+        uint64_t step = uint64_t(amin) * inv;
         for (int32_t i = 0; i <= amaj; i++, p += smaj, at += step)
             put(p + ptrdiff_t(at >> walkshift) * smin);
         return;
