@@ -71,14 +71,20 @@ struct display {
             name = ":" + std::to_string(n);
             break;
         }
-        const char* x[] = {"Xvfb",         name.c_str(), "-screen", "0",
-                           "1920x1080x24", "-nolisten",  "tcp",     nullptr};
+        // -noreset: a server that resets when its last client leaves refuses
+        // or drops the next one for a moment.
+        const char* x[] = {"Xvfb",      name.c_str(), "-screen",  "0",    "1920x1080x24",
+                           "-nolisten", "tcp",        "-noreset", nullptr};
         xvfb = spawn(x, -1);
         setenv("DISPLAY", name.c_str(), 1);
         for (int i = 0; i < 100 && system("xdpyinfo >/dev/null 2>&1") != 0; i++) usleep(100000);
         const char* w[] = {"openbox", nullptr};
         wm = spawn(w, -1);
-        usleep(500000);
+        // openbox sets its client list once it has started up.
+        for (int i = 0;
+             i < 100 && system("xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q WINDOW") != 0;
+             i++)
+            usleep(100000);
     }
     ~display() {
         if (wm > 0) kill(wm, SIGTERM);

@@ -52,7 +52,7 @@ if [ "$which" = thread ] || [ "$which" = all ]; then
         [ -z "$first" ] || "$b" --benchmark_min_time=0 --benchmark_filter="^$first\$" >/dev/null
     done
     mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     read -r -t 20 display <"$work/display"
     (cd "$work" && DISPLAY=:$display QUILLARC_TRACE=1 exec "$root/build-tsan/quillarc") \

@@ -37,6 +37,7 @@ trap e2e_cleanup EXIT
 e2e_fail() {
     echo "FAIL: $*" >&2
     [ -f "$E2E_DIR/app.err" ] && sed 's/^/  app: /' "$E2E_DIR/app.err" >&2
+    [ -s "$E2E_DIR/openbox.log" ] && sed 's/^/  openbox: /' "$E2E_DIR/openbox.log" >&2
     E2E_KEEP=1
     echo "  files kept in $E2E_DIR" >&2
     exit 1
@@ -77,6 +78,16 @@ e2e_until() {
     done
 }
 
+# Starts openbox and waits until it manages windows: its client list is
+# set once it has started up, a while after it claims the screen.
+e2e_openbox() {
+    openbox >>"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_WM=$!
+    E2E_PIDS+=($E2E_WM)
+    e2e_until 100 bash -c "xprop -root _NET_CLIENT_LIST | grep -q WINDOW" ||
+        e2e_fail "openbox did not start"
+}
+
 # Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc.
 e2e_start() {
     local w=${1:-1280} h=${2:-800} n=""
@@ -84,18 +95,18 @@ e2e_start() {
     # once it listens: no race with another server for the number.
     local pipe="$E2E_DIR/display"
     mkfifo "$pipe"
+    # -noreset: a server that resets when its last client leaves (here
+    # xdpyinfo) refuses or drops the next one (openbox) for a moment.
     # E2E_XVFB_ARGS: more server options (e.g. "-extension MIT-SHM").
     # shellcheck disable=SC2086
-    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp ${E2E_XVFB_ARGS:-} 3>"$pipe" \
+    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp -noreset ${E2E_XVFB_ARGS:-} 3>"$pipe" \
         >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     read -r -t 20 n <"$pipe" || true
     [ -n "$n" ] || e2e_fail "Xvfb did not start"
     export DISPLAY=:$n
     e2e_until 100 xdpyinfo || e2e_fail "Xvfb did not start"
-    openbox >"$E2E_DIR/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_until 100 xprop -root _NET_SUPPORTING_WM_CHECK || e2e_fail "openbox did not start"
+    e2e_openbox
     # The pointer rests off the canvas, on the title bar.
     xdotool mousemove 1 1
     (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc") \
@@ -108,9 +119,13 @@ e2e_start() {
     # same start size and size change.
     local maxed="grep 'quillarc: canvas' '$E2E_DIR/app.err' | tail -n 1 | grep -q 'canvas ${w}x'"
     if ! e2e_until 50 bash -c "$maxed"; then
-        # A window mapped while the window manager was still starting stays
-        # as it is: ask again.
-        wmctrl -r '字符飞行程序' -b add,maximized_vert,maximized_horz || true
+        # A window manager that went away leaves the window as it is:
+        # start another, which takes the window over, and ask again.
+        if ! kill -0 "$E2E_WM" 2>/dev/null; then
+            echo "openbox exited; starting it again" >&2
+            e2e_openbox
+        fi
+        e2e_until 30 wmctrl -r '字符飞行程序' -b add,maximized_vert,maximized_horz || true
         e2e_until 50 bash -c "$maxed" || e2e_fail "the window was not maximised"
     fi
     sleep 0.3
