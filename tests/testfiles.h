@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,3 +46,24 @@ inline std::string readbytes(const std::string& path) {
     s << f.rdbuf();
     return s.str();
 }
+
+// An environment variable set for a scope, and back afterwards (unset if it
+// was unset).
+struct scopedenv {
+    std::string name, was;
+    bool had;
+    scopedenv(const std::string& n, const std::string& value) : name(n) {
+        const char* v = getenv(n.c_str());
+        had = v != nullptr;
+        if (had) was = v;
+        setenv(n.c_str(), value.c_str(), 1);
+    }
+    ~scopedenv() {
+        if (had)
+            setenv(name.c_str(), was.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    scopedenv(const scopedenv&) = delete;
+    scopedenv& operator=(const scopedenv&) = delete;
+};
