@@ -14,7 +14,9 @@ case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
                      xclip imagemagick fonts-wqy-microhei) ;;
     bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
-                      fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf) ;;
+                      fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf
+                      libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev
+                      libime-data libime-data-language-model) ;;
     run) packages+=(xvfb xauth openbox x11-utils imagemagick fonts-wqy-microhei) ;;
     package) packages+=(dpkg-dev file desktop-file-utils xvfb xauth openbox x11-utils xdotool) ;;
     checks) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils
