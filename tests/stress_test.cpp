@@ -80,7 +80,7 @@ TEST(stress, randomSessionsWhileFlightsRunOnRealThreads) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         threadedplatform plat;
         {
-            CquillarcDlg dialog(&plat);
+            CquillarcDlg dialog(plat);
             dialog.oninitdialog(480, 320);
             sessionhost host{
                 plat, dir.path.string(),
