@@ -6,14 +6,10 @@ headlessplatform::~headlessplatform() {
     shutdown();
 }
 
-void headlessplatform::present(const uint32_t* screen, int32_t w, int32_t h) {
+void headlessplatform::refresh() {
     presents++;
-    if (onpresent) onpresent(screen, w, h);
-}
-
-void headlessplatform::requestrepaint() {
-    std::lock_guard<std::mutex> hold(m);
-    repaints++;
+    if (onpresent && shows && !shows->empty())
+        onpresent(shows->pixels.get(), shows->width, shows->height);
 }
 
 bool headlessplatform::sleep(int ms) {
@@ -77,10 +73,6 @@ void headlessplatform::shutdown() {
     stopping = true;
     cv.notify_all();
     cv.wait(hold, [&] { return live == 0; });
-}
-
-bool headlessplatform::askyesno(const std::string& question) {
-    return ask(question) == reply::yes;
 }
 
 reply headlessplatform::ask(const std::string& question) {

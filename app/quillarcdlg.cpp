@@ -25,18 +25,17 @@ struct CquillarcDlg::parts {
     buttongroup bar;
     editview editor;
     std::unique_ptr<pyinput> input;
-    explicit parts(host* w) : editor(w) { bar.window = w; }
+    explicit parts(program* w) : editor(w) { bar.window = w; }
 };
 
-CquillarcDlg::CquillarcDlg(platform* p) : window(p), owned(new parts(&window)) {}
+CquillarcDlg::CquillarcDlg(host& d) : window(d), owned(new parts(&window)) {}
 
 CquillarcDlg::~CquillarcDlg() = default;
 
 void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     holdcanvas hold(window.lock);
-    // The canvas and the screen surface.
+    // The canvas.
     window.resizecanvas(width, height);
-    window.create();
     surface* paint = &window.drawing;
     // Status line.
     owned->statusport = viewport(paint, 0, 0, width, statusbottom);
@@ -64,7 +63,6 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     owned->input->port = viewport(paint, 0, inputstarttop, width, inputstartbottom);
     owned->input->port.clear();
     owned->input->draw();
-    window.plat->startthread([this] { repaintloop(); });
     ready = true;
 }
 
@@ -83,12 +81,6 @@ void CquillarcDlg::onsize(int32_t width, int32_t height) {
     window.drawviews();
     // Input method: drawn after the registered views.
     owned->input->draw();
-    window.plat->requestrepaint();
-}
-
-void CquillarcDlg::repaintloop() {
-    platform* p = window.plat;
-    while (p->sleep(100)) p->requestrepaint();
 }
 
 bool CquillarcDlg::mayclose() {

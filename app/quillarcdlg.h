@@ -23,7 +23,8 @@ struct CquillarcDlg {
     editview* editor = nullptr;
     bool ready = false;
 
-    explicit CquillarcDlg(platform* p);
+    // The program on the desktop d.
+    explicit CquillarcDlg(host& d);
     ~CquillarcDlg();
     CquillarcDlg(const CquillarcDlg&) = delete;
     CquillarcDlg& operator=(const CquillarcDlg&) = delete;
@@ -36,7 +37,6 @@ struct CquillarcDlg {
     bool mayclose();
 
   private:
-    void repaintloop();
     struct parts;
     std::unique_ptr<parts> owned;  // the views, owned for the dialog's life
 };

@@ -92,7 +92,7 @@ std::string mixedtext() {
 
 struct program {
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
     program() {
         dialog.oninitdialog(benchwidth, benchheight);
         plat.settle();

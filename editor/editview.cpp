@@ -117,7 +117,7 @@ std::string editormessage(const char* utf8format, ...) {
     return out;
 }
 
-editview::editview(host* w)
+editview::editview(program* w)
     : filename(zeroed<char>(maxfilename)),
       text(zeroed<char>(maxtext + 2)),
       savedtext(zeroed<char>(maxtext + 2)),
@@ -751,7 +751,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
             return false;
         case evkey:
             undo.breaktyping();
-            selecting = window && window->leftshiftstate() < 0;
+            selecting = window && window->desk.leftshiftstate() < 0;
             key(a);
             return a == vkenter;
         case evchar:

@@ -52,17 +52,19 @@ std::string uptonul(const std::string& s) {
 }
 
 // The editor's bytes t[0, n) on the clipboard: line breaks CR LF, in UTF-8.
-bool clipput(host* window, const char* t, int32_t n) {
+bool clipput(program* window, const char* t, int32_t n) {
     if (!window) return false;
     std::string s = crlfbreaks(t, size_t(std::max(n, 0)));
-    return window->clipput(uptonul(gbktoutf8text(s.data(), s.size())));
+    return window->desk.clipput(uptonul(gbktoutf8text(s.data(), s.size())));
 }
 
-reply question(host* window, const std::string& utf8question) {
-    return window ? window->ask(utf8togbk(utf8question)) : reply::dismissed;
+reply question(program* window, const std::string& utf8question) {
+    if (!window) return reply::dismissed;
+    std::string q = utf8togbk(utf8question);
+    return window->modal([&](host& h) { return h.ask(q); });
 }
 
-bool ask(host* window, const std::string& utf8question) {
+bool ask(program* window, const std::string& utf8question) {
     return question(window, utf8question) == reply::yes;
 }
 
@@ -413,7 +415,7 @@ bool editview::saveas() {
     // only after a Yes; after a No the dialog comes again.
     std::string path;
     for (;;) {
-        if (!window || !window->savedialog(path)) return false;
+        if (!window || !window->modal([&](host& h) { return h.savedialog(path); })) return false;
         if (!fileexists(path)) break;
         reply r = question(window, "文件" + path + "已存在，要替换它吗？");
         if (r == reply::yes) break;
@@ -500,7 +502,7 @@ void editview::open() {
         if (r == reply::yes && !(savedlength == 0 ? saveas() : save())) return;
     }
     std::string path;
-    if (!window || !window->opendialog(path)) return;
+    if (!window || !window->modal([&](host& h) { return h.opendialog(path); })) return;
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
@@ -570,7 +572,7 @@ void editview::cut() {
 void editview::paste() {
     // The clipboard first: getting it may run other events meanwhile.
     std::string got;
-    bool have = window && window->clipget(got);
+    bool have = window && window->desk.clipget(got);
     step gather(*this, stepkind::other);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);

@@ -50,7 +50,7 @@ int32_t codeletters(uint64_t code, char* out) {
 
 }  // namespace
 
-pyinput::pyinput(host* w, const viewport& line)
+pyinput::pyinput(program* w, const viewport& line)
     : charlist(::charlist),
       charcount(dictcharcount),
       pinyincodes(::pinyincodes),
@@ -135,7 +135,7 @@ bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, in
 }
 
 bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    host* w = window;
+    program* w = window;
     if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)

@@ -110,7 +110,7 @@ struct pyinput final : amyview {
     // The input line of the program w over `line` (its right edge is the
     // width W), selectors laid out as inputlayout does across it, over the
     // same rows.
-    pyinput(host* w, const viewport& line);
+    pyinput(program* w, const viewport& line);
     ~pyinput() = default;
     pyinput(const pyinput&) = delete;
     pyinput& operator=(const pyinput&) = delete;

@@ -84,9 +84,6 @@ for name in sorted(bench, key=lambda n: [int(x) if x.isdigit() else x for x in r
 row("flight frame, default line", "flightframe/defaultline", "cairoframe/defaultline", "faster than cairo")
 row("flight frame, full line", "flightframe/fullline", "cairoframe/fullline", "<= 1.5 ms, faster than cairo")
 row("flight frame, 79 bytes of the densest glyph", "flightframe/complexline", "cairoframe/complexline")
-if "copytoscreen" in bench and "memcpypeer" in bench:
-    o, p = ms(bench["copytoscreen"]), ms(bench["memcpypeer"])
-    print(f"{'copy of the canvas to the screen':44s} {o:10.4f} ms  memcpy {p:10.4f} ms  ours/memcpy {o / p:6.2f}  <= 1.5")
 for name in sorted(bench):
     if name.startswith("keystroke/"):
         row(f"input method letter {name[10:]}", name, None, "<= 0.5 ms")

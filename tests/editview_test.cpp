@@ -296,10 +296,10 @@ TEST(editorediting, leftShiftSelectsAndCopyTakesTheSelection) {
     editorprogram t;
     t.put("abcd");
     const keydef* shift = findkey("ShiftL");
-    t.p.window().keys.press(t.p.window(), shift, -1, 0);
+    t.p.plat.keys.press(t.p.window(), shift, -1, 0);
     t.key(vkright);
     t.key(vkright);
-    t.p.window().keys.release(shift, -1);
+    t.p.plat.keys.release(shift, -1);
     EXPECT_EQ(t.e.anchor, 0);
     EXPECT_EQ(t.e.cursor, 2);
     // Bars under a, b and c; none under d.

@@ -30,8 +30,8 @@ constexpr double initials5floor = 27;
 
 TEST(pinyineval, realTextClausesAndInitialsKeepTheirRates) {
     tempdir data;
-    scopedenv home("HOME", data.path.string());
-    scopedenv xdg("XDG_DATA_HOME", data.path.string());
+    envvar home("HOME", data.path.string());
+    envvar xdg("XDG_DATA_HOME", data.path.string());
     std::vector<pinyinevalcase> clauses = pinyinevalcases("clauses.tsv");
     std::vector<pinyinevalcase> initials = pinyinevalcases("initials.tsv");
     ASSERT_GE(clauses.size(), 1000u) << "case files in " << QUILLARC_PINYINEVAL_DIR;

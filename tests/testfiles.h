@@ -1,5 +1,6 @@
-// Files for tests: a fresh directory for one test, a working directory held
-// for a scope, and whole files written and read as bytes.
+// Files for tests: a fresh directory for one test, a working directory and
+// an environment variable held for a scope, and whole files written and
+// read as bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +34,27 @@ struct workdir {
     ~workdir() { std::filesystem::current_path(was); }
 };
 
+// An environment variable set to value for a scope, and back afterwards.
+struct envvar {
+    std::string name, was;
+    bool had = false;
+    envvar(const char* n, const std::string& value) : name(n) {
+        if (const char* v = getenv(n)) {
+            had = true;
+            was = v;
+        }
+        setenv(n, value.c_str(), 1);
+    }
+    ~envvar() {
+        if (had)
+            setenv(name.c_str(), was.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    envvar(const envvar&) = delete;
+    envvar& operator=(const envvar&) = delete;
+};
+
 // Replaces the file at path by these bytes.
 inline void writebytes(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -46,24 +68,3 @@ inline std::string readbytes(const std::string& path) {
     s << f.rdbuf();
     return s.str();
 }
-
-// An environment variable set for a scope, and back afterwards (unset if it
-// was unset).
-struct scopedenv {
-    std::string name, was;
-    bool had;
-    scopedenv(const std::string& n, const std::string& value) : name(n) {
-        const char* v = getenv(n.c_str());
-        had = v != nullptr;
-        if (had) was = v;
-        setenv(n.c_str(), value.c_str(), 1);
-    }
-    ~scopedenv() {
-        if (had)
-            setenv(name.c_str(), was.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    scopedenv(const scopedenv&) = delete;
-    scopedenv& operator=(const scopedenv&) = delete;
-};

@@ -40,7 +40,7 @@ bool recordflight(const filmoptions& o,
     headlessplatform plat;
     bool finished = false;
     {
-        CquillarcDlg dialog(&plat);
+        CquillarcDlg dialog(plat);
         dialog.oninitdialog(o.width, o.height);
         plat.settle();
         // The text and its parameter line in the editor, the cursor on the

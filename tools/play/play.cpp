@@ -115,13 +115,13 @@ class player {
     mybitmapwin& win() { return dialog.window; }
 
     int32_t flags(bool held) {
-        return (held ? 1 : 0) | (dialog.window.keys.leftshiftstate() < 0 ? 4 : 0) |
-               (dialog.window.keys.ctrlstate() < 0 ? 8 : 0);
+        return (held ? 1 : 0) | (plat.keys.leftshiftstate() < 0 ? 4 : 0) |
+               (plat.keys.ctrlstate() < 0 ? 8 : 0);
     }
 
     void presskey(const keydef* k, uint32_t typed) {
-        dialog.window.keys.press(dialog.window, k, -1, typed);
-        dialog.window.keys.release(k, -1);
+        plat.keys.press(dialog.window, k, -1, typed);
+        plat.keys.release(k, -1);
     }
 
     // A key press with modifiers, as a person types it: modifiers down, the
@@ -129,13 +129,13 @@ class player {
     void chord(const keydef* k, bool shift, bool ctrl) {
         const keydef* sh = findkey("ShiftL");
         const keydef* ct = findkey("CtrlL");
-        if (ctrl) dialog.window.keys.press(dialog.window, ct, -1, 0);
-        if (shift) dialog.window.keys.press(dialog.window, sh, -1, 0);
+        if (ctrl) plat.keys.press(dialog.window, ct, -1, 0);
+        if (shift) plat.keys.press(dialog.window, sh, -1, 0);
         uint32_t typed = uint32_t((unsigned char)(shift ? k->shifted : k->plain));
-        dialog.window.keys.press(dialog.window, k, -1, typed);
-        dialog.window.keys.release(k, -1);
-        if (shift) dialog.window.keys.release(sh, -1);
-        if (ctrl) dialog.window.keys.release(ct, -1);
+        plat.keys.press(dialog.window, k, -1, typed);
+        plat.keys.release(k, -1);
+        if (shift) plat.keys.release(sh, -1);
+        if (ctrl) plat.keys.release(ct, -1);
     }
 
     void typetext(const std::string& text) {
@@ -152,7 +152,7 @@ class player {
                 if (!k) throw scripterror{"no key types this character"};
                 chord(k, shift, false);
             } else {
-                dialog.window.keys.typeonly(dialog.window, c);
+                plat.keys.typeonly(dialog.window, c);
             }
         }
     }
@@ -310,7 +310,7 @@ class player {
 
   private:
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
     int32_t width = 1280, height = 800;
     bool started = false;
 };
