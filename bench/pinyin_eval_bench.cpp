@@ -62,7 +62,7 @@ void quillarc(benchmark::State& state) {
     pinyinevalrates r;
     {
         headlessplatform plat;
-        CquillarcDlg dialog{&plat};
+        CquillarcDlg dialog{plat};
         dialog.oninitdialog(1280, 800);
         plat.settle();
         for (auto _ : state)
