@@ -942,6 +942,10 @@ void editview::character(uint8_t b) {
             selectall();
             return;
         default:
+            // A control byte without a meaning of its own (Ctrl+letter,
+            // Escape, LF, DEL) never enters the text: line breaks come
+            // from the Enter key, and TAB is the one control byte typed.
+            if (iscontrolbyte(b) && b != bytetab) return;
             if (insertbytes(b))
                 afterinsertion();
             else

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editortesting.h"
+#include "ime/pyinput.h"
 
 namespace {
 
@@ -290,6 +291,42 @@ TEST(editorediting, twoByteCharactersArriveAsTwoEvents) {
     t.send(evchar, 9);   // TAB: inserted
     EXPECT_EQ(t.text(), g("中") + "a\t");
     EXPECT_EQ(t.status(), "当前1行,5列,共4字节,共1行");
+}
+
+// Ctrl with a letter that has no command, Escape (also in English mode and
+// while a flight runs), Ctrl+J and DEL type nothing in any input mode; the
+// text stays what was typed around them.
+TEST(editorediting, controlBytesWithoutAMeaningNeverEnterTheText) {
+    editorprogram t;
+    amybitmapwin& w = t.p.window();
+    pyinput& in = *static_cast<pyinput*>(w.input);
+    in.fullwidth = false;
+    auto tap = [&](const char* name, uint32_t typed) {
+        w.keys.press(w, findkey(name), -1, typed);
+        w.keys.release(findkey(name), -1);
+    };
+    for (int32_t mode : {modeenglish, modepinyin, modewubi}) {
+        t.put("");
+        in.mode = mode;
+        tap("1", '1');
+        w.keys.press(w, findkey("CtrlL"), -1, 0);
+        for (const char* letter :
+             {"B", "D", "E", "F", "G", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U", "W"})
+            tap(letter, 0);
+        w.keys.release(findkey("CtrlL"), -1);
+        tap("Escape", 0);
+        tap("2", '2');
+        EXPECT_EQ(t.text(), "12") << mode;
+    }
+    // The bytes themselves, as any source might send them.
+    t.put("ab");
+    t.at(1);
+    for (int32_t b :
+         {0, 2, 4, 5, 6, 7, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 23, 27, 28, 29, 30, 31, 0x7F})
+        t.send(evchar, b);
+    EXPECT_EQ(t.text(), "ab");
+    t.send(evchar, 9);
+    EXPECT_EQ(t.text(), "a\tb");
 }
 
 TEST(editorediting, leftShiftSelectsAndCopyTakesTheSelection) {
