@@ -487,6 +487,13 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 draw();
                 return true;
             }
+            if (a == vkenter) {
+                // The letters as typed, and no line break.
+                if (mode == modeenglish || compositionlength() == 0)
+                    return pass(type, a, b, c, d, e);
+                commitletters();
+                return true;
+            }
             return offer(type, a, b, c, d, e);
         case evchar:
             if (mode == modeenglish) return pass(type, a, b, c, d, e);

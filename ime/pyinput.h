@@ -126,9 +126,10 @@ struct pyinput final : amyview {
     // both selectors over rows top .. bottom; unit 50, cell width 25.
     void inputlayout(int32_t top, int32_t bottom);
 
-    // Clicks (evclick), characters (evchar) and the right Shift key's first
-    // press (evkey, a = 16, b = 0x36, d < 0 with Ctrl held). True for what
-    // it keeps, else the canvas window's answer for what it passes on.
+    // Clicks (evclick), characters (evchar), the right Shift key's first
+    // press (evkey, a = 16, b = 0x36, d < 0 with Ctrl held) and the Enter
+    // key (evkey, a = 13). True for what it keeps, else the canvas window's
+    // answer for what it passes on.
     bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
     // Clears the line and draws the selectors, the mode, "全角"/"半角" and
     // the composition.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keyboard.h"
 #include "editor/editview.h"
 #include "font/gbk.h"
 #include "testprogram.h"
@@ -411,6 +412,33 @@ TEST_F(imetest, composedTextReachesTheEditor) {
     type("khaa");
     editview& e = *p.dialog.editor;
     EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length))), "中中式");
+}
+
+// Enter on an open composition commits its letters as typed, half width
+// and without a line break; with none open it is the editor's new line.
+TEST_F(imetest, enterCommitsTheLettersAsTyped) {
+    editview& e = *p.dialog.editor;
+    auto enter = [&] {
+        p.window().keys.press(p.window(), findkey("Enter"), -1, 0);
+        p.window().keys.release(findkey("Enter"), -1);
+    };
+    struct {
+        int32_t mode;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {modepinyin, "linux", "linux"}, {modepinyin, "zhong", "zhong"}, {modewubi, "khk", "khk"},
+        {modewubi, "", "\r\n"},         {modeenglish, "", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        e.cleartext();
+        setmode(c.mode);
+        type(c.typed);
+        enter();
+        EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), c.text) << c.typed;
+        EXPECT_EQ(std::string(in.composition), "") << c.typed;
+        EXPECT_FALSE(in.candidatesshown) << c.typed;
+    }
 }
 
 TEST(inputstate, aNewProgramShowsNoCandidates) {
