@@ -8,7 +8,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "font/gbk.h"
@@ -168,12 +167,15 @@ TEST_F(phrasetest, aPickOfTheStartKeepsComposingTheRest) {
 
 // Punctuation commits the whole phrase composition first, then itself.
 TEST_F(phrasetest, punctuationComesAfterThePendingSentence) {
-    for (const auto& [typed, text] : {std::pair{"nihao!", "你好！"},
-                                      {"nihaoshijie?", "你好世界？"},
-                                      {"zhongguoren;", "中国人；"}}) {
-        type(typed);
-        EXPECT_EQ(sent(), text) << typed;
-        EXPECT_EQ(composition(), "") << typed;
+    struct {
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"nihao!", "你好！"}, {"nihaoshijie?", "你好世界？"}, {"zhongguoren;", "中国人；"}};
+    for (const auto& c : cases) {
+        type(c.typed);
+        EXPECT_EQ(sent(), c.text) << c.typed;
+        EXPECT_EQ(composition(), "") << c.typed;
     }
 }
 
