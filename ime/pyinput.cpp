@@ -350,14 +350,17 @@ void pyinput::commitletters() {
 }
 
 void pyinput::commitfirst() {
-    // Each pick takes one letter at least, so this ends.
-    while (compositionlength() > 0) {
+    // Each pick takes one letter at least; one that took none would leave
+    // the letters to go as typed.
+    for (int32_t n = compositionlength(); n > 0;) {
         int32_t d = firstcandidate();
-        if (d < 0) {
-            commitletters();
+        if (d >= 0) offer(evchar, '0' + d, 0, 0, 0, 0);
+        int32_t left = compositionlength();
+        if (d < 0 || left >= n) {
+            if (left > 0) commitletters();
             return;
         }
-        offer(evchar, '0' + d, 0, 0, 0, 0);
+        n = left;
     }
 }
 
