@@ -52,6 +52,12 @@ void amybitmapwin::onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t 
         if (input) input->onevent(evkey, vk, flags, repeat, ctrlstate, 0);
         return;
     }
+    // Enter commits an open composition; the input method passes it on
+    // when there is none.
+    if (vk == vkenter && input) {
+        input->onevent(evkey, vk, flags, repeat, ctrlstate, 0);
+        return;
+    }
     onevent(evkey, vk, flags, repeat, ctrlstate, 0);
 }
 
