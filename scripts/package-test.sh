@@ -41,20 +41,30 @@ lintian -I -E --pedantic "${deb%/*}/quillarc_${version}_"*.changes "${deb%/*}/qu
     2>/dev/null >"$work/lintian.txt" || true
 cat "$work/lintian.txt"
 ! grep -q '^[EW]: ' "$work/lintian.txt" || fail "lintian reports errors or warnings"
+echo "lintian: $(grep -c "^[A-Z]: " "$work/lintian.txt" || true) tags, none an error or a warning"
 
-# The hardening of every program, as readelf sees it in the package.
+# The hardening of every program and of the core's library, as readelf
+# sees them in the package; the programs link the system libstdc++.
 mkdir "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
-for f in "$work"/deb/usr/bin/* "$work/deb$tooldir"/*; do
+core=("$work"/deb/usr/lib/*/quillarc/libquillarc.so.*.*)
+[ -f "${core[0]}" ] || fail "the core's library is missing"
+for f in "$work"/deb/usr/bin/* "$work/deb$tooldir"/* "${core[@]}"; do
     name=${f#"$work/deb"}
-    readelf -d "$f" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
-    readelf -d "$f" | grep -q 'FLAGS_1.*PIE' || fail "$name is not a PIE"
-    readelf -lW "$f" | grep -q GNU_RELRO || fail "$name has no RELRO"
+    readelf -d "$f" >"$work/dynamic.txt"
     readelf -sW --dyn-syms "$f" >"$work/syms.txt"
+    grep -q 'BIND_NOW' "$work/dynamic.txt" || fail "$name is not linked with -z now"
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$name has no RELRO"
     grep -q ' __stack_chk_fail' "$work/syms.txt" || fail "$name has no stack protector"
     grep -Eq ' __[a-z_]+_chk(@| )' "$work/syms.txt" || fail "$name calls no fortified functions"
-    readelf -d "$f" | grep -q 'NEEDED.*libstdc++' || fail "$name does not link the system libstdc++"
+    grep -q 'NEEDED.*libstdc++' "$work/dynamic.txt" || fail "$name does not link the system libstdc++"
+    case $name in
+        *.so.*) ;;
+        *) grep -q 'FLAGS_1.*PIE' "$work/dynamic.txt" || fail "$name is not a PIE"
+           grep -q 'NEEDED.*libquillarc' "$work/dynamic.txt" || fail "$name does not link the core's library" ;;
+    esac
 done
+echo "hardening: BIND_NOW, RELRO, stack protector and fortified functions in every program and in ${core[0]##*/}"
 
 if ! $sudo dpkg -i "$deb"; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -f -y -qq
@@ -68,7 +78,8 @@ done
 for f in /usr/bin/quillarc-play /usr/bin/quillarc-font; do
     [ ! -e "$f" ] || fail "$f is in the user's PATH"
 done
-for f in /usr/share/applications/$appid.desktop \
+for f in /usr/lib/*/quillarc/libquillarc.so.* \
+         /usr/share/applications/$appid.desktop \
          /usr/share/metainfo/$appid.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/quillarc.svg \
          /usr/share/icons/hicolor/48x48/apps/quillarc.png \
