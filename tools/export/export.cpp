@@ -54,6 +54,7 @@ const char* usage =
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
     "  -h, --help              this text\n"
+    "      --version           the version\n"
     "Exit status: 0 written, 1 failed to write, 2 bad input, 130 interrupted.\n";
 
 std::atomic<bool> interrupted{false};
@@ -157,6 +158,7 @@ request parse(int argc, char** argv) {
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
     request r;
     double stroke = 20.0;
@@ -220,6 +222,9 @@ request parse(int argc, char** argv) {
                 break;
             case 'h':
                 fputs(usage, stdout);
+                exit(0);
+            case 'V':
+                printf("quillarc-export %s\n", QUILLARC_VERSION);
                 exit(0);
             case ':':
                 throw badinput{std::string("option ") + argv[optind - 1] + " needs a value"};

@@ -22,6 +22,7 @@ namespace {
 
 const char* usage() {
     return "usage: quillarc-play [SCRIPT]   (standard input without SCRIPT)\n"
+           "       quillarc-play --help | --version\n"
            "commands:\n"
            "  size W H            client area at start (before any other command)\n"
            "  resize W H          a size change\n"
@@ -318,6 +319,10 @@ class player {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        printf("quillarc-play %s\n", QUILLARC_VERSION);
+        return 0;
+    }
     if (argc > 2 ||
         (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         fputs(usage(), argc == 2 ? stdout : stderr);
