@@ -47,14 +47,12 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PACKAGE = "hanzi-writer-data"
 VERSION = "2.0.1"
 LOCKFILE = os.path.join(ROOT, "tools", "fontgen", "package-lock.json")
+sys.path.insert(0, os.path.join(ROOT, "tools", "fontgen"))
+from fontgen import arraytext, rnd  # noqa: E402  (shared with the font generator)
+
 GRID = 1024
 TOP = 900                # source y of the grid's top edge
 CUBICTOLERANCE = 0.25    # grid units
-
-
-def rnd(v):
-    """Round half up, the same on every platform."""
-    return int(math.floor(v + 0.5))
 
 
 # ------------------------------------------------------------------ sources
@@ -378,14 +376,9 @@ def cpptext(glyphs, digits, starts):
              '#include "brushdata.h"\n\n',
              f"extern const int32_t brushglyphcount = {len(glyphs)};\n",
              f"extern const int32_t brushdigitcount = {len(digits)};\n\n",
-             "extern const uint16_t brushcodes[] = {\n"]
-    codes = [g[0] for g in glyphs]
-    for i in range(0, len(codes), 16):
-        lines.append(",".join(f"0x{c:04x}" for c in codes[i:i + 16]) + ",\n")
-    lines.append("};\n\nextern const uint32_t brushstarts[] = {\n")
-    for i in range(0, len(starts), 12):
-        lines.append(",".join(str(v) for v in starts[i:i + 12]) + ",\n")
-    lines.append("};\n\nextern const char brushdigits[] =\n")
+             arraytext("uint16_t brushcodes", [g[0] for g in glyphs], 16, "0x{:04x}"), "\n",
+             arraytext("uint32_t brushstarts", starts, 12, "{}")]
+    lines.append("\nextern const char brushdigits[] =\n")
     text = "".join(DIGITS[v] for v in digits)
     for i in range(0, len(text), LINE):
         lines.append('"' + text[i:i + LINE] + '"\n')
