@@ -48,7 +48,7 @@ PACKAGE = "hanzi-writer-data"
 VERSION = "2.0.1"
 LOCKFILE = os.path.join(ROOT, "tools", "fontgen", "package-lock.json")
 sys.path.insert(0, os.path.join(ROOT, "tools", "fontgen"))
-from fontgen import arraytext, rnd  # noqa: E402  (shared with the font generator)
+from fontgen import arraytext, compare, rnd  # noqa: E402  (shared with the font generator)
 
 GRID = 1024
 TOP = 900                # source y of the grid's top edge
@@ -440,16 +440,7 @@ def main(argv):
         if tmp:
             shutil.rmtree(tmp)
     if checking:
-        try:
-            with open(out, encoding="ascii", newline="") as f:
-                same = f.read() == text
-        except OSError:
-            same = False
-        if not same:
-            print(f"{out} is stale: run scripts/regen-font.sh and commit the result")
-            ok = False
-        else:
-            print(f"{out} is up to date")
+        ok = compare(out, text) and ok
     else:
         with open(out, "w", encoding="ascii", newline="\n") as f:
             f.write(text)
