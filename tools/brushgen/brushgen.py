@@ -48,7 +48,7 @@ PACKAGE = "hanzi-writer-data"
 VERSION = "2.0.1"
 LOCKFILE = os.path.join(ROOT, "tools", "fontgen", "package-lock.json")
 sys.path.insert(0, os.path.join(ROOT, "tools", "fontgen"))
-from fontgen import arraytext, compare, rnd  # noqa: E402  (shared with the font generator)
+from fontgen import arraytext, rnd, writeorcompare  # noqa: E402  (shared with the font generator)
 
 GRID = 1024
 TOP = 900                # source y of the grid's top edge
@@ -439,12 +439,7 @@ def main(argv):
     finally:
         if tmp:
             shutil.rmtree(tmp)
-    if checking:
-        ok = compare(out, text) and ok
-    else:
-        with open(out, "w", encoding="ascii", newline="\n") as f:
-            f.write(text)
-        print(f"wrote {out}")
+    ok = writeorcompare(out, text, checking) and ok
     print(f"brushgen: {time.time() - t0:.1f} s")
     if not ok:
         sys.exit(1)

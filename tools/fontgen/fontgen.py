@@ -312,6 +312,17 @@ def extcheck(glyphs):
     return ok
 
 
+def writeorcompare(path, text, checking):
+    """Writes text to path, or with checking compares them; False when a
+    checked file is stale."""
+    if checking:
+        return compare(path, text)
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write(text)
+    print(f"wrote {path}")
+    return True
+
+
 def compare(path, text):
     """Whether the file at path holds text; prints which."""
     try:
@@ -386,12 +397,7 @@ def main(argv):
     exttext = extcpptext(extglyphs)
     ok = extcheck(extglyphs) and ok
     for path, t in ((out, text), (extout, exttext)):
-        if checking:
-            ok = compare(path, t) and ok
-        else:
-            with open(path, "w", encoding="ascii", newline="\n") as f:
-                f.write(t)
-            print(f"wrote {path}")
+        ok = writeorcompare(path, t, checking) and ok
     if not ok:
         sys.exit(1)
 
