@@ -1,6 +1,6 @@
 // quillarc-export: the flight of a line of text as an animation file
-// (animated GIF, animated WebP or a numbered PNG sequence), drawn by the
-// program itself on the headless platform, frame by frame in program time.
+// (animated GIF, animated WebP, a numbered PNG sequence, MP4 or WebM
+// video), drawn by the program itself on the headless platform, frame by frame in program time.
 #include <getopt.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,6 +23,7 @@
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
 #include "tools/export/flightrecorder.h"
+#include "tools/export/gifanim.h"
 
 namespace {
 
@@ -38,9 +39,10 @@ const char* usage =
     "an animation. OUTPUT's extension chooses the kind of file:\n"
     "  .gif   animated GIF        .webp  animated WebP (lossless)\n"
     "  .png   numbered pictures NAME-0000.png, NAME-0001.png, ...\n"
+    "  .mp4   H.264 video         .webm  VP9 video\n"
     "options:\n"
     "  -s, --size WxH          picture size, 16 to 4096 each (960x540)\n"
-    "  -r, --fps N             frames a second, 1 to 50 (25)\n"
+    "  -r, --fps N             frames a second, 1 to 60, GIF 1 to 50 (25)\n"
     "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
     "                          the layout to the arrival (whole)\n"
     "  -f, --style N           stroke style 0 to 4, as the button 字体 cycles it (1)\n"
@@ -265,6 +267,13 @@ request parse(int argc, char** argv) {
     }
     r.output = argv[optind + 1];
     if (r.output.empty()) throw badinput{"OUTPUT is empty"};
+    animkind kind = kindofoutput(r.output);
+    if (kind == animkind::gif && r.film.fps > maxgiffps)
+        throw badinput{"bad frame rate '" + std::to_string(r.film.fps) + "' (GIF from 1 to " +
+                       std::to_string(maxgiffps) + ")"};
+    if (kind == animkind::mp4 && (r.film.width % 2 || r.film.height % 2))
+        throw badinput{"bad size '" + std::to_string(r.film.width) + "x" +
+                       std::to_string(r.film.height) + "' (MP4 needs an even width and height)"};
     return r;
 }
 
@@ -293,8 +302,12 @@ int main(int argc, char** argv) {
         free(here);
     }
     std::string error;
-    std::unique_ptr<animwriter> writer =
-        makeanimwriter(r.output, r.film.width, r.film.height, r.loop, error);
+    animformat format;
+    format.width = r.film.width;
+    format.height = r.film.height;
+    format.fps = r.film.fps;
+    format.loop = r.loop;
+    std::unique_ptr<animwriter> writer = makeanimwriter(r.output, format, error);
     if (!writer) {
         fprintf(stderr, "quillarc-export: %s\n", error.c_str());
         return kindofoutput(r.output) == animkind::none ? 2 : 1;

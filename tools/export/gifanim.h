@@ -13,3 +13,7 @@
 
 std::unique_ptr<animwriter> makegifanim(const std::string& path, int32_t width, int32_t height,
                                         bool loop);
+
+// Frames a second at most: delays are whole centiseconds, and players
+// take a delay under 2 as a slow default.
+constexpr int32_t maxgiffps = 50;
