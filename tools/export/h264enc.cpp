@@ -9,8 +9,10 @@ extern "C" {
 
 namespace {
 
-// Constant quality: 0 lossless .. 51; 20 keeps the strokes' edges clean.
-constexpr float h264quality = 20.0f;
+// Constant quality: 0 lossless .. 51. At 26 a decoded frame of black
+// strokes on white is within 0.3 grey levels of the picture on average,
+// and the default show is no larger than its GIF.
+constexpr float h264quality = 26.0f;
 // A key frame at least every few seconds, so that players can seek.
 constexpr int32_t keyseconds = 5;
 // x264's speed/size trade-off; "faster" keeps a 1080p show well ahead of

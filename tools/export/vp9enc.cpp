@@ -6,12 +6,14 @@
 
 namespace {
 
-// Constant quality: 0 best .. 63; 30 keeps the strokes' edges clean.
-constexpr unsigned vp9quality = 30;
+// Constant quality: 0 best .. 63. At 44 a decoded frame of black strokes
+// on white is within 0.3 grey levels of the picture on average.
+constexpr unsigned vp9quality = 44;
 constexpr unsigned vp9worst = 63;
 constexpr int32_t keyseconds = 5;
-// libvpx's speed for "good" quality, 0 (slowest) .. 8 (fastest).
-constexpr int vp9speed = 5;
+// libvpx's real-time speed, 5 .. 9 (fastest): the "good quality" modes
+// take four times as long for a film of line drawings and gain little.
+constexpr int vp9speed = 8;
 
 // One VP9 stream: every picture gives exactly one frame, at once.
 class vp9stream {
@@ -66,7 +68,7 @@ class vp9stream {
         img.cs = VPX_CS_BT_709;
         img.range = VPX_CR_STUDIO_RANGE;
         if (vpx_codec_encode(&codec, &img, pts, 1, forcekey ? VPX_EFLAG_FORCE_KF : 0,
-                             VPX_DL_GOOD_QUALITY) != VPX_CODEC_OK) {
+                             VPX_DL_REALTIME) != VPX_CODEC_OK) {
             problem = std::string("libvpx failed to encode a frame: ") + vpx_codec_error(&codec);
             return false;
         }
