@@ -68,13 +68,13 @@ std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animfo
     videoformat video{f.width, f.height, f.fps, f.alpha};
     switch (kindofoutput(path)) {
         case animkind::gif:
-            w = makegifanim(path, f.width, f.height, f.loop);
+            w = makegifanim(path, f.width, f.height, f.loop, f.alpha);
             break;
         case animkind::webp:
-            w = makewebpanim(path, f.width, f.height, f.loop);
+            w = makewebpanim(path, f.width, f.height, f.loop, f.alpha);
             break;
         case animkind::png:
-            w = makepngframes(path, f.width, f.height);
+            w = makepngframes(path, f.width, f.height, f.alpha);
             break;
         case animkind::mp4:
             w = makevideoanim(path, videokind::mp4, video);

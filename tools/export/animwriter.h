@@ -42,9 +42,9 @@ enum class animkind { none, gif, webp, png, mp4, webm };
 
 struct animformat {
     int32_t width = 0, height = 0;
-    int32_t fps = 25;     // video: the frame rate of the file
-    bool loop = true;     // GIF and WebP: play forever
-    bool alpha = false;   // the pixels' top byte is their alpha
+    int32_t fps = 25;    // video: the frame rate of the file
+    bool loop = true;    // GIF and WebP: play forever
+    bool alpha = false;  // the pixels' top byte is their alpha
 };
 
 // The kind of file an output name asks for, by its extension (any case).

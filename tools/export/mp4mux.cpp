@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t movieticks = 1000;  // the movie's time: milliseconds
+constexpr uint32_t movieticks = 1000;      // the movie's time: milliseconds
 constexpr uint32_t fixedone = 0x00010000;  // 16.16 fixed point 1.0
 constexpr uint32_t undlanguage = 0x55C4;   // "und", three 5-bit letters
 constexpr uint64_t maxbox = 0xFFFFFFFFu;
@@ -40,8 +40,8 @@ std::vector<uint8_t> samplebox(const videoformat& f, const std::vector<uint8_t>&
     avc1.u32(0x00480000);  // 72 dpi
     avc1.u32(0x00480000);
     avc1.u32(0);
-    avc1.u16(1);  // frames per sample
-    avc1.zeros(32);  // compressor name
+    avc1.u16(1);       // frames per sample
+    avc1.zeros(32);    // compressor name
     avc1.u16(0x0018);  // colour, no alpha
     avc1.u16(0xFFFF);
     avc1.append(box("avcC", setup));
@@ -66,7 +66,8 @@ bool writemp4(FILE* out, const videoformat& f, const std::vector<uint8_t>& setup
     const uint32_t count = uint32_t(frames.size());
     const uint32_t trackticks = uint32_t(f.fps) * mp4ticksperframe;
     const uint64_t trackduration = uint64_t(count) * mp4ticksperframe;
-    const uint64_t movieduration = (uint64_t(count) * movieticks + uint32_t(f.fps) / 2) / uint32_t(f.fps);
+    const uint64_t movieduration =
+        (uint64_t(count) * movieticks + uint32_t(f.fps) / 2) / uint32_t(f.fps);
     uint64_t data = 0;
     for (const encodedframe& e : frames) data += e.data.size();
 
@@ -111,7 +112,7 @@ bool writemp4(FILE* out, const videoformat& f, const std::vector<uint8_t>& setup
         stbl.append(fullbox("stco", 0, stco.bytes));
 
         bigendian vmhd, dref, url, minf;
-        vmhd.zeros(8);  // graphics mode copy, no colour
+        vmhd.zeros(8);                       // graphics mode copy, no colour
         url.bytes = fullbox("url ", 1, {});  // the data is in this file
         dref.u32(1);
         dref.append(url.bytes);

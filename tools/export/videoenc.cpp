@@ -44,8 +44,8 @@ void rgbtoyuv(const uint32_t* pixels, yuvpicture& out) {
             int32_t x0 = 2 * cx, x1 = x0 + 1 < w ? x0 + 1 : x0;
             uint32_t a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
             // Sums of four: the fraction has 10 bits.
-            int32_t r = int32_t((a >> 16 & 0xFF) + (b >> 16 & 0xFF) + (c >> 16 & 0xFF) +
-                                (d >> 16 & 0xFF));
+            int32_t r =
+                int32_t((a >> 16 & 0xFF) + (b >> 16 & 0xFF) + (c >> 16 & 0xFF) + (d >> 16 & 0xFF));
             int32_t g =
                 int32_t((a >> 8 & 0xFF) + (b >> 8 & 0xFF) + (c >> 8 & 0xFF) + (d >> 8 & 0xFF));
             int32_t bl = int32_t((a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF));

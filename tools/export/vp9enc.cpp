@@ -9,6 +9,9 @@ namespace {
 // Constant quality: 0 best .. 63. At 44 a decoded frame of black strokes
 // on white is within 0.3 grey levels of the picture on average.
 constexpr unsigned vp9quality = 44;
+// The alpha stream finer, so that the background stays clear around the
+// strokes.
+constexpr unsigned vp9alphaquality = 16;
 constexpr unsigned vp9worst = 63;
 constexpr int32_t keyseconds = 5;
 // libvpx's real-time speed, 5 .. 9 (fastest): the "good quality" modes
@@ -21,7 +24,7 @@ class vp9stream {
     ~vp9stream() {
         if (open) vpx_codec_destroy(&codec);
     }
-    bool start(const videoformat& f, unsigned threads, std::string& problem) {
+    bool start(const videoformat& f, unsigned threads, unsigned quality, std::string& problem) {
         vpx_codec_iface_t* iface = vpx_codec_vp9_cx();
         vpx_codec_enc_cfg_t cfg;
         if (vpx_codec_enc_config_default(iface, &cfg, 0) != VPX_CODEC_OK) {
@@ -46,7 +49,7 @@ class vp9stream {
         }
         open = true;
         vpx_codec_control(&codec, VP8E_SET_CPUUSED, vp9speed);
-        vpx_codec_control(&codec, VP8E_SET_CQ_LEVEL, vp9quality);
+        vpx_codec_control(&codec, VP8E_SET_CQ_LEVEL, quality);
         vpx_codec_control(&codec, VP9E_SET_ROW_MT, 1);
         vpx_codec_control(&codec, VP9E_SET_TILE_COLUMNS, threads > 1 ? 1 : 0);
         vpx_codec_control(&codec, VP9E_SET_COLOR_SPACE, VPX_CS_BT_709);
@@ -54,8 +57,8 @@ class vp9stream {
         return true;
     }
     // The frame of picture yuv at frame number pts, into data.
-    bool encode(yuvpicture& yuv, int64_t pts, bool forcekey, std::vector<uint8_t>& data,
-                bool& key, std::string& problem) {
+    bool encode(yuvpicture& yuv, int64_t pts, bool forcekey, std::vector<uint8_t>& data, bool& key,
+                std::string& problem) {
         vpx_image_t img;
         vpx_img_wrap(&img, VPX_IMG_FMT_I420, unsigned(yuv.width), unsigned(yuv.height), 1,
                      yuv.y.data());
@@ -98,8 +101,8 @@ class vp9encoder : public videoencoder {
     explicit vp9encoder(const videoformat& f) : format(f) {
         // With alpha the two streams share the two threads.
         unsigned threads = f.alpha ? 1 : unsigned(videothreads);
-        if (!colour.start(f, threads, problem)) return;
-        if (f.alpha && !alpha.start(f, threads, problem)) return;
+        if (!colour.start(f, threads, vp9quality, problem)) return;
+        if (f.alpha && !alpha.start(f, threads, vp9alphaquality, problem)) return;
         yuv.resize(f.width, f.height);
         if (f.alpha) alphayuv.resize(f.width, f.height);
     }

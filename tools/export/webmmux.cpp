@@ -61,8 +61,8 @@ enum : uint32_t {
 
 constexpr int64_t nanosecondsperms = 1000000;  // TimestampScale: blocks in ms
 constexpr uint32_t videotrack = 1;
-constexpr uint32_t bt709 = 1;       // H.273 primaries, transfer, matrix
-constexpr uint32_t studiorange = 1; // Matroska's "broadcast range"
+constexpr uint32_t bt709 = 1;        // H.273 primaries, transfer, matrix
+constexpr uint32_t studiorange = 1;  // Matroska's "broadcast range"
 constexpr uint8_t keyflag = 0x80;
 constexpr int64_t maxblockoffset = 32767;  // ms after the cluster's time
 const std::string appname = "quillarc-export";

@@ -16,7 +16,8 @@ constexpr float webpeffort = 25.0f;  // lossless "quality": effort, not loss
 
 class webpanim : public animwriter {
   public:
-    webpanim(const std::string& p, int32_t w, int32_t h, bool loop) : path(p), width(w), height(h) {
+    webpanim(const std::string& p, int32_t w, int32_t h, bool loop, bool a)
+        : path(p), width(w), height(h), opaque(a ? 0 : 0xFF000000u) {
         WebPPictureInit(&picture);
         // The temporary file now, so that an unwritable folder shows at once.
         int fd = -1;
@@ -38,7 +39,7 @@ class webpanim : public animwriter {
             return;
         }
         options.anim_params.loop_count = loop ? 0 : 1;
-        options.anim_params.bgcolor = 0xFFFFFFFF;
+        options.anim_params.bgcolor = 0xFFFFFF | opaque;
         options.allow_mixed = 0;
         options.minimize_size = 0;
         config.lossless = 1;
@@ -61,7 +62,7 @@ class webpanim : public animwriter {
         for (int32_t y = 0; y < height; y++) {
             const uint32_t* in = pixels + size_t(y) * size_t(width);
             uint32_t* out = picture.argb + size_t(y) * size_t(picture.argb_stride);
-            for (int32_t x = 0; x < width; x++) out[x] = in[x] | 0xFF000000u;
+            for (int32_t x = 0; x < width; x++) out[x] = in[x] | opaque;
         }
         if (!WebPAnimEncoderAdd(encoder, &picture, int(timestamp), &config)) {
             problem =
@@ -115,6 +116,7 @@ class webpanim : public animwriter {
   private:
     std::string path, temp;
     int32_t width, height;
+    uint32_t opaque;  // alpha every pixel gets
     FILE* file = nullptr;
     WebPAnimEncoder* encoder = nullptr;
     WebPConfig config{};
@@ -126,6 +128,6 @@ class webpanim : public animwriter {
 }  // namespace
 
 std::unique_ptr<animwriter> makewebpanim(const std::string& path, int32_t width, int32_t height,
-                                         bool loop) {
-    return std::make_unique<webpanim>(path, width, height, loop);
+                                         bool loop, bool alpha) {
+    return std::make_unique<webpanim>(path, width, height, loop, alpha);
 }
