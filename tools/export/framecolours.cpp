@@ -82,8 +82,10 @@ bool readcolour(const std::string& s, uint32_t& rgb) {
 recolouring::recolouring(const filmcolours& c) {
     for (uint32_t light = 0; light < 256; light++) {
         uint32_t cover = 255 - light;
-        bylightness[light] = c.transparent ? (cover ? cover << 24 | c.ink : 0)
-                                           : opaque | blend(c.ink, c.background, cover);
+        // Against transparency even the clear pixels have the ink's colour,
+        // so that a codec that averages colours does not pale the edges.
+        bylightness[light] =
+            c.transparent ? cover << 24 | c.ink : opaque | blend(c.ink, c.background, cover);
     }
 }
 

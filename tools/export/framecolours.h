@@ -25,7 +25,8 @@ bool readcolour(const std::string& s, uint32_t& rgb);
 
 // The frame transform: canvas pixels to pixels of the film's colours,
 // 0xAARRGGBB. Against a transparent background the colour is the ink's
-// and the alpha the ink's cover (0 where the canvas is background); else
+// (even where clear) and the alpha the ink's cover (0 where the canvas
+// is background); else
 // the ink blended over the background, opaque.
 class recolouring {
   public:
