@@ -15,9 +15,10 @@ namespace {
 constexpr float h264quality = 26.0f;
 // A key frame at least every few seconds, so that players can seek.
 constexpr int32_t keyseconds = 5;
-// x264's speed/size trade-off; "faster" keeps a 1080p show well ahead of
-// real time on two cores.
-constexpr const char* h264preset = "faster";
+// x264's speed/size trade-off: for these films "veryfast" is a third
+// quicker than "faster" at the same size; "superfast" makes them half as
+// large again.
+constexpr const char* h264preset = "veryfast";
 // Colour description (ITU-T H.273): BT.709 primaries, transfer and matrix.
 constexpr int bt709 = 1;
 
@@ -97,7 +98,7 @@ class h264encoder : public videoencoder {
 
     bool add(const uint32_t* pixels, std::vector<encodedframe>& out) override {
         if (!encoder || !problem.empty()) return false;
-        rgbtoyuv(pixels, yuv);
+        last.convert(pixels, yuv);
         x264_picture_t in;
         x264_picture_init(&in);
         in.img.i_csp = X264_CSP_I420;
@@ -140,6 +141,7 @@ class h264encoder : public videoencoder {
 
     videoformat format;
     x264_t* encoder = nullptr;
+    lastpicture last;
     yuvpicture yuv;
     int64_t frames = 0;
 };

@@ -1,6 +1,7 @@
 #include "tools/export/videoenc.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -26,12 +27,20 @@ void yuvpicture::resize(int32_t w, int32_t h) {
     v.resize(u.size());
 }
 
-void rgbtoyuv(const uint32_t* pixels, yuvpicture& out) {
+void rgbtoyuv(const uint32_t* pixels, yuvpicture& out, uint32_t* before) {
     const int32_t w = out.width, h = out.height, cw = out.chromawidth();
     for (int32_t cy = 0; cy < out.chromaheight(); cy++) {
         int32_t y0 = 2 * cy, y1 = y0 + 1 < h ? y0 + 1 : y0;
         const uint32_t* r0 = pixels + size_t(y0) * size_t(w);
         const uint32_t* r1 = pixels + size_t(y1) * size_t(w);
+        // Rows as they were: their planes are too.
+        if (before) {
+            uint32_t* b0 = before + size_t(y0) * size_t(w);
+            uint32_t* b1 = before + size_t(y1) * size_t(w);
+            if (memcmp(r0, b0, size_t(w) * 4) == 0 && memcmp(r1, b1, size_t(w) * 4) == 0) continue;
+            memcpy(b0, r0, size_t(w) * 4);
+            memcpy(b1, r1, size_t(w) * 4);
+        }
         uint8_t* l0 = out.y.data() + size_t(y0) * size_t(w);
         uint8_t* l1 = out.y.data() + size_t(y1) * size_t(w);
         for (int32_t x = 0; x < w; x++) {
@@ -52,6 +61,15 @@ void rgbtoyuv(const uint32_t* pixels, yuvpicture& out) {
             u[cx] = uint8_t(chromaoffset + ((ur * r + ug * g + ub * bl + 512) >> 10));
             v[cx] = uint8_t(chromaoffset + ((vr * r + vg * g + vb * bl + 512) >> 10));
         }
+    }
+}
+
+void lastpicture::convert(const uint32_t* p, yuvpicture& out) {
+    if (pixels.empty()) {
+        rgbtoyuv(p, out);
+        pixels.assign(p, p + size_t(out.width) * size_t(out.height));
+    } else {
+        rgbtoyuv(p, out, pixels.data());
     }
 }
 

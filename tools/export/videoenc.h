@@ -59,7 +59,16 @@ struct yuvpicture {
 };
 
 // Converts width x height words 0xXXRRGGBB; chroma from the mean of each
-// 2 x 2 block (the part inside the picture at odd edges).
-void rgbtoyuv(const uint32_t* pixels, yuvpicture& out);
+// 2 x 2 block (the part inside the picture at odd edges). With before, the
+// pixels out was converted from last time, only the rows that changed, and
+// before takes them.
+void rgbtoyuv(const uint32_t* pixels, yuvpicture& out, uint32_t* before = nullptr);
+
+// The last picture an encoder converted, to convert only what changed.
+struct lastpicture {
+    std::vector<uint32_t> pixels;
+    // Converts p into out, then keeps it.
+    void convert(const uint32_t* p, yuvpicture& out);
+};
 // The alpha of each pixel (the top byte) as luma, 0 .. 255, chroma neutral.
 void alphatoyuv(const uint32_t* pixels, yuvpicture& out);

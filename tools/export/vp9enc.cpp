@@ -110,7 +110,7 @@ class vp9encoder : public videoencoder {
     bool add(const uint32_t* pixels, std::vector<encodedframe>& out) override {
         if (!problem.empty()) return false;
         encodedframe f;
-        rgbtoyuv(pixels, yuv);
+        last.convert(pixels, yuv);
         if (!colour.encode(yuv, frames, false, f.data, f.key, problem)) return false;
         if (format.alpha) {
             // The alpha stream starts over wherever the picture does, so
@@ -129,6 +129,7 @@ class vp9encoder : public videoencoder {
   private:
     videoformat format;
     vp9stream colour, alpha;
+    lastpicture last;
     yuvpicture yuv, alphayuv;
     int64_t frames = 0;
 };
