@@ -313,7 +313,9 @@ TEST(videoexport, recolouringCoversEdgesByTheirLightness) {
     for (const named& n : names) {
         uint32_t rgb = 0;
         EXPECT_EQ(readcolour(n.text, rgb), n.ok) << n.text;
-        if (n.ok) EXPECT_EQ(rgb, n.rgb) << n.text;
+        if (n.ok) {
+            EXPECT_EQ(rgb, n.rgb) << n.text;
+        }
     }
 }
 

@@ -53,6 +53,48 @@ bool kindhasalpha(animkind k) {
     return k != animkind::mp4 && k != animkind::none;
 }
 
+bool fileinplace::open(const std::string& p, std::string& problem) {
+    path = p;
+    int fd = -1;
+    temp = tempbeside(path, fd);
+    if (temp.empty()) {
+        problem = "cannot write beside " + path + ": " + strerror(errno);
+        return false;
+    }
+    file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        problem = "cannot write " + temp + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool fileinplace::place(bool wrote, std::string& problem) {
+    int err = wrote ? 0 : errno;
+    bool ok = fclose(file) == 0 && wrote;
+    file = nullptr;
+    if (!ok) {
+        problem = "cannot write " + path + ": " + strerror(err ? err : errno);
+        drop();
+        return false;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        problem = "cannot put " + path + " in place: " + strerror(errno);
+        drop();
+        return false;
+    }
+    temp.clear();
+    return true;
+}
+
+void fileinplace::drop() {
+    if (file) fclose(file);
+    file = nullptr;
+    if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
+}
+
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
                                            bool loop, std::string& error) {
     animformat f;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,3 +65,17 @@ bool kindhasalpha(animkind k);
 // A temporary file beside path (same folder, hidden name); the descriptor
 // is open for writing. Empty name and -1 on failure, with errno set.
 std::string tempbeside(const std::string& path, int& fd);
+
+// A file written whole under a temporary name beside its place, then put
+// in place; removed if it is dropped first.
+struct fileinplace {
+    std::string path, temp;
+    FILE* file = nullptr;
+    // Creates the temporary file; false with the reason in problem.
+    bool open(const std::string& p, std::string& problem);
+    // Closes the file and renames it to path; wrote says whether every
+    // write went through. False with the reason in problem (then dropped).
+    bool place(bool wrote, std::string& problem);
+    // Closes and removes the temporary file.
+    void drop();
+};

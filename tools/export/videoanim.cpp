@@ -13,21 +13,9 @@ namespace {
 
 class videoanim : public animwriter {
   public:
-    videoanim(const std::string& p, videokind k, const videoformat& f)
-        : path(p), kind(k), format(f) {
+    videoanim(const std::string& p, videokind k, const videoformat& f) : kind(k), format(f) {
         // The temporary file now, so that an unwritable folder shows at once.
-        int fd = -1;
-        temp = tempbeside(path, fd);
-        if (temp.empty()) {
-            problem = "cannot write beside " + path + ": " + strerror(errno);
-            return;
-        }
-        file = fdopen(fd, "wb");
-        if (!file) {
-            close(fd);
-            problem = "cannot write " + temp + ": " + strerror(errno);
-            return;
-        }
+        if (!out.open(p, problem)) return;
         std::string why;
         encoder = kind == videokind::mp4 ? makeh264encoder(f, why) : makevp9encoder(f, why);
         if (!encoder) problem = why;
@@ -49,43 +37,26 @@ class videoanim : public animwriter {
             problem = encoder->error();
             return false;
         }
-        bool ok = kind == videokind::mp4 ? writemp4(file, format, encoder->setup(), frames)
-                                         : writewebm(file, format, frames);
-        int err = errno;
-        ok = fclose(file) == 0 && ok;
-        file = nullptr;
-        if (!ok) {
-            problem = "cannot write " + path + ": " + strerror(err ? err : errno);
-            discard();
-            return false;
-        }
-        if (rename(temp.c_str(), path.c_str()) != 0) {
-            problem = "cannot put " + path + " in place: " + strerror(errno);
-            discard();
-            return false;
-        }
-        temp.clear();
-        done = true;
-        return true;
+        bool ok = kind == videokind::mp4 ? writemp4(out.file, format, encoder->setup(), frames)
+                                         : writewebm(out.file, format, frames);
+        frames.clear();
+        done = out.place(ok, problem);
+        return done;
     }
 
     void discard() override {
-        if (file) fclose(file);
-        file = nullptr;
-        if (!temp.empty()) unlink(temp.c_str());
-        temp.clear();
+        out.drop();
         frames.clear();
     }
 
     std::vector<std::string> written() const override {
-        return done ? std::vector<std::string>{path} : std::vector<std::string>{};
+        return done ? std::vector<std::string>{out.path} : std::vector<std::string>{};
     }
 
   private:
-    std::string path, temp;
+    fileinplace out;
     videokind kind;
     videoformat format;
-    FILE* file = nullptr;
     std::unique_ptr<videoencoder> encoder;
     std::vector<encodedframe> frames;
     bool done = false;

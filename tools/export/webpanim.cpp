@@ -17,21 +17,10 @@ constexpr float webpeffort = 25.0f;  // lossless "quality": effort, not loss
 class webpanim : public animwriter {
   public:
     webpanim(const std::string& p, int32_t w, int32_t h, bool loop, bool a)
-        : path(p), width(w), height(h), opaque(a ? 0 : 0xFF000000u) {
+        : width(w), height(h), opaque(a ? 0 : 0xFF000000u) {
         WebPPictureInit(&picture);
         // The temporary file now, so that an unwritable folder shows at once.
-        int fd = -1;
-        temp = tempbeside(path, fd);
-        if (temp.empty()) {
-            problem = "cannot write beside " + path + ": " + strerror(errno);
-            return;
-        }
-        file = fdopen(fd, "wb");
-        if (!file) {
-            close(fd);
-            problem = "cannot write " + temp + ": " + strerror(errno);
-            return;
-        }
+        if (!out.open(p, problem)) return;
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config) ||
             !WebPPictureInit(&picture)) {
@@ -83,41 +72,22 @@ class webpanim : public animwriter {
                 std::string("cannot assemble the WebP file: ") + WebPAnimEncoderGetError(encoder);
             return false;
         }
-        bool ok = fwrite(data.bytes, 1, data.size, file) == data.size;
+        bool ok = fwrite(data.bytes, 1, data.size, out.file) == data.size;
         WebPDataClear(&data);
-        ok = fclose(file) == 0 && ok;
-        file = nullptr;
-        if (!ok) {
-            problem = "cannot write " + path + ": " + strerror(errno);
-            discard();
-            return false;
-        }
-        if (rename(temp.c_str(), path.c_str()) != 0) {
-            problem = "cannot put " + path + " in place: " + strerror(errno);
-            discard();
-            return false;
-        }
-        temp.clear();
-        done = true;
-        return true;
+        done = out.place(ok, problem);
+        return done;
     }
 
-    void discard() override {
-        if (file) fclose(file);
-        file = nullptr;
-        if (!temp.empty()) unlink(temp.c_str());
-        temp.clear();
-    }
+    void discard() override { out.drop(); }
 
     std::vector<std::string> written() const override {
-        return done ? std::vector<std::string>{path} : std::vector<std::string>{};
+        return done ? std::vector<std::string>{out.path} : std::vector<std::string>{};
     }
 
   private:
-    std::string path, temp;
+    fileinplace out;
     int32_t width, height;
     uint32_t opaque;  // alpha every pixel gets
-    FILE* file = nullptr;
     WebPAnimEncoder* encoder = nullptr;
     WebPConfig config{};
     WebPPicture picture{};
