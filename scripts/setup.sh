@@ -11,10 +11,11 @@ cd "$(dirname "$0")/.."
 what=${1:-run}
 build=${2:-build}
 
-packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev)
+packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev
+          libx264-dev libvpx-dev)
 case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
-                     xclip imagemagick fonts-wqy-microhei) ;;
+                     xclip imagemagick fonts-wqy-microhei ffmpeg) ;;
     bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf
                       libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/png.h"
+#include "tools/export/pngalpha.h"
 
 std::string pngframename(const std::string& path, int32_t i) {
     size_t dot = path.rfind('.');
@@ -19,7 +20,8 @@ namespace {
 
 class pngframes : public animwriter {
   public:
-    pngframes(const std::string& p, int32_t w, int32_t h) : path(p), width(w), height(h) {
+    pngframes(const std::string& p, int32_t w, int32_t h, bool a)
+        : path(p), width(w), height(h), alpha(a) {
         // A folder that takes no file shows at once.
         int fd = -1;
         std::string probe = tempbeside(path, fd);
@@ -44,7 +46,9 @@ class pngframes : public animwriter {
             return false;
         }
         close(fd);
-        if (!writepng(temp, pixels, width, height) || rename(temp.c_str(), name.c_str()) != 0) {
+        bool ok = alpha ? writepngalpha(temp, pixels, width, height)
+                        : writepng(temp, pixels, width, height);
+        if (!ok || rename(temp.c_str(), name.c_str()) != 0) {
             problem = "cannot write " + name;
             unlink(temp.c_str());
             return false;
@@ -71,12 +75,14 @@ class pngframes : public animwriter {
   private:
     std::string path;
     int32_t width, height;
+    bool alpha;
     std::vector<std::string> files;
     bool done = false;
 };
 
 }  // namespace
 
-std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height) {
-    return std::make_unique<pngframes>(path, width, height);
+std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height,
+                                          bool alpha) {
+    return std::make_unique<pngframes>(path, width, height, alpha);
 }

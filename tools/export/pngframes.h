@@ -8,7 +8,9 @@
 
 #include "tools/export/animwriter.h"
 
-std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height);
+// With alpha the pictures are RGBA, else RGB.
+std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height,
+                                          bool alpha = false);
 
 // The name of picture i of the sequence for path.
 std::string pngframename(const std::string& path, int32_t i);
