@@ -193,7 +193,7 @@ bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_
     static const gbkformat buttonformat("|按钮%d按下");
 
     if (!knownevent(type)) return false;
-    switch (type) {
+    switch (showevents || type >= evbutton ? type : -1) {
         case evclick:
             status.showstatusf(clickformat(), a, b);
             break;

@@ -16,15 +16,23 @@
 
 namespace {
 
-// The command line: [--forget-pinyin] [FILE]. --forget-pinyin starts
-// clean, without the Pinyin words learnt before; the file (a path or a
-// file URI) is opened once the editor exists. False on a bad command line.
+// The command line: [--forget-pinyin] [--reset-settings] [--show-events]
+// [FILE]. --forget-pinyin starts clean, without the Pinyin words learnt
+// before; --reset-settings with the settings' defaults (the file is
+// written anew); --show-events shows the last event on the status line;
+// the file (a path or a file URI) is opened once the editor exists. False
+// on a bad command line.
 bool readarguments(gtkshell& shell, int argc, char** argv) {
     const char* filearg = nullptr;
     int files = 0;
+    bool reset = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--forget-pinyin") == 0) {
             phraselearning(phraselearning::defaultfile()).forget();
+        } else if (strcmp(argv[i], "--reset-settings") == 0) {
+            reset = true;
+        } else if (strcmp(argv[i], "--show-events") == 0) {
+            shell.showevents = true;
         } else if (argv[i][0] == '-' && argv[i][1]) {
             files = 2;
         } else {
@@ -33,6 +41,9 @@ bool readarguments(gtkshell& shell, int argc, char** argv) {
         }
     }
     if (files > 1) return false;
+    if (!reset) shell.settingsstate = readsettings(shell.settingspath, shell.prefs);
+    // Written at the first check unless the file holds them already.
+    if (shell.settingsstate == settingsread::read) shell.savedprefs = shell.prefs;
     if (filearg) {
         GFile* f = g_file_new_for_commandline_arg(filearg);
         gchar* p = g_file_get_path(f);
@@ -55,7 +66,8 @@ int main(int argc, char** argv) {
     shell.tracestep("gtk_init done");
     preparecanvas(shell.store);
     if (!readarguments(shell, argc, argv)) {
-        fprintf(stderr, "usage: quillarc [--forget-pinyin] [FILE]\n");
+        fprintf(stderr,
+                "usage: quillarc [--forget-pinyin] [--reset-settings] [--show-events] [FILE]\n");
         return 2;
     }
     // Numbers in files ("temp.txt") always use a decimal point.
@@ -65,6 +77,7 @@ int main(int argc, char** argv) {
     buildwindow(shell);
     gtk_main();
     shell.exports.cancel();
+    savesettings(shell);
     // The program's objects and threads are not torn down.
     fflush(stdout);
     _exit(0);

@@ -15,12 +15,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/gtkcanvasstore.h"
 #include "app/gtkdesktop.h"
 #include "app/gtkexport.h"
 #include "app/quillarcdlg.h"
+#include "app/usersettings.h"
 
 struct gtkshell {
     GtkWidget* mainwindow = nullptr;
@@ -63,6 +65,14 @@ struct gtkshell {
     // The file named on the command line (a path or a file URI), opened
     // once the editor exists.
     std::string startfile;
+    // The remembered settings (app/usersettings.h): the file, how it was
+    // read, what the program holds now and what the file last received.
+    std::string settingspath = usersettingsfile();
+    settingsread settingsstate = settingsread::missing;
+    usersettings prefs;
+    std::optional<usersettings> savedprefs;
+    // --show-events: the last event on the status line whatever the file says.
+    bool showevents = false;
 
     gtkshell() = default;
     gtkshell(const gtkshell&) = delete;

@@ -13,6 +13,14 @@
 namespace {
 
 constexpr const char* windowtitle = "字符飞行程序";
+constexpr const char* untitled = "无标题";
+// The canvas never gets smaller than this: twelve buttons with readable
+// labels, and an editor below the input line.
+constexpr int minimumcanvaswidth = 800;
+constexpr int minimumcanvasheight = 480;
+// How often the title follows the editor and the settings are checked.
+constexpr guint titlems = 200;
+constexpr int settingschecks = 5;  // settings checked every fifth title check
 constexpr const char* aboutentry = "关于 quillarc(_A)...";
 constexpr const char* exportentry = "导出动画(_E)…";
 
@@ -43,6 +51,35 @@ void openstartfile(gtkshell& shell) {
     shell.startfile.clear();
 }
 
+// "notes.txt — 字符飞行程序", with "*" before it while the text is changed.
+std::string titleof(gtkshell& shell) {
+    holdcanvas hold(shell.dialog->window.lock);
+    const editview* e = shell.dialog->editor;
+    if (!e) return windowtitle;
+    std::string name = e->filename[0] ? e->filename.get() : "";
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.empty()) name = untitled;
+    gchar* shown = g_filename_display_name(name.c_str());
+    std::string t = std::string(e->changed() ? "*" : "") + shown + " — " + windowtitle;
+    g_free(shown);
+    return t;
+}
+
+gboolean ontitletick(gpointer data) {
+    gtkshell& shell = shellof(data);
+    static int ticks = 0;
+    if (!shell.ready()) return G_SOURCE_CONTINUE;
+    std::string t = titleof(shell);
+    if (t != gtk_window_get_title(GTK_WINDOW(shell.mainwindow))) {
+        gtk_window_set_title(GTK_WINDOW(shell.mainwindow), t.c_str());
+        if (GtkWidget* bar = gtk_window_get_titlebar(GTK_WINDOW(shell.mainwindow)))
+            gtk_header_bar_set_title(GTK_HEADER_BAR(bar), t.c_str());
+    }
+    if (++ticks % settingschecks == 0) savesettings(shell);
+    return G_SOURCE_CONTINUE;
+}
+
 void startup(gtkshell& shell) {
     if (shell.startuptimer) g_source_remove(shell.startuptimer);
     shell.startuptimer = 0;
@@ -50,7 +87,16 @@ void startup(gtkshell& shell) {
     gtk_widget_get_allocation(shell.canvaswidget, &a);
     shell.tracestep("layout begins");
     shell.dialog->oninitdialog(a.width, a.height);
+    usersettings start = shell.prefs;
+    start.showevents = start.showevents || shell.showevents;
+    applysettings(start, *shell.dialog);
+    if (shell.settingsstate == settingsread::damaged) {
+        holdcanvas hold(shell.dialog->window.lock);
+        shell.dialog->window.status.showstatus(damagedsettingsmessage());
+    }
     openstartfile(shell);
+    ontitletick(&shell);
+    g_timeout_add(titlems, ontitletick, &shell);
     shell.tracestep("layout done");
     gtk_widget_queue_draw(shell.canvaswidget);
     tracecanvas(shell);
@@ -75,7 +121,7 @@ void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer data) {
     if (!shell.dialog->ready) {
         bool full = maximised(shell);
         shell.tracestep(full ? "size allocated, maximised" : "size allocated, not maximised");
-        if (full)
+        if (full || !shell.prefs.maximised)
             startup(shell);
         else if (!shell.startuptimer)
             shell.startuptimer = g_timeout_add(maximisewaitms, startuptimeout, &shell);
@@ -89,8 +135,21 @@ void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer data) {
     tracecanvas(shell);
 }
 
+// The un-maximised size, remembered.
+gboolean onconfigure(GtkWidget* w, GdkEvent*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    GdkWindow* gw = gtk_widget_get_window(w);
+    if (gw &&
+        !(gdk_window_get_state(gw) &
+          (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED)))
+        gtk_window_get_size(GTK_WINDOW(w), &shell.prefs.width, &shell.prefs.height);
+    return FALSE;
+}
+
 gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer data) {
     gtkshell& shell = shellof(data);
+    if (e->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)
+        shell.prefs.maximised = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     // Minimised: the client area is empty until the window comes back.
     if (!shell.ready() || !(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
     shell.use();
@@ -149,6 +208,7 @@ GtkWidget* buildcanvas(gtkshell& shell) {
     shell.store.widget = canvaswidget;
     shell.dialog->window.canvas.store = &shell.store;
     gtk_widget_set_can_focus(canvaswidget, TRUE);
+    gtk_widget_set_size_request(canvaswidget, minimumcanvaswidth, minimumcanvasheight);
     gtk_widget_add_events(canvaswidget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK |
                                             GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
                                             GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
@@ -189,14 +249,28 @@ void buildwindow(gtkshell& shell) {
     GtkWidget* canvaswidget = buildcanvas(shell);
     gtk_container_add(GTK_CONTAINER(mainwindow), canvaswidget);
     g_signal_connect(mainwindow, "window-state-event", G_CALLBACK(onwindowstate), &shell);
+    g_signal_connect(mainwindow, "configure-event", G_CALLBACK(onconfigure), &shell);
     g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), &shell);
     g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     shell.mainwindow = mainwindow;
     shell.canvaswidget = canvaswidget;
     shell.tracestep("widgets built");
-    gtk_window_maximize(GTK_WINDOW(mainwindow));
+    gtk_window_set_default_size(GTK_WINDOW(mainwindow), shell.prefs.width, shell.prefs.height);
+    if (shell.prefs.maximised) gtk_window_maximize(GTK_WINDOW(mainwindow));
     gtk_widget_show_all(mainwindow);
     gtk_widget_grab_focus(canvaswidget);
     shell.tracestep("window shown");
+}
+
+void savesettings(gtkshell& shell) {
+    if (!shell.ready()) return;
+    usersettings now;
+    {
+        holdcanvas hold(shell.dialog->window.lock);
+        now = capturesettings(*shell.dialog, shell.prefs);
+    }
+    shell.prefs = now;
+    if (shell.savedprefs && *shell.savedprefs == now) return;
+    if (writesettings(shell.settingspath, now)) shell.savedprefs = now;
 }

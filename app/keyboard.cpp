@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/mybitmapwin.h"
 #include "editor/encoding.h"
@@ -125,7 +126,8 @@ void keyboard::setmodifiers(bool ctrl, bool leftshift) {
 
 void keyboard::releaseall() {
     down.clear();
-    ctrlheld = leftshiftheld = false;
+    ctrlheld = leftshiftheld = rightshiftheld = false;
+    rightshiftalone = nullptr;
 }
 
 void keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed) {
@@ -135,6 +137,13 @@ void keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_
     if (key->vk == vkcontrol) ctrlheld = true;
     if (key->vk == vkshift && scan == 0x2A) leftshiftheld = true;
     int32_t f = flags | (again ? repeatflag : 0);
+    if (key->vk == vkshift && scan == scanrightshift) {
+        rightshiftheld = true;
+        if (!again) rightshiftalone = &win;
+        if (!again) return;
+    } else {
+        rightshiftalone = nullptr;
+    }
     win.onkeydown(key->vk, 1, f, ctrlstate());
     sendchars(win, key, typed, f);
 }
@@ -150,6 +159,11 @@ void keyboard::release(const keydef* key, int32_t scan) {
     down.erase(scan | (key->extended ? extendedflag : 0));
     if (key->vk == vkcontrol) ctrlheld = false;
     if (key->vk == vkshift && scan == 0x2A) leftshiftheld = false;
+    if (key->vk == vkshift && scan == scanrightshift) {
+        rightshiftheld = false;
+        if (amybitmapwin* win = std::exchange(rightshiftalone, nullptr))
+            win->onkeydown(vkshift, 1, scanrightshift, ctrlstate());
+    }
 }
 
 // The characters of a key press, as the Windows message loop translates it:

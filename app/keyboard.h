@@ -35,6 +35,9 @@ class keyboard {
     // A key press the table does not know: only its characters are sent,
     // with flags 0.
     void typeonly(amybitmapwin& win, uint32_t typed);
+    // A key let go. The right Shift key let go without another key pressed
+    // while it was held is the input method's switch: its key message goes
+    // to the window of its press only now.
     void release(const keydef* key, int32_t scan);
     // Sets the modifier state from the desktop's own record of it (for keys
     // pressed while the window had no focus).
@@ -43,11 +46,20 @@ class keyboard {
     void releaseall();
 
     int16_t ctrlstate() const { return ctrlheld ? int16_t(-128) : int16_t(0); }
-    int16_t leftshiftstate() const { return leftshiftheld ? int16_t(-128) : int16_t(0); }
+    // Negative while a Shift key is held for selecting: the left one, or
+    // the right one (which selects with the arrows and then switches
+    // nothing).
+    int16_t leftshiftstate() const {
+        return leftshiftheld || rightshiftheld ? int16_t(-128) : int16_t(0);
+    }
 
   private:
     void sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags);
     std::set<int32_t> down;  // key-data flags of the keys held
     bool ctrlheld = false;
     bool leftshiftheld = false;
+    bool rightshiftheld = false;
+    // The window of the right Shift key's press, while no other key has
+    // been pressed since.
+    amybitmapwin* rightshiftalone = nullptr;
 };

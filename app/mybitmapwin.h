@@ -54,6 +54,10 @@ struct amybitmapwin : mybitmapwin {
     // The controller's cycles through the sizes and the widths.
     int32_t sizestep = 0;
     int32_t widthstep = 0;
+    // The controller reports each click, move, key and character on the
+    // status line's right half (the desktop program turns it off unless
+    // asked for).
+    bool showevents = true;
     // The flights the controller starts.
     flightstate flight;
 

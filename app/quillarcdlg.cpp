@@ -83,6 +83,10 @@ void CquillarcDlg::onsize(int32_t width, int32_t height) {
     owned->input->draw();
 }
 
+pyinput* CquillarcDlg::inputmethod() const {
+    return owned->input.get();
+}
+
 bool CquillarcDlg::mayclose() {
     holdcanvas hold(window.lock);
     return !editor || editor->mayclose();

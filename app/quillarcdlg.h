@@ -16,6 +16,7 @@
 
 struct buttongroup;
 struct editview;
+struct pyinput;
 
 struct CquillarcDlg {
     amybitmapwin window;
@@ -35,6 +36,8 @@ struct CquillarcDlg {
     void onsize(int32_t width, int32_t height);
     // Asked before the window closes: false keeps it open.
     bool mayclose();
+    // The input method, once start-up has made it (else nullptr).
+    pyinput* inputmethod() const;
 
   private:
     struct parts;

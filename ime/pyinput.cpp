@@ -21,6 +21,12 @@ const char* const modelabels[3] = {"\xd3\xa2\xce\xc4",   // 英文
                                    "\xce\xe5\xb1\xca"};  // 五笔
 const char* const fullwidthlabel = "\xc8\xab\xbd\xc7";   // 全角
 const char* const halfwidthlabel = "\xb0\xeb\xbd\xc7";   // 半角
+// After the width label when the punctuation does not follow the width:
+// Chinese punctuation with half width, or none with full width.
+const char* const chinesepunctuationlabel = "\xa1\xa3";  // 。
+const char* const plainpunctuationlabel = "\xa3\xae";    // ．
+// The composition's letters are drawn no smaller than this.
+constexpr int32_t smallestcompositionsize = 12;
 
 // Full-width form of a printable ASCII byte c (0x20 .. 0x7E): lead byte 0xA3
 // and c + 0x80, except for these. The quotation marks give their opening
@@ -35,6 +41,11 @@ constexpr fullwidthexception fullwidthexceptions[] = {
 };
 constexpr unsigned char doublequoteclose = 0xB1;  // ” = A1 B1
 constexpr unsigned char singlequoteclose = 0xAF;  // ’ = A1 AF
+
+bool ispunctuation(int32_t a) {
+    return a > 0x20 && a <= 0x7E && !(a >= '0' && a <= '9') && !(a >= 'a' && a <= 'z') &&
+           !(a >= 'A' && a <= 'Z');
+}
 
 int32_t widened(unsigned char byte) {
     return int32_t(int8_t(byte));
@@ -115,8 +126,16 @@ void pyinput::restartpages() {
     pagecount = 0;
 }
 
+void pyinput::setmode(int32_t m) {
+    if (compositionlength() > 0) commitletters();
+    mode = m >= 0 && m < 3 ? m : modeenglish;
+    if (mode != modeenglish) lastchinese = mode;
+    draw();
+}
+
 void pyinput::clearcomposition() {
     memset(composition, 0, sizeof composition);
+    tempenglish = false;
     phraseshown = false;
     phrases.clear();
     selector1.reset();
@@ -138,17 +157,19 @@ bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, in
 
 bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     program* w = window;
-    if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
+    bool chinese = type == evchar && ispunctuation(a) && chinesepunctuation &&
+                   (mode != modeenglish || fullwidth);
+    if ((fullwidth || chinese) && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
-            if (x.ascii == a) {
+            if (x.ascii == a && chinese) {
                 lead = x.lead;
                 trail = x.trail;
             }
-        if (a == '"') {
+        if (a == '"' && chinese) {
             if (!doublequoteopens) trail = doublequoteclose;
             doublequoteopens = !doublequoteopens;
-        } else if (a == '\'') {
+        } else if (a == '\'' && chinese) {
             if (!singlequoteopens) trail = singlequoteclose;
             singlequoteopens = !singlequoteopens;
         }
@@ -381,7 +402,50 @@ bool pyinput::lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     return true;
 }
 
+bool pyinput::composeenglish(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    int32_t n = compositionlength();
+    if (a > 0x20 && a <= 0x7E) {
+        if (n >= compositionbytes - 1) commitletters();
+        n = compositionlength();
+        composition[n] = char(a);
+        composition[n + 1] = 0;
+        tempenglish = true;
+        draw();
+        return true;
+    }
+    switch (a) {
+        case ' ':
+            commitletters();
+            return true;
+        case 8:
+            composition[n > 0 ? n - 1 : 0] = 0;
+            if (n <= 1) {
+                clearcomposition();  // draws
+                return true;
+            }
+            draw();
+            return true;
+        case 27:
+            clearcomposition();  // draws
+            return true;
+        default:
+            commitletters();
+            return pass(evchar, a, b, c, d, e);
+    }
+}
+
 bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    if (tempenglish) return composeenglish(a, b, c, d, e);
+    if (a >= 'A' && a <= 'Z') {
+        // A capital starts temporary English after what is composing.
+        if (compositionlength() > 0) commitfirst();
+        memset(composition, 0, sizeof composition);
+        selector1.reset();
+        selector2.reset();
+        restartpages();
+        candidatesshown = false;
+        return composeenglish(a, b, c, d, e);
+    }
     int32_t n = compositionlength();
     // In Pinyin mode an apostrophe after letters splits syllables.
     bool split = a == '\'' && mode == modepinyin && n > 0;
@@ -470,24 +534,24 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 draw();
                 return true;
             }
-            if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
-                mode = (mode + 1) % 3;
+            if (u * 98 / 24 <= x && x < u * 122 / 24 && 3 <= y && y <= 51) {
+                chinesepunctuation = !chinesepunctuation;
                 draw();
+                return true;
+            }
+            if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
+                setmode((mode + 1) % 3);
                 return true;
             }
             return offer(type, a, b, c, d, e);
         case evkey:
-            if (a == 16 && b == 0x36) {
-                if (d < 0) {
-                    mode = (mode + 1) % 3;
-                } else if (fullwidth) {
-                    fullwidth = false;
-                    mode = modeenglish;
-                } else {
-                    fullwidth = true;
-                    mode = modewubi;
-                }
-                draw();
+            if (a == vkshift && b == scanrightshift) {
+                // Ctrl cycles every mode; alone it goes between English
+                // and the last Chinese mode.
+                if (d < 0)
+                    setmode((mode + 1) % 3);
+                else
+                    setmode(mode == modeenglish ? lastchinese : modeenglish);
                 return true;
             }
             if (a == vkenter) {
@@ -520,21 +584,42 @@ void pyinput::draw() {
         int32_t x = u * 50 / 24;
         for (int32_t i = 0; label[i]; i += 2, x += u)
             port.portchar(x, 1, label + i, u, inputtextheight);
+        if (chinesepunctuation != fullwidth)
+            port.portchar(x, 1,
+                          chinesepunctuation ? chinesepunctuationlabel : plainpunctuationlabel, u,
+                          inputtextheight);
     }
-    // The composition, scrolled so that its end stays in view: when it is
-    // wider than the room before selector1, "<" and its last letters.
+    drawcomposition(u);
+}
+
+void pyinput::drawcomposition(int32_t u) {
+    // The room between the labels and selector1; letters advance by half
+    // their size.
     int32_t n = compositionlength();
-    int32_t letter = u / 2 > 0 ? u / 2 : 1;
-    int32_t room = (selector1.port.left - port.left - 5 * u) / letter;
-    if (room >= 2 && n > room) {
-        char tail[compositionbytes];
-        tail[0] = '<';
-        memcpy(tail + 1, composition + n - (room - 1), size_t(room - 1));
-        tail[room] = 0;
-        port.portstring(5 * u, 1, tail, u, inputtextheight);
-    } else {
+    int64_t room = int64_t(selector1.port.left) - port.left - 5 * int64_t(u);
+    if (n == 0 || u < mincell) return;
+    if (int64_t(n) * (u / 2) <= room) {
         port.portstring(5 * u, 1, composition, u, inputtextheight);
+        return;
     }
+    // Smaller letters, centred on the line, as long as they stay readable.
+    int64_t size = 2 * room / n;
+    if (size >= smallestcompositionsize) {
+        int32_t h = int32_t(size * inputtextheight / u);
+        port.portstring(5 * u, 1 + (inputtextheight - h) / 2, composition, int32_t(size), h);
+        return;
+    }
+    // Else the end, where typing goes on, with "<" before it.
+    int32_t small = smallestcompositionsize < u ? smallestcompositionsize : u;
+    int64_t fit = room / (small / 2);
+    if (fit < 2) return;
+    if (fit > n) fit = n;
+    char tail[compositionbytes];
+    tail[0] = '<';
+    memcpy(tail + 1, composition + n - (fit - 1), size_t(fit - 1));
+    tail[fit] = 0;
+    int32_t h = small * inputtextheight / u;
+    port.portstring(5 * u, 1 + (inputtextheight - h) / 2, tail, small, h);
 }
 
 bool pyinput::phrasecomposition() const {

@@ -21,6 +21,15 @@
 //   page         six Pinyin candidates in syllable-table order; "." shows
 //                the next page, "," the one before.
 //   full width   printable ASCII passed on as its two-byte GB2312 form.
+//   Chinese punctuation
+//                in Pinyin and Wubi mode (and in English mode with full
+//                width) punctuation passed on as its Chinese form: 。，《》
+//                【】、 “” ‘’ and the full-width forms of the others. A
+//                switch of its own: 。 and ， come with half-width letters.
+//   temporary English
+//                a capital letter typed in Pinyin or Wubi mode starts a
+//                composition of characters as typed; Space or Enter commits
+//                them as they are and Chinese composing goes on.
 //   phrase composition
 //                a Pinyin composition that is not the beginning of one
 //                syllable (nihao, zhongg, an apostrophe typed: xi'an), of
@@ -88,7 +97,13 @@ struct pyinput final : amyview {
     // slot of selector1; a slot keeps it until a later page writes that slot.
     uint16_t candidatechars[pagecandidates] = {};
     bool fullwidth = true;
+    bool chinesepunctuation = true;
     int32_t mode = modewubi;
+    // The Chinese mode (Pinyin or Wubi) right Shift comes back to from
+    // English.
+    int32_t lastchinese = modewubi;
+    // The composition holds characters as typed (temporary English).
+    bool tempenglish = false;
     // True while the selectors hold candidates for the current composition.
     bool candidatesshown = false;
     // Quote toggles: true while the next quotation mark opens.
@@ -134,6 +149,10 @@ struct pyinput final : amyview {
     // Clears the line and draws the selectors, the mode, "全角"/"半角" and
     // the composition.
     void draw() override;
+
+    // Switches to mode m (0 .. 2): an open composition goes in first as
+    // its typed letters. Draws.
+    void setmode(int32_t m);
 
     // Steps of the engine.
     // Empties the composition and both selectors, back to the first page;
@@ -193,6 +212,11 @@ struct pyinput final : amyview {
     uint64_t wubicodeof(int32_t ci) const;
 
   private:
+    // A character typed during temporary English.
+    bool composeenglish(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // Draws the composition in the room left of selector1: whole when it
+    // fits (smaller where need be), else its end with "<".
+    void drawcomposition(int32_t u);
     // The letter, a digit, or another byte typed in Pinyin or Wubi mode.
     bool composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
     // After the composition changed: look it up and show the candidates.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font/gbk.h"
+#include "ime/pyinput.h"
 #include "testprogram.h"
 #include "views/myview.h"
 
@@ -30,8 +31,9 @@ struct keyboardtest : ::testing::Test {
     testprogram p{640, 480};
     recorder r;
     void SetUp() override {
-        p.plat.keys.press(p.window(), findkey("ShiftR"), -1, 0);  // English, half width
+        p.plat.keys.press(p.window(), findkey("ShiftR"), -1, 0);  // English
         p.plat.keys.release(findkey("ShiftR"), -1);
+        static_cast<pyinput*>(p.window().input)->fullwidth = false;
         p.window().registerview(&r);
     }
     void tap(const char* name, uint32_t typed = 0) {
@@ -103,10 +105,20 @@ TEST_F(keyboardtest, ctrlLetterIsTheLetterLess64AndCtrlStateIsNegative) {
                   {evkey, 17, 0x1d, -128}, {evkey, 'V', 0x2f, -128}, {evchar, 22, 0x2f, 0}}));
 }
 
-TEST_F(keyboardtest, onlyTheLeftShiftKeyCountsAsLeftShift) {
+TEST_F(keyboardtest, eitherShiftKeySelectsTheRightOneSwitchesOnlyAlone) {
+    pyinput& in = *static_cast<pyinput*>(p.window().input);
+    // Held with the arrows it selects and switches nothing.
     p.plat.keys.press(p.window(), findkey("ShiftR"), -1, 0);
-    EXPECT_EQ(p.plat.keys.leftshiftstate(), 0);
+    EXPECT_LT(p.plat.keys.leftshiftstate(), 0);
+    tap("Left");
     p.plat.keys.release(findkey("ShiftR"), -1);
+    EXPECT_EQ(in.mode, modeenglish);
+    EXPECT_EQ(p.plat.keys.leftshiftstate(), 0);
+    // Alone, the switch comes as it is let go.
+    p.plat.keys.press(p.window(), findkey("ShiftR"), -1, 0);
+    EXPECT_EQ(in.mode, modeenglish);
+    p.plat.keys.release(findkey("ShiftR"), -1);
+    EXPECT_EQ(in.mode, modewubi);
     p.plat.keys.press(p.window(), findkey("ShiftL"), -1, 0);
     EXPECT_LT(p.plat.keys.leftshiftstate(), 0);
     p.plat.keys.releaseall();

@@ -185,7 +185,7 @@ TEST_F(imetest, aCharacterTheCompositionCannotTakeCommitsItFirst) {
         const char* left;  // the composition after it
     } cases[] = {
         {modewubi, "gdrn!", "天气！", ""},
-        {modewubi, "khkQ", "中Ｑ", ""},
+        {modewubi, "khkQ", "中", "Q"},  // a capital: temporary English
         {modewubi, "khk'", "中‘", ""},
         {modewubi, "khk\xb0\xa1", "中啊", ""},  // a character typed whole
         {modewubi, "gdrntv", "天气", "tv"},     // no code is longer than four letters
@@ -194,12 +194,12 @@ TEST_F(imetest, aCharacterTheCompositionCannotTakeCommitsItFirst) {
         {modewubi, "khk\x02", "\x02", "khk"},
         {modepinyin, "shi=", "是＝", ""},
         {modepinyin, "zhong;", "中；", ""},
-        {modepinyin, "zhongQ", "中Ｑ", ""},
+        {modepinyin, "zhongQ", "中", "Q"},
         {modepinyin, "i?", "i？", ""},  // no syllable begins with i
     };
     for (const auto& c : cases) {
-        setmode(c.mode);
         type("\x1b");
+        setmode(c.mode);
         type(c.typed);
         EXPECT_EQ(sent(), c.sent) << c.typed;
         EXPECT_EQ(std::string(in.composition), c.left) << c.typed;
@@ -326,23 +326,24 @@ TEST_F(imetest, digitsAndCapitalsWithAndWithoutCandidates) {
     for (int32_t m : {modepinyin, modewubi}) {
         setmode(m);
         // Nothing on show: passed on at once, in full width.
-        type("A5!");
-        EXPECT_EQ(sent(), "Ａ５！") << m;
-        // On show: a digit picks; a capital comes after the first candidate.
+        type("5!");
+        EXPECT_EQ(sent(), "５！") << m;
+        // On show: a digit picks; a capital commits the first candidate
+        // and starts temporary English.
         type(m == modepinyin ? "zhong" : "khk");
         type("1");
         EXPECT_EQ(sent(), m == modepinyin ? "种" : "") << m;
         type(m == modepinyin ? "zhong" : "khk");
         type("Q");
-        EXPECT_EQ(sent(), "中Ｑ") << m;
-        EXPECT_EQ(std::string(in.composition), "");
+        EXPECT_EQ(sent(), "中") << m;
+        EXPECT_EQ(std::string(in.composition), "Q");
+        type(" ");
+        EXPECT_EQ(sent(), "Q") << m;
     }
-    // Half width: as typed.
+    // Half width: digits as typed.
     p.window().onlbuttondown(1, widthlabelx, labely);
-    type("A5");
-    EXPECT_EQ(sent(), "A5");
-    type("khkA");
-    EXPECT_EQ(sent(), "中A");
+    type("5");
+    EXPECT_EQ(sent(), "5");
 }
 
 TEST_F(imetest, escapeAndBackspaceInEveryMode) {
@@ -378,25 +379,41 @@ TEST_F(imetest, escapeAndBackspaceInEveryMode) {
     }
 }
 
-TEST_F(imetest, rightShiftSwitchesWidthAndModeCtrlRightShiftCyclesModes) {
-    rightshift();
-    EXPECT_FALSE(in.fullwidth);
-    EXPECT_EQ(in.mode, modeenglish);
-    rightshift();
-    EXPECT_TRUE(in.fullwidth);
-    EXPECT_EQ(in.mode, modewubi);
-    // With Ctrl: English, Pinyin, Wubi in turn; the width stays.
+TEST_F(imetest, rightShiftTogglesEnglishAndTheLastChineseModeCtrlRightShiftCycles) {
+    // Alone: English and back to the Chinese mode it left, the width and
+    // the punctuation untouched.
+    for (int32_t chinese : {modewubi, modepinyin}) {
+        setmode(chinese);
+        rightshift();
+        EXPECT_EQ(in.mode, modeenglish);
+        rightshift();
+        EXPECT_EQ(in.mode, chinese);
+        EXPECT_TRUE(in.fullwidth);
+        EXPECT_TRUE(in.chinesepunctuation);
+    }
+    // With Ctrl: every mode in turn.
+    setmode(modewubi);
     const int32_t cycle[] = {modeenglish, modepinyin, modewubi};
     for (int32_t m : cycle) {
         rightshift(-128);
         EXPECT_EQ(in.mode, m);
         EXPECT_TRUE(in.fullwidth);
     }
-    // Mode changes leave the composition and the candidates alone.
+    // A mode change never leaves a composition behind: it goes in as its
+    // letters, and the next mode starts afresh.
     type("khk");
-    rightshift(-128);
-    EXPECT_EQ(std::string(in.composition), "khk");
-    EXPECT_EQ(items(in.selector1)[0], "中khk ");
+    rightshift();
+    EXPECT_EQ(sent(), "khk");
+    EXPECT_EQ(std::string(in.composition), "");
+    EXPECT_FALSE(in.candidatesshown);
+    setmode(modepinyin);
+    type("linux");
+    rightshift();
+    type("abc");
+    rightshift();
+    EXPECT_EQ(sent(), "linuxａｂｃ");
+    type("a");
+    EXPECT_EQ(std::string(in.composition), "a");
     // The label clicks claim the click; the width label switches the width alone.
     int32_t mode = in.mode;
     p.window().onlbuttondown(1, widthlabelx, labely);

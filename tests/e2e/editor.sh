@@ -33,8 +33,10 @@ dialog() {
     e2e_settle
 }
 
-# The input line starts in Wubi mode: the right Shift key makes it English.
+# The input line starts in Wubi mode with full width: the right Shift key
+# makes it English, a click on the width label half-width.
 e2e_key ShiftR
+e2e_click 75 $(($(e2e_const inputtop) + 25))
 e2e_type hello
 e2e_key Enter
 e2e_type 'world '

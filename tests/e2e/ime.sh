@@ -19,10 +19,12 @@ modelabel   # Pinyin
 e2e_type 'zhong.'
 e2e_check pinyin-page
 e2e_type '1kou '
-# The right Shift key alone: English with half-width punctuation, and back.
+# The right Shift key alone: English (the width stays full), and back to
+# Pinyin, the last Chinese mode.
 e2e_key ShiftR
 e2e_type 'ok'
 e2e_key ShiftR
+e2e_type 'kou '
 e2e_check typed
 
 # The editor holds the text: select it back to its start (the big
@@ -32,6 +34,6 @@ e2e_key Up shift
 e2e_key Home shift
 e2e_button evcopy
 got=$(xclip -selection clipboard -o 2>/dev/null || true)
-[ "$got" = "中中式终口ok" ] || e2e_fail "the editor holds '$got', not '中中式终口ok'"
+[ "$got" = "中中式终口ｏｋ口" ] || e2e_fail "the editor holds '$got', not '中中式终口ｏｋ口'"
 e2e_check copied
 e2e_pass

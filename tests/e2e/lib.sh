@@ -103,7 +103,36 @@ e2e_openbox() {
         e2e_fail "openbox did not start"
 }
 
-# Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc.
+# The settings file that starts the window in the player's start-up state
+# (the player reads none): stroke style 1, size 300, stroke width 20, Wubi
+# with full width, new texts in GBK with CR LF, maximised, the last event
+# on the status line. E2E_SETTINGS=none starts without a file, =keep with
+# the one the test wrote.
+e2e_settings() {
+    mkdir -p "$XDG_CONFIG_HOME/quillarc"
+    cat >"$XDG_CONFIG_HOME/quillarc/settings.ini" <<'EOF'
+[editor]
+stroke-style=1
+size-step=0
+character-size=300
+width-step=0
+stroke-width=20
+new-text-encoding=GBK
+new-text-line-breaks=CRLF
+
+[input]
+mode=wubi
+full-width=true
+chinese-punctuation=true
+
+[window]
+maximised=true
+show-events=true
+EOF
+}
+
+# Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc (with
+# E2E_ARGS as its arguments).
 e2e_start() {
     local w=${1:-1280} h=${2:-800} n=""
     # Xvfb picks a free display itself and writes its number to the pipe
@@ -124,7 +153,13 @@ e2e_start() {
     e2e_openbox
     # The pointer rests off the canvas, on the title bar.
     xdotool mousemove 1 1
-    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc") \
+    case ${E2E_SETTINGS:-} in
+        none) rm -f "$XDG_CONFIG_HOME/quillarc/settings.ini" ;;
+        keep) ;;
+        *) e2e_settings ;;
+    esac
+    # shellcheck disable=SC2086
+    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc" ${E2E_ARGS:-}) \
         >"$E2E_DIR/app.out" 2>"$E2E_DIR/app.err" &
     E2E_APP=$!
     E2E_PIDS+=($E2E_APP)

@@ -6,7 +6,7 @@
 e2e_start 1280 800
 win=$(e2e_window)
 [ -n "$win" ] || e2e_fail "no window titled 字符飞行程序"
-[ "$(xdotool getwindowname "$win")" = "字符飞行程序" ] || e2e_fail "wrong title"
+[ "$(xdotool getwindowname "$win")" = "无标题 — 字符飞行程序" ] || e2e_fail "wrong title"
 [ "$CANVAS_W" = 1280 ] || e2e_fail "canvas $CANVAS_W wide, not the screen's 1280"
 [ "$CANVAS_H" -gt 700 ] || e2e_fail "canvas only $CANVAS_H high: not maximised"
 # The canvas's pixels are the server's shared-memory pixmap, made before the
@@ -27,7 +27,7 @@ done
 # A size change: unmaximise and give the window another size.
 wmctrl -i -r "$win" -b remove,maximized_vert,maximized_horz
 sleep 0.3
-xdotool windowsize "$win" 700 500
+xdotool windowsize "$win" 900 600
 e2e_until 50 bash -c "grep '$(e2e_trace tracecanvas)' '$E2E_DIR/app.err' | tail -n 1 | grep -qv '${CANVAS_W}x${CANVAS_H} '" ||
     e2e_fail "no size change seen"
 e2e_where

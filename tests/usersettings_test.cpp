@@ -1,0 +1,143 @@
+#include "app/usersettings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editor/editview.h"
+#include "ime/pyinput.h"
+#include "testfiles.h"
+#include "testprogram.h"
+
+namespace {
+
+std::string readall(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writeall(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+struct usersettingstest : ::testing::Test {
+    tempdir dir;
+    std::string path = dir.path.string() + "/quillarc/settings.ini";
+};
+
+}  // namespace
+
+TEST_F(usersettingstest, theFileLivesInTheConfigFolder) {
+    const char* old = getenv("XDG_CONFIG_HOME");
+    std::string kept = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir.path.string().c_str(), 1);
+    EXPECT_EQ(usersettingsfile(), dir.path.string() + "/quillarc/settings.ini");
+    if (old)
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
+    usersettings s;
+    EXPECT_EQ(readsettings(path, s), settingsread::missing);
+    EXPECT_EQ(s, usersettings{});
+    EXPECT_EQ(s.inputmode, modepinyin);
+    EXPECT_FALSE(s.fullwidth);
+    EXPECT_TRUE(s.chinesepunctuation);
+    EXPECT_EQ(s.charsize, 50);
+    EXPECT_EQ(s.encoding, "UTF-8");
+    EXPECT_FALSE(s.crlf);
+    EXPECT_FALSE(s.showevents);
+    // The defaults in a program: Pinyin, half width, Chinese punctuation,
+    // a new text in UTF-8 with LF, no event reports.
+    testprogram p(1280, 800);
+    applysettings(s, p.dialog);
+    pyinput& in = *p.dialog.inputmethod();
+    EXPECT_EQ(in.mode, modepinyin);
+    EXPECT_FALSE(in.fullwidth);
+    EXPECT_TRUE(in.chinesepunctuation);
+    EXPECT_EQ(p.window().set.charsize, 50);
+    EXPECT_EQ(p.dialog.editor->form.encoding, textencoding::utf8);
+    EXPECT_EQ(p.dialog.editor->form.breaks, linebreakstyle::lf);
+    p.window().onmousemove(0, 5, 5);
+    EXPECT_EQ(p.window().status.right, "");
+}
+
+TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
+    testprogram p(1280, 800);
+    usersettings s;
+    applysettings(s, p.dialog);
+    p.window().onevent(evsize, 0, 0, 0, 0, 0);   // 400
+    p.window().onevent(evwidth, 0, 0, 0, 0, 0);  // 400 x 0.03
+    p.window().onevent(evfont, 0, 0, 0, 0, 0);
+    p.dialog.inputmethod()->setmode(modewubi);
+    s.width = 1000;
+    s.lastfolder = "/tmp/notes";
+    s.exportchoices["format"] = "webp";
+    usersettings now = capturesettings(p.dialog, s);
+    EXPECT_EQ(now.charsize, 400);
+    EXPECT_EQ(now.sizestep, 0);
+    EXPECT_DOUBLE_EQ(now.strokewidth, 12.0);
+    EXPECT_EQ(now.fontnumber, 2);
+    EXPECT_EQ(now.inputmode, modewubi);
+    ASSERT_TRUE(writesettings(path, now));
+    EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
+    usersettings back;
+    EXPECT_EQ(readsettings(path, back), settingsread::read);
+    EXPECT_EQ(back, now);
+    // Another program started from it is in the same state.
+    testprogram q(1280, 800);
+    applysettings(back, q.dialog);
+    EXPECT_EQ(capturesettings(q.dialog, back), now);
+}
+
+TEST_F(usersettingstest, theStartUpStateOfTheFileForTheComparisons) {
+    // The values that start the window as a program built without a file.
+    ASSERT_EQ(system(("mkdir -p " + dir.path.string() + "/quillarc").c_str()), 0);
+    writeall(path,
+             "[editor]\nstroke-style=1\nsize-step=0\ncharacter-size=300\nwidth-step=0\n"
+             "stroke-width=20\nnew-text-encoding=GBK\nnew-text-line-breaks=CRLF\n"
+             "[input]\nmode=wubi\nfull-width=true\nchinese-punctuation=true\n"
+             "[window]\nshow-events=true\n");
+    usersettings s;
+    ASSERT_EQ(readsettings(path, s), settingsread::read);
+    testprogram plain(1280, 800), set(1280, 800);
+    applysettings(s, set.dialog);
+    EXPECT_EQ(capturesettings(set.dialog, s), capturesettings(plain.dialog, s));
+    EXPECT_EQ(set.dialog.editor->form, plain.dialog.editor->form);
+    EXPECT_EQ(set.window().showevents, plain.window().showevents);
+    for (int32_t i = 0; i < 1280 * 800; i++)
+        ASSERT_EQ(set.canvas().pixels.get()[i], plain.canvas().pixels.get()[i]) << i;
+}
+
+TEST_F(usersettingstest, badValuesKeepTheirDefaultsADamagedFileIsKeptAside) {
+    ASSERT_EQ(system(("mkdir -p " + dir.path.string() + "/quillarc").c_str()), 0);
+    struct {
+        const char* text;
+        settingsread result;
+    } cases[] = {
+        {"[editor]\ncharacter-size=0\nstroke-style=9\nstroke-width=nan\nnew-text-encoding=EBCDIC\n"
+         "[input]\nmode=klingon\nfull-width=maybe\n[window]\nwidth=-5\n",
+         settingsread::read},
+        {"[editor\ncharacter-size=100\n", settingsread::damaged},
+        {"\x01\x02 binary garbage", settingsread::damaged},
+    };
+    for (const auto& c : cases) {
+        writeall(path, c.text);
+        usersettings s;
+        EXPECT_EQ(readsettings(path, s), c.result) << c.text;
+        EXPECT_EQ(s, usersettings{}) << c.text;
+        if (c.result == settingsread::damaged) {
+            EXPECT_EQ(access(path.c_str(), F_OK), -1);
+            EXPECT_EQ(readall(path + ".bad"), c.text);
+            EXPECT_FALSE(damagedsettingsmessage().empty());
+        }
+    }
+}
