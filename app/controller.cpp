@@ -158,20 +158,43 @@ void nextfont(amybitmapwin& win) {
     win.status.showstatusf(fontformat(), int32_t(win.set.fontnumber));
 }
 
+// The cycles of "大小" and "粗细".
+constexpr int32_t sizes[] = {400, 200, 100, 50};
+constexpr double factors[] = {0.06, 0.03, 0.015, 0.01};
+const gbkformat& sizeformat() {
+    static const gbkformat f("|字号%d");
+    return f;
+}
+
 void nextsize(amybitmapwin& win) {
-    static const gbkformat sizeformat("|字号%d");
-    static const int32_t sizes[] = {400, 200, 100, 50};
     win.sizestep = win.sizestep >= 3 ? 0 : win.sizestep + 1;
     win.set.charsize = sizes[win.sizestep];
     win.set.strokewidth = win.set.charsize * 0.06;
     relayouteditor(win);
     redraweditor(win);
-    win.status.showstatusf(sizeformat(), int32_t(win.set.charsize));
+    win.status.showstatusf(sizeformat()(), int32_t(win.set.charsize));
+}
+
+// Ctrl+wheel: the next larger (or smaller) size of the cycle; the stroke
+// keeps its factor.
+void wheelsize(amybitmapwin& win, bool larger) {
+    int32_t now = win.set.charsize, best = -1;
+    for (int32_t i = 0; i < 4; i++) {
+        bool beyond = larger ? sizes[i] > now : sizes[i] < now;
+        if (beyond && (best < 0 || (larger ? sizes[i] < sizes[best] : sizes[i] > sizes[best])))
+            best = i;
+    }
+    if (best < 0) return;
+    win.sizestep = best;
+    win.set.charsize = sizes[best];
+    win.set.strokewidth = win.set.charsize * factors[win.widthstep & 3];
+    relayouteditor(win);
+    redraweditor(win);
+    win.status.showstatusf(sizeformat()(), int32_t(win.set.charsize));
 }
 
 void nextwidth(amybitmapwin& win) {
     static const gbkformat widthformat("|笔划粗细%f");
-    static const double factors[] = {0.06, 0.03, 0.015, 0.01};
     win.widthstep = win.widthstep >= 3 ? 0 : win.widthstep + 1;
     win.set.strokewidth = win.set.charsize * factors[win.widthstep];
     redraweditor(win);
@@ -193,6 +216,10 @@ bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_
     static const gbkformat buttonformat("|按钮%d按下");
 
     if (!knownevent(type)) return false;
+    if (type == evwheel && (c & mousectrlheld)) {
+        wheelsize(*this, d > 0);
+        return true;
+    }
     switch (showevents || type >= evbutton ? type : -1) {
         case evclick:
             status.showstatusf(clickformat(), a, b);

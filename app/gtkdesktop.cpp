@@ -84,20 +84,40 @@ bool gtkdesktop::savedialog(std::string& path) {
     return filedialog(shell, true, path);
 }
 
-bool gtkdesktop::clipput(const std::string& text) {
-    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+namespace {
+
+bool putselection(GdkAtom which, const std::string& text) {
+    GtkClipboard* c = gtk_clipboard_get(which);
     gtk_clipboard_set_text(c, text.data(), gint(text.size()));
-    gtk_clipboard_store(c);
+    if (which == GDK_SELECTION_CLIPBOARD) gtk_clipboard_store(c);
     return true;
 }
 
-bool gtkdesktop::clipget(std::string& text) {
-    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+bool getselection(GdkAtom which, std::string& text) {
+    GtkClipboard* c = gtk_clipboard_get(which);
     gchar* u = gtk_clipboard_wait_for_text(c);
     if (!u) return false;
     text = u;
     g_free(u);
     return true;
+}
+
+}  // namespace
+
+bool gtkdesktop::clipput(const std::string& text) {
+    return putselection(GDK_SELECTION_CLIPBOARD, text);
+}
+
+bool gtkdesktop::clipget(std::string& text) {
+    return getselection(GDK_SELECTION_CLIPBOARD, text);
+}
+
+bool gtkdesktop::primaryput(const std::string& text) {
+    return putselection(GDK_SELECTION_PRIMARY, text);
+}
+
+bool gtkdesktop::primaryget(std::string& text) {
+    return getselection(GDK_SELECTION_PRIMARY, text);
 }
 
 bool gtkdesktop::sleep(int ms) {

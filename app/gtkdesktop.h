@@ -26,6 +26,8 @@ struct gtkdesktop : host {
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
     bool clipget(std::string& text) override;
+    bool primaryput(const std::string& text) override;
+    bool primaryget(std::string& text) override;
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
     bool sleep(int ms) override;
     // Wakes the canvas first: a thread never finds it parked, and it is not

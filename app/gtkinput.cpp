@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/gtkeditmenu.h"
 #include "app/gtkshell.h"
 #include "app/keyboard.h"
 
@@ -112,7 +113,10 @@ gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer data) {
 gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer data) {
     gtkshell& shell = shellof(data);
     gtk_widget_grab_focus(w);
-    if (!shell.ready() || e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;
+    if (!shell.ready() || e->type != GDK_BUTTON_PRESS) return TRUE;
+    if (e->button == GDK_BUTTON_MIDDLE) middleclickpaste(shell, int(floor(e->x)), int(floor(e->y)));
+    if (e->button == GDK_BUTTON_SECONDARY) popupeditmenu(shell, e);
+    if (e->button != GDK_BUTTON_PRIMARY) return TRUE;
     shell.use();
     shell.dialog->window.onlbuttondown(mouseflags(e->state, true), int32_t(floor(e->x)),
                                        int32_t(floor(e->y)));

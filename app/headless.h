@@ -39,6 +39,14 @@ class headlessplatform : public host {
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
     bool clipget(std::string& text) override;
+    bool primaryput(const std::string& text) override {
+        primary = text;
+        return true;
+    }
+    bool primaryget(std::string& text) override {
+        text = primary;
+        return !primary.empty();
+    }
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
 
     // Program time in milliseconds.
@@ -59,6 +67,7 @@ class headlessplatform : public host {
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;
+    std::string primary;  // the PRIMARY selection, UTF-8
     std::atomic<int64_t> presents{0};
     // The canvas a refresh shows (the program's; the one who builds the
     // program sets it), and what is called with its pixels on every refresh

@@ -693,6 +693,7 @@ void editview::draw() {
     char message[200];
     snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
     showstatus(message);
+    offerprimary();
 }
 
 void editview::scrollto(int32_t y) {
@@ -713,6 +714,14 @@ void editview::scrolltocursor() {
         firstline = line;
     else if (line >= firstline + visiblelines)
         firstline = line - visiblelines + 1;
+}
+
+void editview::scrolllines(int32_t n) {
+    int32_t last = std::max(0, linecount - visiblelines);
+    int32_t f = int32_t(std::clamp<int64_t>(int64_t(firstline) + n, 0, last));
+    if (f == firstline) return;
+    firstline = f;
+    draw();
 }
 
 void editview::stepline(bool up) {
@@ -755,7 +764,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
             return mouse(type, relative(a, port.left), relative(b, port.top), c);
         }
         case evwheel:
-            stepline(d > 0);
+            scrolllines(d > 0 ? -wheellines : wheellines);
             return false;
         case evkey:
             undo.breaktyping();

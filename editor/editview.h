@@ -41,6 +41,7 @@ constexpr int32_t maxtext = 1000000;  // bytes of text
 // closing entry, so that any text that fits the buffer lays out at every
 // size and width (calloc'd, so resident only as far as lines are written).
 constexpr int32_t maxlinestarts = maxtext + 3;
+constexpr int32_t wheellines = 3;        // display lines a wheel notch scrolls
 constexpr int32_t maxfilename = 500;     // bytes of filename, the terminating zero included
 constexpr int32_t maxmarkcolumns = 304;  // selection marks: columns 0 .. 300 + 3
 constexpr int32_t maxdrawcolumns = 300;  // more display columns than this draw no text
@@ -173,6 +174,9 @@ struct editview : amyview {
     void scrollto(int32_t y);
     // Cursor one display line up or down (the wheel).
     void stepline(bool up);
+    // Scrolls the view n display lines down (up for n < 0), no further than
+    // the last line at the bottom; the cursor stays where it is.
+    void scrolllines(int32_t n);
 
     // --- files and clipboard (files.cpp) ---------------------------------
     bool changed() const;
@@ -185,7 +189,15 @@ struct editview : amyview {
     void cleartext();
     void copy();
     void cut();
-    void paste();
+    void paste() { pastefrom(false); }
+    // Pastes the clipboard, or with primary the PRIMARY selection.
+    void pastefrom(bool primary);
+    // A middle click at (x, y) relative to the view: the PRIMARY selection
+    // pasted there.
+    void pasteprimary(int32_t x, int32_t y);
+    // Offers a selection that changed since the last offer as the PRIMARY
+    // selection (every draw does).
+    void offerprimary();
     // Asked before the program closes: offers to save a changed text; false
     // keeps the program open (the question was dismissed, or the save was
     // cancelled or failed).
@@ -224,6 +236,8 @@ struct editview : amyview {
     // attrs beyond this many bytes are zero (layout writes only the text's
     // bytes and the one after it).
     int32_t attrsextent = 0;
+    // The selection last offered as PRIMARY, -1 for none.
+    int32_t primarystart = -1, primaryend = -1;
     // Why the last insertion was refused: the display lines (true) or the
     // bytes (false) ran out.
     bool refusedforlines = false;

@@ -51,11 +51,13 @@ std::string uptonul(const std::string& s) {
     return s.substr(0, strnlen(s.c_str(), s.size()));
 }
 
-// The editor's bytes t[0, n) on the clipboard: line breaks CR LF, in UTF-8.
-bool clipput(program* window, const char* t, int32_t n) {
+// The editor's bytes t[0, n) on the clipboard (or the PRIMARY selection):
+// line breaks CR LF, in UTF-8.
+bool clipput(program* window, const char* t, int32_t n, bool primary = false) {
     if (!window) return false;
     std::string s = crlfbreaks(t, size_t(std::max(n, 0)));
-    return window->desk.clipput(uptonul(gbktoutf8text(s.data(), s.size())));
+    std::string u = uptonul(gbktoutf8text(s.data(), s.size()));
+    return primary ? window->desk.primaryput(u) : window->desk.clipput(u);
 }
 
 reply question(program* window, const std::string& utf8question) {
@@ -569,10 +571,28 @@ void editview::cut() {
     draw();
 }
 
-void editview::paste() {
+void editview::offerprimary() {
+    if (cursor == anchor) return;
+    int32_t start = 0, end = 0;
+    selectedrange(start, end);
+    if (start == primarystart && end == primaryend) return;
+    primarystart = start;
+    primaryend = end;
+    clipput(window, text.get() + start, end - start, true);
+}
+
+void editview::pasteprimary(int32_t x, int32_t y) {
+    if (!active || charwidth <= 0 || lineheight <= 0) return;
+    selecting = false;
+    clickto(x / charwidth, y / lineheight);
+    anchor = cursor;
+    pastefrom(true);
+}
+
+void editview::pastefrom(bool primary) {
     // The clipboard first: getting it may run other events meanwhile.
     std::string got;
-    bool have = window && window->desk.clipget(got);
+    bool have = window && (primary ? window->desk.primaryget(got) : window->desk.clipget(got));
     step gather(*this, stepkind::other);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);

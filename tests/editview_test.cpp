@@ -425,15 +425,6 @@ TEST(editorediting, pageUpAndDownKeepTheScreenRow) {
     EXPECT_EQ(t.e.line, 2);
 }
 
-TEST(editorediting, wheelStepsLines) {
-    editorprogram t;
-    t.put("ab\r\ncd\r\nef");
-    t.send(evwheel, 0, 0, 0, -120);
-    EXPECT_EQ(t.e.line, 1);
-    t.send(evwheel, 0, 0, 0, 120);
-    EXPECT_EQ(t.e.line, 0);
-}
-
 // --- mouse --------------------------------------------------------------------
 
 TEST(editormouse, clicksPlaceTheCursorAndTheStripScrolls) {

@@ -43,6 +43,17 @@ struct host {
     // holds no text.
     virtual bool clipput(const std::string& text) = 0;
     virtual bool clipget(std::string& text) = 0;
+    // The PRIMARY selection, the same way: every selection made in the
+    // editor is offered there, and a middle click pastes it. A desktop
+    // without one keeps nothing.
+    virtual bool primaryput(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    virtual bool primaryget(std::string& text) {
+        (void)text;
+        return false;
+    }
     // The left Shift key: negative while held.
     virtual int16_t leftshiftstate() const = 0;
     // Sleeps ms milliseconds of program time; false when the program is

@@ -28,6 +28,10 @@ constexpr int32_t evfont = 309;    // "字体"
 constexpr int32_t evsize = 310;    // "大小"
 constexpr int32_t evwidth = 311;   // "粗细"
 
+// Mouse flags an event's c carries.
+constexpr int32_t mouseleftheld = 1;
+constexpr int32_t mousectrlheld = 8;
+
 // Virtual-key codes.
 constexpr int32_t vkback = 0x08;
 constexpr int32_t vktab = 0x09;
