@@ -35,13 +35,29 @@ void addtextextension(GtkFileChooser* chooser, std::string& path) {
     if (base.find('.') == std::string::npos) path += ".txt";
 }
 
-bool filedialog(gtkshell& shell, bool saving, std::string& path) {
+// The Save dialog's choices of the encoding and the line breaks.
+constexpr const char* encodingchoice = "encoding";
+constexpr const char* breakschoice = "breaks";
+const char* encodings[] = {"UTF-8", "GBK", "GB18030", "UTF-16", nullptr};
+const char* breaks[] = {"LF", "CRLF", nullptr};
+const char* breaklabels[] = {"LF", "CR LF", nullptr};
+
+bool filedialog(gtkshell& shell, bool saving, std::string& path, std::string* encoding = nullptr,
+                bool* crlf = nullptr) {
     GtkWidget* d = gtk_file_chooser_dialog_new(
         saving ? "另存为" : "打开", GTK_WINDOW(shell.mainwindow),
         saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "取消",
         GTK_RESPONSE_CANCEL, saving ? "保存" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     addfilters(chooser);
+    if (!shell.prefs.lastfolder.empty())
+        gtk_file_chooser_set_current_folder(chooser, shell.prefs.lastfolder.c_str());
+    if (encoding && crlf) {
+        gtk_file_chooser_add_choice(chooser, encodingchoice, "编码", encodings, encodings);
+        gtk_file_chooser_set_choice(chooser, encodingchoice, encoding->c_str());
+        gtk_file_chooser_add_choice(chooser, breakschoice, "换行", breaks, breaklabels);
+        gtk_file_chooser_set_choice(chooser, breakschoice, *crlf ? "CRLF" : "LF");
+    }
     // No overwrite question here: the name may still get its extension
     // below, so the editor asks about the name it will write.
     bool ok = false;
@@ -51,6 +67,15 @@ bool filedialog(gtkshell& shell, bool saving, std::string& path) {
             g_free(name);
             ok = true;
             if (saving) addtextextension(chooser, path);
+            gchar* folder = g_path_get_dirname(path.c_str());
+            shell.prefs.lastfolder = folder;
+            g_free(folder);
+            if (encoding && crlf) {
+                if (const char* e = gtk_file_chooser_get_choice(chooser, encodingchoice))
+                    *encoding = e;
+                if (const char* b = gtk_file_chooser_get_choice(chooser, breakschoice))
+                    *crlf = strcmp(b, "CRLF") == 0;
+            }
         }
     }
     gtk_widget_destroy(d);
@@ -82,6 +107,10 @@ bool gtkdesktop::opendialog(std::string& path) {
 
 bool gtkdesktop::savedialog(std::string& path) {
     return filedialog(shell, true, path);
+}
+
+bool gtkdesktop::savedialogwithform(std::string& path, std::string& encoding, bool& crlf) {
+    return filedialog(shell, true, path, &encoding, &crlf);
 }
 
 namespace {

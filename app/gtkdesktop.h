@@ -24,6 +24,7 @@ struct gtkdesktop : host {
     reply ask(const std::string& question) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
+    bool savedialogwithform(std::string& path, std::string& encoding, bool& crlf) override;
     bool clipput(const std::string& text) override;
     bool clipget(std::string& text) override;
     bool primaryput(const std::string& text) override;

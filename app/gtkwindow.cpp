@@ -47,7 +47,7 @@ void tracecanvas(const gtkshell& shell) {
 void openstartfile(gtkshell& shell) {
     if (shell.startfile.empty() || !shell.dialog || !shell.dialog->editor) return;
     holdcanvas hold(shell.dialog->window.lock);
-    shell.dialog->editor->loadfile(shell.startfile);
+    shell.dialog->editor->openorname(shell.startfile);
     shell.startfile.clear();
 }
 

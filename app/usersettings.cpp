@@ -9,6 +9,7 @@
 
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
+#include "editor/files.h"
 #include "font/gbk.h"
 #include "ime/pyinput.h"
 
@@ -23,21 +24,6 @@ constexpr const char* exportgroup = "export";
 constexpr int32_t smallestcharsize = 8, largestcharsize = 1000;
 constexpr double largeststroke = 500.0;
 constexpr int32_t largestwindow = 100000;
-
-// The new text's form by its name in the file, and back.
-struct namedform {
-    const char* name;
-    textencoding encoding;
-    bool bom;
-};
-// GB18030 holds every GBK character with the same bytes: the editor's GBK
-// text is written unchanged.
-constexpr namedform formnames[] = {
-    {"UTF-8", textencoding::utf8, false},
-    {"GBK", textencoding::gbk, false},
-    {"GB18030", textencoding::gbk, false},
-    {"UTF-16", textencoding::utf16le, true},
-};
 
 struct keyfilefree {
     void operator()(GKeyFile* k) const { g_key_file_free(k); }
@@ -83,12 +69,6 @@ void readstring(GKeyFile* k, const char* group, const char* key, std::string& v)
     }
 }
 
-const namedform* findform(const std::string& name) {
-    for (const namedform& f : formnames)
-        if (name == f.name) return &f;
-    return nullptr;
-}
-
 }  // namespace
 
 std::string usersettingsfile() {
@@ -123,7 +103,8 @@ settingsread readsettings(const std::string& path, usersettings& s) {
     readdouble(f, editorgroup, "stroke-width", 0.0, largeststroke, s.strokewidth);
     std::string encoding = s.encoding;
     readstring(f, editorgroup, "new-text-encoding", encoding);
-    if (findform(encoding)) s.encoding = encoding;
+    fileform known;
+    if (formbyname(encoding, known)) s.encoding = encoding;
     std::string breaks = s.crlf ? "CRLF" : "LF";
     readstring(f, editorgroup, "new-text-line-breaks", breaks);
     if (breaks == "CRLF" || breaks == "LF") s.crlf = breaks == "CRLF";
@@ -186,9 +167,7 @@ void applysettings(const usersettings& s, CquillarcDlg& d) {
     w.set.strokewidth = s.strokewidth;
     w.showevents = s.showevents;
     if (editview* e = d.editor) {
-        const namedform* f = findform(s.encoding);
-        e->form.encoding = f ? f->encoding : textencoding::utf8;
-        e->form.bom = f && f->bom;
+        if (!formbyname(s.encoding, e->form)) formbyname("UTF-8", e->form);
         e->form.breaks = s.crlf ? linebreakstyle::crlf : linebreakstyle::lf;
         e->relayout();
         e->draw();

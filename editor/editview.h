@@ -186,6 +186,9 @@ struct editview : amyview {
     bool saveto(const std::string& path);
     bool saveas();
     bool loadfile(const std::string& path);
+    // Opens path, or when no file has that name, an empty text that saves
+    // under it.
+    bool openorname(const std::string& path);
     void cleartext();
     void copy();
     void cut();

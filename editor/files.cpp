@@ -362,12 +362,42 @@ bool mayoverwritelossy(const editview& e, const std::string& path) {
 
 }  // namespace
 
+bool formbyname(const std::string& name, fileform& form) {
+    static const struct {
+        const char* name;
+        textencoding encoding;
+        bool bom;
+    } names[] = {{"UTF-8", textencoding::utf8, false},
+                 {"GBK", textencoding::gbk, false},
+                 {"GB18030", textencoding::gbk, false},
+                 {"UTF-16", textencoding::utf16le, true}};
+    for (const auto& n : names)
+        if (name == n.name) {
+            form.encoding = n.encoding;
+            form.bom = n.bom;
+            return true;
+        }
+    return false;
+}
+
+std::string encodingname(const fileform& form) {
+    switch (form.encoding) {
+        case textencoding::utf8:
+            return "UTF-8";
+        case textencoding::gbk:
+            return "GBK";
+        default:
+            return "UTF-16";
+    }
+}
+
 void editview::savebutton() {
     if (length == 0) {
         showstatus(editormessage("内容为零不保存"));
         return;
     }
-    if (savedlength != 0)
+    // A text named on the command line saves under its name.
+    if (savedlength != 0 || filename[0] != 0)
         save();
     else
         saveas();
@@ -417,7 +447,16 @@ bool editview::saveas() {
     // only after a Yes; after a No the dialog comes again.
     std::string path;
     for (;;) {
-        if (!window || !window->modal([&](host& h) { return h.savedialog(path); })) return false;
+        std::string encoding = encodingname(form);
+        bool crlf = form.breaks == linebreakstyle::crlf;
+        if (!window ||
+            !window->modal([&](host& h) { return h.savedialogwithform(path, encoding, crlf); }))
+            return false;
+        fileform chosen = form;
+        if (formbyname(encoding, chosen)) {
+            chosen.breaks = crlf ? linebreakstyle::crlf : linebreakstyle::lf;
+            form = chosen;
+        }
         if (!fileexists(path)) break;
         reply r = question(window, "文件" + path + "已存在，要替换它吗？");
         if (r == reply::yes) break;
@@ -495,6 +534,19 @@ bool editview::loadfile(const std::string& path) {
     return true;
 }
 
+bool editview::openorname(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return loadfile(path);
+    if (path.size() >= size_t(maxfilename)) {
+        showstatus(editormessage("路径太长，不能读入"));
+        return false;
+    }
+    memcpy(filename.get(), path.c_str(), path.size() + 1);
+    draw();
+    showstatus(editormessage("新文件%s", utf8togbk(path).c_str()) + formtail(form));
+    return true;
+}
+
 void editview::open() {
     if (changed()) {
         // Without the save the changed text is not given up; a dismissed
@@ -518,7 +570,7 @@ void editview::cleartext() {
     undo.current.filebefore = currentfile();
     removerange(0, length);
     filename[0] = 0;
-    form = fileform{};
+    // The form of the document stays.
     lossy = false;
     cursor = anchor = 0;
     length = savedlength = 0;

@@ -24,6 +24,14 @@ constexpr int64_t maxrawfile = 4 * int64_t(maxtext);
 // n <= 0 gives the empty text.
 std::string tocrlf(const char* t, int32_t n);
 
+// The encodings a text may be saved in, by the names the Save dialog and
+// the settings give them: "UTF-8", "GBK", "GB18030" (the editor's GBK
+// characters have the same bytes there), "UTF-16" (little-endian, with a
+// byte-order mark). False for another name; form keeps its line breaks.
+bool formbyname(const std::string& name, fileform& form);
+// The name of form's encoding among those.
+std::string encodingname(const fileform& form);
+
 enum class saveresult {
     ok,
     notregular,  // the path names something other than a regular file: untouched

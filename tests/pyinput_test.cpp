@@ -471,3 +471,77 @@ TEST(inputstate, aNewProgramShowsNoCandidates) {
     p.window().onchar('1', 1, 0);  // passed on, not a pick
     EXPECT_EQ(gbktoutf8(r.bytes), "１");
 }
+
+TEST_F(imetest, aCapitalStartsTemporaryEnglishUntilSpaceOrEnter) {
+    for (int32_t m : {modepinyin, modewubi}) {
+        type("\x1b");
+        setmode(m);
+        type("Linux");
+        EXPECT_EQ(sent(), "") << m;
+        EXPECT_EQ(std::string(in.composition), "Linux");
+        EXPECT_FALSE(in.candidatesshown);
+        type(" ");
+        EXPECT_EQ(sent(), "Linux") << m;
+        // Chinese again after it; Enter commits the same way, Backspace
+        // takes letters back and Escape drops them.
+        type(m == modepinyin ? "zhong " : "khk ");
+        EXPECT_EQ(sent(), "中") << m;
+        type("Gtk3\x08");
+        p.window().onkeydown(vkenter, 1, 0x1c, 0);
+        EXPECT_EQ(sent(), "Gtk") << m;
+        type("Qt\x1b");
+        EXPECT_EQ(sent(), "") << m;
+        EXPECT_EQ(std::string(in.composition), "");
+    }
+}
+
+TEST_F(imetest, chinesePunctuationIsASwitchOfItsOwn) {
+    constexpr int32_t punctuationx = 110;  // the mark after the width label
+    setmode(modepinyin);
+    p.window().onlbuttondown(1, widthlabelx, labely);  // half width
+    EXPECT_FALSE(in.fullwidth);
+    EXPECT_TRUE(in.chinesepunctuation);
+    type("20.,!?\"\"");
+    EXPECT_EQ(sent(), "20。，！？“”");
+    // English mode: as typed.
+    setmode(modeenglish);
+    type("a.,");
+    EXPECT_EQ(sent(), "a.,");
+    // Switched off: punctuation as typed in Chinese modes too; full width
+    // without Chinese punctuation gives the full-width forms.
+    setmode(modepinyin);
+    p.window().onlbuttondown(1, punctuationx, labely);
+    EXPECT_FALSE(in.chinesepunctuation);
+    type(".,");
+    EXPECT_EQ(sent(), ".,");
+    p.window().onlbuttondown(1, widthlabelx, labely);
+    type("1.");
+    EXPECT_EQ(sent(), "１．");
+}
+
+TEST_F(imetest, aLongCompositionIsShownWholeOrByItsEnd) {
+    setmode(modepinyin);
+    // The room before selector1 at 1280: 256 - 125 pixels, 10 letters of
+    // 12 pixels; a longer composition is drawn smaller, and one too long
+    // for the smallest letters by its end with "<".
+    auto inkcolumns = [&] {
+        int32_t last = -1;
+        for (int32_t x = 125; x < 256; x++)
+            for (int32_t y = 131; y < 181; y++)
+                if ((p.pixel(x, y) & 0xFFFFFF) == 0) last = x;
+        return last;
+    };
+    type("jiubujian");
+    int32_t shortend = inkcolumns();
+    type(
+        "\x1b"
+        "jiubujianlebuzhidao");
+    int32_t longend = inkcolumns();
+    EXPECT_GT(longend, shortend);
+    EXPECT_LT(longend, 256);
+    type(
+        "\x1b"
+        "woxiangyaoyigehenchangdejuzihaokankan");
+    EXPECT_GT(inkcolumns(), 200);
+    EXPECT_LT(inkcolumns(), 256);
+}

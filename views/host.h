@@ -38,6 +38,14 @@ struct host {
     // like ask.
     virtual bool opendialog(std::string& path) = 0;
     virtual bool savedialog(std::string& path) = 0;
+    // The Save dialog offering the encoding (a name of editor/files.h) and
+    // the line breaks, starting from the ones given; by default the plain
+    // dialog, which leaves both.
+    virtual bool savedialogwithform(std::string& path, std::string& encoding, bool& crlf) {
+        (void)encoding;
+        (void)crlf;
+        return savedialog(path);
+    }
     // The clipboard as plain text, in UTF-8 (the editor converts): clipput
     // false when it could not be set, clipget false when the clipboard
     // holds no text.
