@@ -447,16 +447,17 @@ bool editview::saveas() {
     // only after a Yes; after a No the dialog comes again.
     std::string path;
     for (;;) {
-        std::string encoding = encodingname(form);
-        bool crlf = form.breaks == linebreakstyle::crlf;
+        const std::string was = encodingname(form);
+        const bool wascrlf = form.breaks == linebreakstyle::crlf;
+        std::string encoding = was;
+        bool crlf = wascrlf;
         if (!window ||
             !window->modal([&](host& h) { return h.savedialogwithform(path, encoding, crlf); }))
             return false;
-        fileform chosen = form;
-        if (formbyname(encoding, chosen)) {
-            chosen.breaks = crlf ? linebreakstyle::crlf : linebreakstyle::lf;
-            form = chosen;
-        }
+        // Only what the user changed: a UTF-8 file with a byte-order mark
+        // or a big-endian UTF-16 one otherwise stays as it is.
+        if (encoding != was) formbyname(encoding, form);
+        if (crlf != wascrlf) form.breaks = crlf ? linebreakstyle::crlf : linebreakstyle::lf;
         if (!fileexists(path)) break;
         reply r = question(window, "文件" + path + "已存在，要替换它吗？");
         if (r == reply::yes) break;
