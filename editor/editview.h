@@ -106,6 +106,9 @@ struct editview : amyview {
     int32_t pendinglead = -1;
     // The write that saving uses (files.h); tests put in one that fails.
     filewritefn savewrite = ::write;
+    // The save journal (files.h): the program's private state folder, given
+    // by whoever builds the program; empty: saves in place are refused.
+    std::string savejournal;
     // How the current file stored its text (a new text: GBK, CR LF), and
     // whether loading it replaced characters that GBK cannot hold.
     fileform form;

@@ -648,6 +648,8 @@ TEST(editorfiles, failedSavesSayWhyFromTheError) {
 
 TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     opentoall(dir);
     fs::create_directory(dir / "locked");
     writebytes(dir / "locked/a.txt", "old content");
@@ -656,12 +658,13 @@ TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     ino_t before = inode(dir / "locked/a.txt");
     std::string text = "new";
     int saved = asuser([&] {
-        return writetextfile(dir / "locked/a.txt", text.data(), text.size()) == saveresult::ok;
+        return writetextfile(dir / "locked/a.txt", text.data(), text.size(), journal.path) ==
+               saveresult::ok;
     });
     // A new file there is refused, saying why.
     int refused = asuser([&] {
         errno = 0;
-        saveresult r = writetextfile(dir / "locked/b.txt", text.data(), text.size());
+        saveresult r = writetextfile(dir / "locked/b.txt", text.data(), text.size(), journal.path);
         return r == saveresult::failed && errno == EACCES;
     });
     fs::permissions(dir / "locked", fs::perms(0755));
@@ -674,11 +677,13 @@ TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
 
 TEST(savefile, hardLinksStayOneFile) {
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     writebytes(dir / "a.txt", "the old content, longer than the new");
     fs::permissions(dir / "a.txt", fs::perms(0604));
     fs::create_hard_link(dir / "a.txt", dir / "b.txt");
     std::string text = "short";
-    ASSERT_EQ(writetextfile(dir / "a.txt", text.data(), text.size()), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "a.txt", text.data(), text.size(), journal.path), saveresult::ok);
     EXPECT_EQ(readbytes(dir / "a.txt"), "short");
     EXPECT_EQ(readbytes(dir / "b.txt"), "short");
     EXPECT_EQ(inode(dir / "a.txt"), inode(dir / "b.txt"));
@@ -687,14 +692,17 @@ TEST(savefile, hardLinksStayOneFile) {
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"a.txt", "b.txt"}));
     // Longer than before, and back to nothing.
     std::string longer(70000, 'x');
-    ASSERT_EQ(writetextfile(dir / "b.txt", longer.data(), longer.size()), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "b.txt", longer.data(), longer.size(), journal.path),
+              saveresult::ok);
     EXPECT_EQ(readbytes(dir / "a.txt"), longer);
-    ASSERT_EQ(writetextfile(dir / "b.txt", "", 0), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "b.txt", "", 0, journal.path), saveresult::ok);
     EXPECT_EQ(readbytes(dir / "a.txt"), "");
 }
 
 TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     std::string old = "the old content of a file with two names";
     writebytes(dir / "a.txt", old);
     fs::create_hard_link(dir / "a.txt", dir / "b.txt");
@@ -702,7 +710,8 @@ TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
         std::string text(old.size() + 100, 'n');
         allowed = room;
         errno = 0;
-        saveresult r = writetextfile(dir / "a.txt", text.data(), text.size(), failingwrite);
+        saveresult r =
+            writetextfile(dir / "a.txt", text.data(), text.size(), journal.path, failingwrite);
         int error = errno;
         EXPECT_EQ(r, saveresult::failed) << room;
         EXPECT_EQ(error, ENOSPC) << room;
@@ -713,12 +722,15 @@ TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
 TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can make a file that another user owns";
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     opentoall(dir);
     // Root saves a file of otheruser's: the new file is given to otheruser.
     writebytes(dir / "theirs.txt", "old");
     ASSERT_EQ(chown((dir / "theirs.txt").c_str(), otheruser, othergroup), 0);
     std::string text = "root's words";
-    ASSERT_EQ(writetextfile(dir / "theirs.txt", text.data(), text.size()), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "theirs.txt", text.data(), text.size(), journal.path),
+              saveresult::ok);
     struct stat st {};
     ASSERT_EQ(stat((dir / "theirs.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, otheruser);
@@ -731,7 +743,8 @@ TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
     ino_t before = inode(dir / "roots.txt");
     std::string theirs = "other words";
     int saved = asuser([&] {
-        return writetextfile(dir / "roots.txt", theirs.data(), theirs.size()) == saveresult::ok;
+        return writetextfile(dir / "roots.txt", theirs.data(), theirs.size(), journal.path) ==
+               saveresult::ok;
     });
     EXPECT_EQ(saved, 1);
     ASSERT_EQ(stat((dir / "roots.txt").c_str(), &st), 0);
