@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct amybitmapwin;
 
@@ -10,8 +11,10 @@ struct amybitmapwin;
 bool parsemove(const char* line, int32_t& x, int32_t& y);
 bool parsepoint(const char* line, double& x, double& y);
 // Draws the strokes of a dump file over the canvas, shifted 200 right and 500
-// down, updating the screen as it goes. A missing file draws nothing.
-void replaystrokes(amybitmapwin& win, const char* path);
+// down, updating the screen as it goes. A missing file draws nothing; one
+// that is not a regular file, or is larger than maxstrokedump, draws nothing
+// and says so on the status line.
+void replaystrokes(amybitmapwin& win, const std::string& path);
 
 // The editor's part in the commands (nothing while there is no editor).
 void redraweditor(amybitmapwin& win);

@@ -20,6 +20,7 @@
 #include "app/gtkicon.h"
 #include "app/keyboard.h"
 #include "app/platform.h"
+#include "app/programfiles.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
 #include "font/gbk.h"
@@ -669,7 +670,7 @@ int main(int argc, char** argv) {
     int files = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--forget-pinyin") == 0) {
-            phraselearning(phraselearning::defaultfile()).forget();
+            phraselearning(desktopfiles().learning).forget();
         } else if (argv[i][0] == '-' && argv[i][1]) {
             files = 2;
         } else {
@@ -691,7 +692,7 @@ int main(int argc, char** argv) {
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
 
-    shell.dialog = std::make_unique<CquillarcDlg>(&shell.desktop);
+    shell.dialog = std::make_unique<CquillarcDlg>(&shell.desktop, desktopfiles());
     shell.dialog->window.lock.ontaken(canvastaken, &shell);
     shell.tracestep("program objects built");
 

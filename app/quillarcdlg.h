@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/mybitmapwin.h"
+#include "app/programfiles.h"
 
 struct buttongroup;
 struct editview;
@@ -22,8 +23,10 @@ struct CquillarcDlg {
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
     bool ready = false;
+    const programfiles files;
 
-    explicit CquillarcDlg(platform* p);
+    // The program over the platform p, keeping its files where `files` says.
+    explicit CquillarcDlg(platform* p, const programfiles& files = {});
     ~CquillarcDlg();
     CquillarcDlg(const CquillarcDlg&) = delete;
     CquillarcDlg& operator=(const CquillarcDlg&) = delete;
@@ -37,6 +40,8 @@ struct CquillarcDlg {
 
   private:
     void repaintloop();
+    // Finishes the saves of an earlier run that were killed (editor/files.h).
+    void finishkilledsaves();
     struct parts;
     std::unique_ptr<parts> owned;  // the views, owned for the dialog's life
 };

@@ -33,30 +33,18 @@ struct listener final : amyview {
 // A program in Pinyin mode whose learnt words live in a fresh data folder.
 struct phrasetest : ::testing::Test {
     tempdir data;
-    std::string oldxdg;
-    bool hadxdg = false;
     std::unique_ptr<testprogram> p;
     listener heard;
 
-    phrasetest() {
-        if (const char* x = getenv("XDG_DATA_HOME")) {
-            hadxdg = true;
-            oldxdg = x;
-        }
-        setenv("XDG_DATA_HOME", data.path.c_str(), 1);
-        start();
-    }
-    ~phrasetest() override {
+    phrasetest() { start(); }
+    ~phrasetest() override { p.reset(); }
+    // A new program on the same data folder (with learning: the file it
+    // keeps the learnt words in, "" for none).
+    void start(bool learning = true) {
         p.reset();
-        if (hadxdg)
-            setenv("XDG_DATA_HOME", oldxdg.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    // A new program on the same data folder.
-    void start() {
-        p.reset();
-        p = std::make_unique<testprogram>(1280, 800);
+        programfiles files;
+        if (learning) files.learning = learntfile();
+        p = std::make_unique<testprogram>(1280, 800, files);
         amybitmapwin& w = p->window();
         for (int32_t i = w.viewcount; i > 0; i--) w.views[i] = w.views[i - 1];
         w.views[0] = &heard;
@@ -376,12 +364,8 @@ TEST_F(phrasetest, aDamagedOrMissingFileIsIgnored) {
     type("nihaoshijie ");
     EXPECT_EQ(sent(), "你好世界");
     std::filesystem::remove_all(learntfile());
-    // No data folder at all: learning lasts for the session.
-    unsetenv("XDG_DATA_HOME");
-    const char* home = getenv("HOME");
-    std::string oldhome = home ? home : "";
-    unsetenv("HOME");
-    start();
+    // No file at all: learning lasts for the session.
+    start(false);
     EXPECT_EQ(in().learning->file(), "");
     type("shijian");
     int32_t d = digitof("事件");
@@ -389,7 +373,6 @@ TEST_F(phrasetest, aDamagedOrMissingFileIsIgnored) {
     type(std::string(1, char('0' + d)));
     type("shijian");
     EXPECT_EQ(slot(0), "事件");
-    if (home) setenv("HOME", oldhome.c_str(), 1);
 }
 
 TEST(phrasebuilder, sentencesThenWordsFromTheStart) {

@@ -17,9 +17,10 @@
 
 struct testprogram {
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog;
 
-    testprogram(int32_t w = 1280, int32_t h = 800) {
+    explicit testprogram(int32_t w = 1280, int32_t h = 800, const programfiles& files = {})
+        : dialog(&plat, files) {
         dialog.oninitdialog(w, h);
         plat.settle();
     }

@@ -119,25 +119,6 @@ void drawbar(int32_t done, int32_t count) {
     fflush(stderr);
 }
 
-// A private working directory for the run, removed with what it holds.
-struct scratchfolder {
-    std::string path;
-    scratchfolder() {
-        std::error_code ec;
-        std::string base = std::filesystem::temp_directory_path(ec).string();
-        std::string pattern =
-            (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
-    }
-    ~scratchfolder() {
-        if (path.empty()) return;
-        unlink((path + "/temp.txt").c_str());
-        if (chdir("/") == 0) rmdir(path.c_str());
-    }
-};
-
 struct request {
     filmoptions film;
     std::string output;
@@ -306,11 +287,6 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-
-    // The flight writes its stroke dump (temp.txt) into the working
-    // directory; the exporter's goes into a private folder removed at the
-    // end, so that the user's folder and its temp.txt stay as they were.
-    scratchfolder scratch;
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
