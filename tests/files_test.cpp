@@ -754,3 +754,73 @@ TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
     EXPECT_EQ(readbytes(dir / "roots.txt"), theirs);
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"roots.txt", "theirs.txt"}));
 }
+
+namespace {
+
+// Writes a part of what it is given, then the process is killed: a save
+// that dies on its way.
+ssize_t dyingwrite(int fd, const void* data, size_t n) {
+    ssize_t k = ::write(fd, data, std::min<size_t>(n, 100));
+    raise(SIGKILL);
+    return k;
+}
+
+// Runs a save of text to path in a child process that dies in its first
+// write; true when the child was killed.
+bool killedsave(const std::string& path, const std::string& text, const std::string& journal) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        writetextfile(path, text.data(), text.size(), journal, dyingwrite);
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+}  // namespace
+
+TEST(savefile, aKilledSaveIsFinishedAtTheNextStart) {
+    tempdir dir, journal("-journal");
+    std::string old(5000, 'o'), text(7000, 'n');
+    struct {
+        const char* name;
+        bool inplace;
+    } cases[] = {{"renamed.txt", false}, {"linked.txt", true}};
+    for (auto& c : cases) {
+        writebytes(dir / c.name, old);
+        if (c.inplace) fs::create_hard_link(dir / c.name, dir / (std::string(c.name) + ".2"));
+        ASSERT_TRUE(killedsave(dir / c.name, text, journal.path)) << c.name;
+        std::vector<std::string> left = listing(journal.path);
+        EXPECT_EQ(left.size(), 1u) << c.name;
+        // Killed part way: in place the file is mixed, else a temporary file is left.
+        if (c.inplace)
+            EXPECT_EQ(readbytes(dir / c.name), std::string(100, 'n') + old.substr(100)) << c.name;
+        else
+            EXPECT_EQ(listing(dir.path).front().substr(0, 15), ".quillarc-save-") << c.name;
+        finishedsaves done = finishsaves(journal.path);
+        EXPECT_EQ(readbytes(dir / c.name), old) << c.name;
+        EXPECT_EQ(done.restored,
+                  c.inplace ? std::vector<std::string>{dir / c.name} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(listing(journal.path), std::vector<std::string>{}) << c.name;
+    }
+    EXPECT_EQ(listing(dir.path),
+              (std::vector<std::string>{"linked.txt", "linked.txt.2", "renamed.txt"}));
+    // A whole new content, and a journal another save holds, are left alone.
+    writebytes(dir / "linked.txt", text);
+    ASSERT_TRUE(killedsave(dir / "linked.txt", old, journal.path));
+    writebytes(dir / "linked.txt", old);  // as if the save had ended just before the kill
+    EXPECT_EQ(finishsaves(journal.path).restored, std::vector<std::string>{});
+    EXPECT_EQ(readbytes(dir / "linked.txt"), old);
+}
+
+TEST(savefile, aSaveInPlaceWithoutAJournalIsRefused) {
+    tempdir dir;
+    writebytes(dir / "a.txt", "old");
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    std::string text = "new";
+    EXPECT_EQ(writetextfile(dir / "a.txt", text.data(), text.size(), ""), saveresult::unsafe);
+    EXPECT_EQ(readbytes(dir / "b.txt"), "old");
+}

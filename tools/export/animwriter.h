@@ -41,10 +41,19 @@ enum class animkind { none, gif, webp, png };
 animkind kindofoutput(const std::string& path);
 
 // A writer for path, or null with the reason in error. The output's folder
-// must be writable: the writer creates its temporary file at once.
+// must be writable: the writer creates its temporary file at once. The
+// partial files an earlier export of path left (killed before it could
+// remove them) are removed first: removepartials.
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
                                            bool loop, std::string& error);
 
-// A temporary file beside path (same folder, hidden name); the descriptor
-// is open for writing. Empty name and -1 on failure, with errno set.
+// Removes the temporary files of earlier exports of path beside it: the
+// names tempbeside gives path (and, for a sequence, its pictures), regular
+// files of this user that no running export holds locked.
+void removepartials(const std::string& path);
+
+// A temporary file beside path (same folder, hidden name
+// ".BASE.part-XXXXXX"); the descriptor is open for writing and holds the
+// file locked (flock) until it is closed. Empty name and -1 on failure,
+// with errno set.
 std::string tempbeside(const std::string& path, int& fd);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "fly/flight.h"
 #include "font/font.h"
 #include "font/gbk.h"
@@ -50,6 +51,8 @@ const char* usage =
     "  -P, --params LINE       the three values as the line below the text gives\n"
     "                          them to 飞字: \"T,W,H\" (instead of -t, -w, -H)\n"
     "      --no-loop           play once (GIF and WebP loop forever otherwise)\n"
+    "  -y, --replace           write over pictures NAME-NNNN.png that exist (a\n"
+    "                          sequence is refused otherwise)\n"
     "  -q, --quiet             no progress bar and no report\n"
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
@@ -122,7 +125,7 @@ void drawbar(int32_t done, int32_t count) {
 struct request {
     filmoptions film;
     std::string output;
-    bool loop = true, quiet = false, progresslines = false;
+    bool loop = true, quiet = false, progresslines = false, replace = false;
 };
 
 request parse(int argc, char** argv) {
@@ -135,6 +138,7 @@ request parse(int argc, char** argv) {
                                    {"char-height", required_argument, nullptr, 'H'},
                                    {"params", required_argument, nullptr, 'P'},
                                    {"no-loop", no_argument, nullptr, 'L'},
+                                   {"replace", no_argument, nullptr, 'y'},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
@@ -148,7 +152,7 @@ request parse(int argc, char** argv) {
     opterr = 0;
     optind = 1;
     int c;
-    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qh", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qyh", longs, nullptr)) != -1) {
         switch (c) {
             case 's': {
                 std::string v = optarg;
@@ -195,6 +199,9 @@ request parse(int argc, char** argv) {
                 break;
             case 'q':
                 r.quiet = true;
+                break;
+            case 'y':
+                r.replace = true;
                 break;
             case 'G':
                 r.progresslines = true;
@@ -272,6 +279,17 @@ int main(int argc, char** argv) {
         char* here = getcwd(nullptr, 0);
         if (here) r.output = std::string(here) + "/" + r.output;
         free(here);
+    }
+    // The pictures of a sequence are never written over unasked.
+    if (kindofoutput(r.output) == animkind::png && !r.replace) {
+        std::vector<std::string> there = existingframes(r.output);
+        if (!there.empty()) {
+            fprintf(stderr,
+                    "quillarc-export: %s exists (%zu picture%s of this sequence); "
+                    "--replace writes over them\n",
+                    there[0].c_str(), there.size(), there.size() == 1 ? "" : "s");
+            return 1;
+        }
     }
     std::string error;
     std::unique_ptr<animwriter> writer =
