@@ -201,8 +201,6 @@ constexpr const char* journalnewprefix = ".new-";
 constexpr const char* journalmagic = "quillarc-save 1\n";
 constexpr const char* journalend = "end\n";
 constexpr const char* savetempprefix = ".quillarc-save-";
-// An entry still under its first name after this long was left by a killed save.
-constexpr int journalnewstaleseconds = 600;
 
 uint64_t contenthash(const char* data, size_t n) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -495,21 +493,23 @@ finishedsaves finishsaves(const std::string& journal) {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         std::string full = journal + "/" + name;
-        if (name.rfind(journalnewprefix, 0) == 0) {
-            // Killed before it was complete; a save still writing it is younger.
-            struct stat st {};
-            if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                time(nullptr) - st.st_mtime > journalnewstaleseconds && unlink(full.c_str()) == 0)
-                done.removed++;
-            continue;
-        }
-        if (name.rfind(journalentryprefix, 0) != 0) continue;
+        bool unfinished = name.rfind(journalnewprefix, 0) == 0;
+        if (!unfinished && name.rfind(journalentryprefix, 0) != 0) continue;
         int fd = open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         // A save that still runs holds its entry locked.
         struct stat st {};
         if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_size > 2 * maxrawfile) {
+            close(fd);
+            continue;
+        }
+        if (unfinished) {
+            // Killed before it was complete, so before its save touched
+            // anything. (Taken from a save that has only just made it, its
+            // rename fails and that save goes on without, or refuses to
+            // write in place.)
+            if (unlink(full.c_str()) == 0) done.removed++;
             close(fd);
             continue;
         }
