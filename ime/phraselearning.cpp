@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "ime/phrasedata.h"
 #include "views/privatefile.h"
@@ -90,15 +91,28 @@ constexpr const char* utf8bom = "\xEF\xBB\xBF";
 
 using entry = phraselearning::entry;
 
-// Adds e to list: its count to an entry of the same text and syllables, or
-// as a new entry at the end.
-void addto(std::vector<entry>& list, const entry& e) {
-    for (entry& old : list)
-        if (old.text == e.text && old.syllables == e.syllables) {
-            old.count = std::min(old.count + e.count, learnedmaxcount);
-            return;
-        }
-    list.push_back(e);
+// An entry's text and syllables as one key.
+std::string keyof(const entry& e) {
+    std::string k = e.text;
+    for (uint16_t y : e.syllables) {
+        k += char(y >> 8);
+        k += char(y & 0xFF);
+    }
+    return k;
+}
+
+// Adds each of more to list: its count to an entry of the same text and
+// syllables, or as a new entry at the end.
+void addto(std::vector<entry>& list, const std::vector<entry>& more) {
+    std::unordered_map<std::string, size_t> at;
+    for (size_t i = 0; i < list.size(); i++) at.emplace(keyof(list[i]), i);
+    for (const entry& e : more) {
+        auto [it, fresh] = at.emplace(keyof(e), list.size());
+        if (fresh)
+            list.push_back(e);
+        else
+            list[it->second].count = std::min(list[it->second].count + e.count, learnedmaxcount);
+    }
 }
 
 // At most learnedmaxentries entries: the rarest go, the older (earlier)
@@ -122,6 +136,7 @@ void cap(std::vector<entry>& list) {
 // that are not empty and do not read.
 int32_t parseall(const std::string& all, std::vector<entry>& into) {
     int32_t bad = 0;
+    std::vector<entry> read;
     size_t p = all.compare(0, 3, utf8bom) == 0 ? 3 : 0;
     while (p < all.size()) {
         size_t q = all.find('\n', p);
@@ -130,11 +145,12 @@ int32_t parseall(const std::string& all, std::vector<entry>& into) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         entry e;
         if (parse(line, &e))
-            addto(into, e);
+            read.push_back(std::move(e));
         else if (!line.empty())
             bad++;
         p = q + 1;
     }
+    addto(into, read);
     return bad;
 }
 
@@ -156,12 +172,13 @@ std::string filetext(const std::vector<entry>& list) {
     return out;
 }
 
-// The lock of the file at path, held while the object lives (none when the
-// lock file cannot be made: the program then writes unlocked).
+// The lock of the file at path, on its folder (flock), held while the
+// object lives (none when the folder cannot be opened: the program then
+// writes unlocked).
 struct filelock {
     int fd = -1;
     explicit filelock(const std::string& path) {
-        fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = open(folderof(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0)
             while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -238,9 +255,9 @@ void phraselearning::learn(const std::vector<uint16_t>& syls, const std::string&
     load();
     entry e{syls, t, 1};
     if (!valid(e)) return;
-    addto(list, e);
+    addto(list, {e});
     cap(list);
-    addto(unsaved, e);
+    addto(unsaved, {e});
     reindex();
     save();
 }
@@ -298,7 +315,7 @@ void phraselearning::save() {
     bool putaway = false;
     readdisk(merged, putaway);
     if (!usable) return;
-    for (const entry& e : unsaved) addto(merged, e);
+    addto(merged, unsaved);
     cap(merged);
     if (!replacefile(path, filetext(merged), 0600)) return;  // kept for a later save
     unsaved.clear();

@@ -16,7 +16,7 @@
 // permission, not a regular file) is left alone and nothing is written:
 // the words are learnt for this session only, and load says so.
 //
-// Writing happens under a lock (flock on NAME.lock): the file on disk is read
+// Writing happens under a lock (flock on the file's folder): the file on disk is read
 // again, this session's picks are added to it, and the whole goes through a
 // synced temporary file renamed over the old one. So two running programs
 // both keep what they learnt.
