@@ -132,7 +132,7 @@ TEST(tocrlf, repairsLineBreaksAndPairsHighBytes) {
 
 // --- loading and saving ------------------------------------------------------
 
-TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesTheFirstBreaksForm) {
+TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesEachLinesOwnBreak) {
     tempdir dir;
     fileprogram t;
     writebytes(dir / "lf.txt", "one\ntwo\rthree\n");
@@ -141,20 +141,66 @@ TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesTheFirstBreaksForm) {
     EXPECT_EQ(t.e.cursor, 0);
     EXPECT_FALSE(t.e.changed());
     // The path alone after the load message, with the file's form.
-    EXPECT_EQ(t.status(), dir / "lf.txt" + "（GBK，LF）");
+    EXPECT_EQ(t.status(), dir / "lf.txt" + "（GBK，混合换行）");
     EXPECT_EQ(t.e.moveskip, 100);
     // Save at once: unchanged.
     t.button(1);
     EXPECT_EQ(t.status(), "文件未改，取消保存");
     EXPECT_EQ(readbytes(dir / "lf.txt"), "one\ntwo\rthree\n");
-    // A change, then Save writes the file's first line-break style
-    // throughout.
+    // A change, then Save keeps every line's own break.
     t.type("x");
     t.button(1);
-    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\ntwo\nthree\n");
-    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共18字节（GBK，LF）");
+    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\ntwo\rthree\n");
+    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共18字节（GBK，混合换行）");
     EXPECT_FALSE(t.e.changed());
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"lf.txt"});  // no leftovers
+}
+
+TEST(editorfiles, mixedLineBreaksStayAsTheyWereLineByLine) {
+    tempdir dir;
+    fileprogram t;
+    // Each case: what is done to "a\r\nb\nc\rd" (cursor at the start), and the file saved.
+    struct {
+        const char* what;
+        std::function<void()> edit;
+        std::string saved;
+    } cases[] = {
+        {"a character typed", [&] { t.type("x"); }, "xa\r\nb\nc\rd"},
+        {"a new line: the first break's style",
+         [&] {
+             t.at(1);
+             t.type("\n");
+         },
+         "a\r\n\r\nb\nc\rd"},
+        {"the line b taken out",
+         [&] {
+             t.at(3, 5);
+             t.e.deleterange();
+         },
+         "a\r\nc\rd"},
+        {"the line b taken out and put back by undo",
+         [&] {
+             t.at(3, 5);
+             t.e.deleterange();
+             t.e.undoedit();
+         },
+         "a\r\nb\nc\rd"},
+        {"everything cleared and given back by undo",
+         [&] {
+             t.e.cleartext();
+             t.e.undoedit();
+             t.type("x");
+         },
+         "xa\r\nb\nc\rd"},
+    };
+    for (auto& c : cases) {
+        writebytes(dir / "m.txt", "a\r\nb\nc\rd");
+        t.open(dir / "m.txt");
+        ASSERT_EQ(t.text(), "a\r\nb\r\nc\r\nd") << c.what;
+        c.edit();
+        t.button(1);
+        EXPECT_EQ(readbytes(dir / "m.txt"), c.saved) << c.what;
+    }
 }
 
 TEST(editorfiles, saveOnANewTextAsksForANameThenUsesIt) {
