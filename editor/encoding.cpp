@@ -164,6 +164,22 @@ std::string crlfbreaks(const char* t, size_t n) {
     return rebreak(t, n, "\r\n", nullptr);
 }
 
+std::string lfbreaks(const char* t, size_t n) {
+    return rebreak(t, n, "\n", nullptr);
+}
+
+int32_t invalidutf8(const std::string& s) {
+    converter c("UTF-32LE", "UTF-8");
+    int32_t bad = 0;
+    if (!c.ok()) return 0;
+    std::string sink;
+    c.run(s.data(), s.size(), sink, [&](const unsigned char* at, size_t left) {
+        bad++;
+        return utf8length(at, left);
+    });
+    return bad;
+}
+
 std::string gbktoutf8text(const char* t, size_t n) {
     std::string out;
     if (!t || n == 0) return out;

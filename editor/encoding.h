@@ -66,8 +66,12 @@ std::string gbktoutf8text(const char* t, size_t n);
 // UTF-8 as GBK: characters GBK cannot hold, and bytes that are not UTF-8,
 // become replacementgbk and are counted in replaced.
 std::string utf8togbktext(const std::string& utf8, int32_t& replaced);
-// Line breaks only: every CR LF, lone LF and lone CR becomes CR LF.
+// Line breaks only: every CR LF, lone LF and lone CR becomes CR LF
+// (crlfbreaks) or LF (lfbreaks).
 std::string crlfbreaks(const char* t, size_t n);
+std::string lfbreaks(const char* t, size_t n);
+// How many stretches of bytes that are not UTF-8 utf8togbktext replaces in s.
+int32_t invalidutf8(const std::string& s);
 
 // Keeps a mixed form's table in step with an edit of the editor's text t
 // (before the edit): the bytes [at, at + o) replaced by in[0, i). The breaks

@@ -44,16 +44,22 @@ mode_t newfilemode() {
     return 0666 & ~mask;
 }
 
-// The clipboard text: up to its first NUL.
-std::string uptonul(const std::string& s) {
-    return s.substr(0, strnlen(s.c_str(), s.size()));
+// The clipboard text without its NUL bytes; nuls: how many there were.
+std::string withoutnuls(const std::string& s, int32_t& nuls) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c) out += c;
+    nuls = int32_t(std::min(s.size() - out.size(), size_t(INT32_MAX)));
+    return out;
 }
 
-// The editor's bytes t[0, n) on the clipboard: line breaks CR LF, in UTF-8.
+// The editor's bytes t[0, n) on the clipboard: line breaks LF, as the
+// desktop's programs take them, in UTF-8.
 bool clipput(host* window, const char* t, int32_t n) {
     if (!window) return false;
-    std::string s = crlfbreaks(t, size_t(std::max(n, 0)));
-    return window->clipput(uptonul(gbktoutf8text(s.data(), s.size())));
+    std::string s = lfbreaks(t, size_t(std::max(n, 0)));
+    return window->clipput(gbktoutf8text(s.data(), s.size()));
 }
 
 reply question(host* window, const std::string& utf8question) {
@@ -85,12 +91,8 @@ std::string tocrlf(const char* t, int32_t n) {
     while (j < n) {
         char b = t[j];
         if (b == cr) {
-            if (j + 1 < n && t[j + 1] == lf) {
-                out += "\r\n";
-                j += 2;
-            } else {
-                j++;
-            }
+            out += "\r\n";
+            j += j + 1 < n && t[j + 1] == lf ? 2 : 1;
         } else if (b == lf) {
             out += "\r\n";
             j++;
@@ -839,10 +841,13 @@ void editview::paste() {
         removerange(target, characterend(anchor));
     }
     std::string s;
-    int32_t replaced = 0;
+    int32_t replaced = 0, nuls = 0, invalid = 0;
     if (have) {
-        // Characters GBK cannot hold come in as "□", and are counted.
-        std::string gbk = utf8togbktext(uptonul(got), replaced);
+        // NUL bytes stay out; bytes that are not UTF-8 and characters GBK
+        // cannot hold come in as "□"; each is counted.
+        std::string clean = withoutnuls(got, nuls);
+        invalid = invalidutf8(clean);
+        std::string gbk = utf8togbktext(clean, replaced);
         s = tocrlf(gbk.data(), int32_t(std::min<size_t>(gbk.size(), size_t(INT32_MAX))));
     }
     int32_t m = int32_t(s.size());
@@ -886,9 +891,17 @@ void editview::paste() {
     locate(selection ? target + m : cursor + m);
     anchor = cursor;
     draw();
+    int32_t unheld = std::max(replaced - invalid, 0);
+    std::string notes;
+    auto note = [&](const std::string& n) { notes += (notes.empty() ? "" : utf8togbk("，")) + n; };
+    if (nuls > 0) note(editormessage("%d个NUL字节没有粘贴", nuls));
+    if (invalid > 0) note(editormessage("%d处不是UTF-8的字节已换成□", invalid));
+    if (unheld > 0) note(editormessage("%d个字符GBK不能表示，已换成□", unheld));
     if (m < wanted)
         showstatus(m == 0 ? editormessage("内容已满，不能粘贴")
                           : editormessage("内容已满，只粘贴了%d字节", m));
-    else if (replaced > 0)
-        showstatus(editormessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", replaced));
+    else if (nuls == 0 && invalid == 0 && unheld > 0)
+        showstatus(editormessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", unheld));
+    else if (!notes.empty())
+        showstatus(editormessage("粘贴了%d字节：", m) + notes);
 }

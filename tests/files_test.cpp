@@ -113,8 +113,8 @@ TEST(tocrlf, repairsLineBreaksAndPairsHighBytes) {
     } cases[] = {
         {"a\r\nb", "a\r\nb"},
         {"a\nb\n", "a\r\nb\r\n"},
-        {"a\rb\r", "ab"},  // lone CRs go
-        {"\r\r\n", "\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},  // a lone CR is a break too
+        {"\r\r\n", "\r\n\r\n"},
         {"\xD6\xD0", "\xD6\xD0"},
         {"a\xD6", "a\xD6\xD6"},      // last byte: doubled
         {"\x81\x40z", "\x81\x40z"},  // GBK with a low second byte
@@ -432,10 +432,10 @@ TEST(editorclipboard, copyCutAndPaste) {
     EXPECT_FALSE(t.p.plat.cliphastext);
     t.at(3, 1);  // b through the line break
     t.button(4);
-    EXPECT_EQ(t.p.plat.clipboard, "b\r\n");
-    t.at(3, 4);  // from a line break: its CR too
+    EXPECT_EQ(t.p.plat.clipboard, "b\n");  // line breaks LF on the clipboard
+    t.at(3, 4);                            // from a line break: its CR too
     t.send(evchar, 24);
-    EXPECT_EQ(t.p.plat.clipboard, "\r\nc");
+    EXPECT_EQ(t.p.plat.clipboard, "\nc");
     EXPECT_EQ(t.text(), "abd");
     EXPECT_EQ(t.e.cursor, 2);
     // Paste of lone LFs inserts CR LF pairs, the cursor after them.
@@ -464,8 +464,32 @@ TEST(editorclipboard, copyCutAndPaste) {
     // Cut from a line break through a two-byte character.
     t.at(4, 2);
     t.button(6);
-    EXPECT_EQ(t.p.plat.clipboard, "\r\ny中");
+    EXPECT_EQ(t.p.plat.clipboard, "\ny中");
     EXPECT_EQ(t.text(), "zd");
+}
+
+TEST(editorclipboard, pasteTakesEveryBreakAndSaysWhatItLeftOutOrReplaced) {
+    struct {
+        std::string clipboard, text, says;
+    } cases[] = {
+        {"a\r\nb", "a\r\nb", ""},
+        {"a\nb", "a\r\nb", ""},
+        {"a\rb", "a\r\nb", ""},
+        {std::string("a\0b\0", 4), "ab", "粘贴了2字节：2个NUL字节没有粘贴"},
+        {"a\xFF\xFE"
+         "b",
+         "a□□b", "粘贴了6字节：2处不是UTF-8的字节已换成□"},
+        {std::string("\0x\xC3y", 4) + "😀", "x□y□",
+         "粘贴了6字节：1个NUL字节没有粘贴，1处不是UTF-8的字节已换成□，1个字符GBK不能表示，已换成□"},
+    };
+    for (auto& c : cases) {
+        fileprogram t;
+        t.p.plat.clipboard = c.clipboard;
+        t.p.plat.cliphastext = true;
+        t.button(5);
+        EXPECT_EQ(gbktoutf8(t.text()), c.text) << c.clipboard;
+        EXPECT_EQ(c.says.empty() ? "" : t.status(), c.says) << c.clipboard;
+    }
 }
 
 TEST(editorcapacity, pasteIsCutAtACharacterBoundary) {
