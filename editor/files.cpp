@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -392,6 +393,46 @@ bool takeowner(int fd, const struct stat& old) {
              (made.st_uid != old.st_uid || made.st_gid != old.st_gid));
 }
 
+// The ACL of a file, as the kernel keeps it: an extended attribute.
+constexpr const char* accessacl = "system.posix_acl_access";
+
+// Gives the new file fd every extended attribute of the file at path, its
+// ACL among them, and no ACL it did not have (one inherited from the
+// folder's default goes); false when one could not be given.
+bool copyattributes(const std::string& path, int fd) {
+    std::vector<char> names;
+    for (;;) {
+        ssize_t n = llistxattr(path.c_str(), nullptr, 0);
+        if (n < 0) return errno == ENOTSUP;
+        names.resize(size_t(n));
+        n = llistxattr(path.c_str(), names.data(), names.size());
+        if (n >= 0) {
+            names.resize(size_t(n));
+            break;
+        }
+        if (errno != ERANGE) return false;
+    }
+    bool hadacl = false;
+    for (size_t p = 0; p < names.size();) {
+        const char* name = names.data() + p;
+        p += strlen(name) + 1;
+        if (strcmp(name, accessacl) == 0) hadacl = true;
+        std::vector<char> value;
+        ssize_t v;
+        for (;;) {
+            v = lgetxattr(path.c_str(), name, nullptr, 0);
+            if (v < 0) return false;
+            value.resize(size_t(v));
+            v = lgetxattr(path.c_str(), name, value.data(), value.size());
+            if (v >= 0 || errno != ERANGE) break;
+        }
+        if (v < 0 || fsetxattr(fd, name, value.data(), size_t(v), 0) != 0) return false;
+    }
+    if (!hadacl && fremovexattr(fd, accessacl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
+
 // A random name part of six letters and digits.
 std::string randomsuffix() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -475,6 +516,14 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n,
             return writeinplace(target, old, data, n, journal, write);
         }
         if (fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
+        // Its extended attributes and ACL too, or it is written in place,
+        // which keeps them.
+        if (!copyattributes(target, fd)) {
+            close(fd);
+            unlink(temp.c_str());
+            entry.finish();
+            return writeinplace(target, old, data, n, journal, write);
+        }
     } else if (fchmod(fd, newfilemode()) != 0) {
         return fail(true);
     }

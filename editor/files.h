@@ -38,12 +38,14 @@ enum class saveresult {
 // in the same folder, which is synced and then renamed over the old one,
 // the folder synced after, so that the old file stays whole until the new
 // one is complete. Where a rename would change what the file is (other hard
-// links to it, an owner or group the new file cannot be given, a folder
-// that takes no new file), an existing file is written in place instead:
+// links to it, an owner, group or extended attribute (an ACL) the new file
+// cannot be given, a folder that takes no new file), an existing file is
+// written in place instead:
 // room for the whole content reserved first, the old content kept in the
 // journal and synced, every write checked, the file cut to length and
-// synced. An existing file keeps its permission bits (and owner); a new one
-// gets 0666 less the umask. A file that may not be written is refused.
+// synced. An existing file keeps its permission bits, owner, extended
+// attributes and ACL; a new one gets 0666 less the umask (and the folder's
+// default ACL). A file that may not be written is refused.
 //
 // journal: a private folder (the program's state folder) where each save
 // keeps, while it runs, what finishsaves needs to clean up after it when it

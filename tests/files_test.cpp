@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -893,4 +894,65 @@ TEST(savefile, aSaveInPlaceWithoutAJournalIsRefused) {
     std::string text = "new";
     EXPECT_EQ(writetextfile(dir / "a.txt", text.data(), text.size(), ""), saveresult::unsafe);
     EXPECT_EQ(readbytes(dir / "b.txt"), "old");
+}
+
+namespace {
+
+// An access ACL in the kernel's form (version 2, entries of tag, permission
+// and id): owner rw, a named user r, group r, mask r, others none.
+std::string namedreaderacl(uid_t reader) {
+    std::string acl;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) acl += char((v >> (8 * i)) & 0xFF);
+    };
+    auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl += char(tag & 0xFF);
+        acl += char(tag >> 8);
+        acl += char(perm & 0xFF);
+        acl += char(perm >> 8);
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, 6, UINT32_MAX);  // owner
+    entry(0x02, 4, reader);      // named user
+    entry(0x04, 4, UINT32_MAX);  // group
+    entry(0x10, 4, UINT32_MAX);  // mask
+    entry(0x20, 0, UINT32_MAX);  // others
+    return acl;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, size_t(n));
+}
+
+}  // namespace
+
+TEST(savefile, extendedAttributesAndTheAclStay) {
+    tempdir dir, journal("-journal");
+    std::string a = dir / "a.txt";
+    writebytes(a, "old");
+    std::string acl = namedreaderacl(otheruser);
+    if (setxattr(a.c_str(), "user.origin", "scanner", 7, 0) != 0 ||
+        setxattr(a.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no extended attributes or ACLs here: " << strerror(errno);
+    // The mask shows as the group's bits.
+    ASSERT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms(0640));
+    std::string text = "new";
+    ASSERT_EQ(writetextfile(a, text.data(), text.size(), journal.path), saveresult::ok);
+    EXPECT_EQ(readbytes(a), "new");
+    EXPECT_EQ(attribute(a, "user.origin"), "scanner");
+    EXPECT_EQ(attribute(a, "system.posix_acl_access"), acl);
+    EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms(0640));
+    // A file without an ACL gets none from the folder's default.
+    std::string b = dir / "b.txt";
+    writebytes(b, "old");
+    fs::permissions(b, fs::perms(0644));
+    std::string deflt = acl;
+    ASSERT_EQ(setxattr(dir.path.c_str(), "system.posix_acl_default", deflt.data(), deflt.size(), 0),
+              0);
+    ASSERT_EQ(writetextfile(b, text.data(), text.size(), journal.path), saveresult::ok);
+    EXPECT_EQ(attribute(b, "system.posix_acl_access"), "(none)");
+    EXPECT_EQ(fs::status(b).permissions() & fs::perms::all, fs::perms(0644));
 }
