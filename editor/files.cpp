@@ -71,12 +71,6 @@ bool ask(host* window, const std::string& utf8question) {
     return question(window, utf8question) == reply::yes;
 }
 
-// Whether saving to path would replace a file's content.
-bool fileexists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The form as a status message's tail: "（GBK，CR LF）", in GBK.
 std::string formtail(const fileform& form) {
     return utf8togbk("（" + formname(form) + "）");
@@ -118,14 +112,28 @@ std::string tocrlf(const char* t, int32_t n) {
 
 namespace {
 
+// Whether the link at path, of status st, may be followed to save: not
+// when it lies in a sticky folder that everyone may write and neither the
+// folder's owner nor this user owns it (the rule of the kernel's
+// protected_symlinks, which such a folder's other users could plant links
+// against).
+bool trustedlink(const std::string& path, const struct stat& st) {
+    struct stat dir {};
+    if (lstat(folderof(path).c_str(), &dir) != 0) return false;
+    bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || st.st_uid == dir.st_uid || st.st_uid == geteuid();
+}
+
 // The file a save replaces: path with its symbolic links followed. old is
-// its status and existing true when it exists. notregular for something
-// other than a regular file; failed (errno set) when the path cannot be
-// followed or the file may not be written.
+// its status and existing true when it exists; links true when a link was
+// followed. notregular for something other than a regular file; refused
+// for a link that may not be followed; failed (errno set) when the path
+// cannot be followed or the file may not be written.
 saveresult savetarget(const std::string& path, std::string& target, struct stat& old,
-                      bool& existing) {
+                      bool& existing, bool* links = nullptr) {
     target = path;
     existing = false;
+    if (links) *links = false;
     for (int hop = 0;; hop++) {
         struct stat st {};
         if (lstat(target.c_str(), &st) != 0)
@@ -135,11 +143,13 @@ saveresult savetarget(const std::string& path, std::string& target, struct stat&
                 errno = ELOOP;
                 return saveresult::failed;
             }
+            if (!trustedlink(target, st)) return saveresult::refused;
             std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
             ssize_t k = readlink(target.c_str(), link.data(), link.size() - 1);
             if (k < 0) return saveresult::failed;
             std::string to(link.data(), size_t(k));
             target = to[0] == '/' ? to : folderof(target) + "/" + to;
+            if (links) *links = true;
             continue;
         }
         if (!S_ISREG(st.st_mode)) return saveresult::notregular;
@@ -645,6 +655,9 @@ bool writeout(const editview& e, const std::string& path) {
     int error = errno;
     if (r == saveresult::notregular)
         showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
+    else if (r == saveresult::refused)
+        showstatus(editormessage("%s是别的用户放在共享文件夹中的链接，不跟随它保存",
+                                 utf8togbk(path).c_str()));
     else if (r == saveresult::unsafe)
         showstatus(editormessage("文件%s只能原地改写，但原内容不能先备份，没有保存",
                                  utf8togbk(path).c_str()));
@@ -652,6 +665,23 @@ bool writeout(const editview& e, const std::string& path) {
         showstatus(editormessage("文件%s保存失败%s", utf8togbk(path).c_str(),
                                  utf8togbk(savefailurereason(error)).c_str()));
     return r == saveresult::ok;
+}
+
+// The question before a save of path (UTF-8), about the file that would be
+// written, named when path is a link: an existing file is replaced, a
+// link's missing target created only after a Yes. Empty when none is
+// needed (no file there; or, for the file the text came from, anything but
+// a missing target).
+std::string replacequestion(const std::string& path, bool ownfile = false) {
+    std::string target;
+    struct stat old {};
+    bool existing = false, links = false;
+    if (savetarget(path, target, old, existing, &links) != saveresult::ok) return "";
+    if (ownfile && (existing || !links)) return "";
+    if (existing && !links) return "文件" + path + "已存在，要替换它吗？";
+    if (existing) return "文件" + path + "是链接，指向的文件" + target + "已存在，要替换它吗？";
+    if (links) return "文件" + path + "是链接，指向的文件" + target + "不存在，要新建它吗？";
+    return "";
 }
 
 // A file opened with replacements is written over only after a Yes.
@@ -683,6 +713,10 @@ bool editview::save() {
     if (filename[0] == 0) return saveas();
     std::string path = filename.get();
     if (!mayoverwritelossy(*this, path)) return false;
+    if (std::string q = replacequestion(path, true); !q.empty() && !ask(window, q)) {
+        showstatus(editormessage("没有保存"));
+        return false;
+    }
     if (!writeout(*this, path)) return false;
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
@@ -720,8 +754,9 @@ bool editview::saveas() {
     std::string path;
     for (;;) {
         if (!window || !window->savedialog(path)) return false;
-        if (!fileexists(path)) break;
-        reply r = question(window, "文件" + path + "已存在，要替换它吗？");
+        std::string q = replacequestion(path);
+        if (q.empty()) break;
+        reply r = question(window, q);
         if (r == reply::yes) break;
         if (r == reply::dismissed) return false;
     }

@@ -29,12 +29,15 @@ enum class saveresult {
     ok,
     notregular,  // the path names something other than a regular file: untouched
     failed,      // nothing changed on disk; errno tells why
+    refused,     // a link that is not followed (a sticky shared folder, another's link)
     unsafe,      // only a write in place would do, and its old bytes cannot be kept
                  // first (no journal folder, or the file cannot be read): untouched
 };
 
 // Writes n bytes as the whole content of the file at path. A symbolic link
-// is followed and the file it names is replaced. The bytes go to a new file
+// is followed and the file it names is replaced, but never a link in a
+// sticky folder that everyone may write which neither the folder's owner
+// nor this user owns (refused). The bytes go to a new file
 // in the same folder, which is synced and then renamed over the old one,
 // the folder synced after, so that the old file stays whole until the new
 // one is complete. Where a rename would change what the file is (other hard

@@ -384,9 +384,10 @@ TEST(editorfiles, savingThroughASymbolicLinkKeepsTheLinkAndTheMode) {
     EXPECT_EQ(readbytes(dir / "real/target.txt"), "new old");
     EXPECT_EQ(fs::status(dir / "real/target.txt").permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_EQ(t.status(), "文件" + dir / "link.txt" + "已保存，共7字节（GBK，CR LF）");
-    // A link that leads nowhere gets its file made.
+    // A link that leads nowhere gets its file made, after a Yes.
     fs::create_symlink("real/made.txt", dir / "dangling.txt");
     t.answerpath(dir / "dangling.txt");
+    t.answeryes();
     t.button(2);
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
     EXPECT_EQ(readbytes(dir / "real/made.txt"), "new old");
@@ -955,4 +956,75 @@ TEST(savefile, extendedAttributesAndTheAclStay) {
     ASSERT_EQ(writetextfile(b, text.data(), text.size(), journal.path), saveresult::ok);
     EXPECT_EQ(attribute(b, "system.posix_acl_access"), "(none)");
     EXPECT_EQ(fs::status(b).permissions() & fs::perms::all, fs::perms(0644));
+}
+
+TEST(savefile, aLinkAnotherUserPlantedInASharedStickyFolderIsNeverFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+    tempdir dir, journal("-journal");
+    writebytes(dir / "private.txt", "root's secret");
+    fs::permissions(dir / "private.txt", fs::perms(0600));
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms(01777));
+    struct {
+        const char* what;
+        uid_t owner;
+        fs::perms folder;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky shared folder", otheruser, fs::perms(01777), false},
+        {"the folder owner's link there", 0, fs::perms(01777), true},
+        {"another user's link in a folder that is not sticky", otheruser, fs::perms(0777), true},
+    };
+    for (auto& c : cases) {
+        std::string link = dir / "shared/notes.txt";
+        fs::remove(link);
+        fs::permissions(dir / "shared", c.folder);
+        fs::create_symlink(dir / "private.txt", link);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+        std::string text = "planted";
+        saveresult r = writetextfile(link, text.data(), text.size(), journal.path);
+        EXPECT_EQ(r, c.followed ? saveresult::ok : saveresult::refused) << c.what;
+        EXPECT_EQ(readbytes(dir / "private.txt"), c.followed ? "planted" : "root's secret")
+            << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        writebytes(dir / "private.txt", "root's secret");
+    }
+}
+
+TEST(editorfiles, theQuestionNamesALinksTargetAndADanglingLinkIsAskedAbout) {
+    tempdir dir;
+    writebytes(dir / "real.txt", "old");
+    fs::create_symlink(dir / "real.txt", dir / "link.txt");
+    fs::create_symlink(dir / "missing.txt", dir / "dangling.txt");
+    fileprogram t;
+    t.type("new");
+    // Save As onto the link: the question names the file replaced.
+    t.answerpath(dir / "link.txt");
+    t.answerno();
+    t.answercancel();
+    t.e.saveas();
+    ASSERT_EQ(t.questions().size(), 1u);
+    EXPECT_EQ(t.questions()[0], "文件" + dir / "link.txt" + "是链接，指向的文件" +
+                                    dir / "real.txt" + "已存在，要替换它吗？");
+    // Onto a dangling link: asked, and after a No nothing is made.
+    t.answerpath(dir / "dangling.txt");
+    t.answerno();
+    t.answercancel();
+    t.e.saveas();
+    ASSERT_EQ(t.questions().size(), 2u);
+    EXPECT_EQ(t.questions()[1], "文件" + dir / "dangling.txt" + "是链接，指向的文件" +
+                                    dir / "missing.txt" + "不存在，要新建它吗？");
+    EXPECT_FALSE(fs::exists(dir / "missing.txt"));
+    EXPECT_EQ(readbytes(dir / "real.txt"), "old");
+    // The text's own file, now a dangling link: asked before it is made.
+    t.answerpath(dir / "dangling.txt");
+    t.answeryes();
+    t.e.saveas();
+    EXPECT_EQ(readbytes(dir / "missing.txt"), "new");
+    fs::remove(dir / "missing.txt");
+    t.type("x");
+    t.answerno();
+    EXPECT_FALSE(t.e.save());
+    EXPECT_EQ(t.questions().size(), 4u);
+    EXPECT_FALSE(fs::exists(dir / "missing.txt"));
 }
