@@ -55,6 +55,7 @@ struct gtkplatform : platform {
     void startthread(std::function<void()> body) override { std::thread(std::move(body)).detach(); }
     bool askyesno(const std::string& question) override { return ask(question) == reply::yes; }
     reply ask(const std::string& question) override;
+    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
@@ -259,6 +260,19 @@ reply gtkplatform::ask(const std::string& question) {
     gint r = gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;
+}
+
+int32_t gtkplatform::choose(const std::string& question, const std::vector<std::string>& buttons) {
+    // As ask: the question is the title; one button per answer.
+    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, nullptr);
+    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+    for (size_t i = 0; i < buttons.size(); i++)
+        gtk_dialog_add_button(GTK_DIALOG(d), gbktoutf8(buttons[i]).c_str(), gint(i));
+    gint r = gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    return r >= 0 && size_t(r) < buttons.size() ? int32_t(r) : -1;
 }
 
 bool gtkplatform::opendialog(std::string& path) {

@@ -62,6 +62,11 @@ reply mybitmapwin::ask(const std::string& question) {
     return plat ? plat->ask(question) : reply::dismissed;
 }
 
+int32_t mybitmapwin::choose(const std::string& question, const std::vector<std::string>& buttons) {
+    releasecanvas let(lock);
+    return plat ? plat->choose(question, buttons) : -1;
+}
+
 bool mybitmapwin::opendialog(std::string& path) {
     releasecanvas let(lock);
     return plat && plat->opendialog(path);

@@ -60,6 +60,7 @@ struct mybitmapwin : host {
     // Modal platform services, with the canvas lock let go meanwhile.
     bool askyesno(const std::string& question) override;
     reply ask(const std::string& question) override;
+    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "views/host.h"  // reply
 
@@ -36,6 +37,13 @@ struct platform {
     // The same question, telling No from a dismissed box.
     virtual reply ask(const std::string& question) {
         return askyesno(question) ? reply::yes : reply::no;
+    }
+    // A question with buttons of its own (host::choose); by default the first
+    // two as Yes and No.
+    virtual int32_t choose(const std::string& question, const std::vector<std::string>& buttons) {
+        (void)buttons;
+        reply r = ask(question);
+        return r == reply::yes ? 0 : r == reply::no ? 1 : -1;
     }
     // Open and Save file dialogs (text files, all files); true with a path
     // (UTF-8, as the file system takes it) when the user confirms.

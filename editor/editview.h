@@ -115,6 +115,15 @@ struct editview : amyview {
     bool lossy = false;
     // Undo and redo of every change of the text.
     history undo;
+    // The file on disk as it was when this program last read or wrote it
+    // (path as given, device, inode, size, modification time): a save
+    // notices when another program changed it meanwhile.
+    struct diskstamp {
+        std::string path;
+        uint64_t dev = 0, ino = 0;
+        int64_t size = -1, mtimens = 0;
+        bool operator==(const diskstamp&) const = default;
+    } ondisk;
 
     // A new editor (0, 0, 30, 30) of the program w (null: one standing
     // alone, which draws nothing and asks nobody), empty text.

@@ -684,6 +684,28 @@ std::string replacequestion(const std::string& path, bool ownfile = false) {
     return "";
 }
 
+// The stamp of the file at path of status st.
+editview::diskstamp stampfrom(const std::string& path, const struct stat& st) {
+    editview::diskstamp d;
+    d.path = path;
+    d.dev = uint64_t(st.st_dev);
+    d.ino = uint64_t(st.st_ino);
+    d.size = int64_t(st.st_size);
+    d.mtimens = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return d;
+}
+
+// The stamp of the file at path (links followed); size -1 when there is none.
+editview::diskstamp stampof(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        editview::diskstamp none;
+        none.path = path;
+        return none;
+    }
+    return stampfrom(path, st);
+}
+
 // A file opened with replacements is written over only after a Yes.
 bool mayoverwritelossy(const editview& e, const std::string& path) {
     if (!e.lossy || path != e.filename.get()) return true;
@@ -712,12 +734,31 @@ bool editview::save() {
     }
     if (filename[0] == 0) return saveas();
     std::string path = filename.get();
+    // Changed by another program since it was read or written here.
+    if (ondisk.path == path && stampof(path) != ondisk) {
+        std::vector<std::string> buttons = {utf8togbk("覆盖"), utf8togbk("重新读入"),
+                                            utf8togbk("取消")};
+        int32_t c = window ? window->choose(utf8togbk("文件" + path +
+                                                      "读入后被别的程序改过，要覆盖它、"
+                                                      "重新读入它（放弃这里的修改），还是取消？"),
+                                            buttons)
+                           : -1;
+        if (c == 1) {
+            loadfile(path);
+            return false;
+        }
+        if (c != 0) {
+            showstatus(editormessage("没有保存"));
+            return false;
+        }
+    }
     if (!mayoverwritelossy(*this, path)) return false;
     if (std::string q = replacequestion(path, true); !q.empty() && !ask(window, q)) {
         showstatus(editormessage("没有保存"));
         return false;
     }
     if (!writeout(*this, path)) return false;
+    ondisk = stampof(path);
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
@@ -733,6 +774,7 @@ bool editview::saveto(const std::string& path) {
     }
     if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
+    ondisk = stampof(path);
     if (changed()) {
         memcpy(savedtext.get(), text.get(), size_t(length));
         savedlength = length;
@@ -828,6 +870,7 @@ bool editview::loadfile(const std::string& path) {
     locate(0);
     draw();
     memcpy(filename.get(), path.c_str(), path.size() + 1);
+    ondisk = stampfrom(path, st);  // as read
     showstatus(editormessage("读入文件%s", shown.c_str()) + formtail(form));
     return true;
 }

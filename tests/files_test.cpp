@@ -1028,3 +1028,48 @@ TEST(editorfiles, theQuestionNamesALinksTargetAndADanglingLinkIsAskedAbout) {
     EXPECT_EQ(t.questions().size(), 4u);
     EXPECT_FALSE(fs::exists(dir / "missing.txt"));
 }
+
+TEST(editorfiles, aFileChangedByAnotherProgramIsNotWrittenOverUnasked) {
+    tempdir dir;
+    std::string a = dir / "a.txt";
+    struct {
+        const char* what;
+        std::function<void(fileprogram&)> answer;
+        std::string file, text;
+    } cases[] = {
+        {"取消", [](fileprogram& t) { t.answercancel(); }, "one\r\ntheirs\r\n", "mine one\r\n"},
+        {"覆盖", [](fileprogram& t) { t.answeryes(); }, "mine one\r\n", "mine one\r\n"},
+        {"重新读入", [](fileprogram& t) { t.answerno(); }, "one\r\ntheirs\r\n",
+         "one\r\ntheirs\r\n"},
+    };
+    for (auto& c : cases) {
+        writebytes(a, "one\r\n");
+        fileprogram t;
+        t.open(a);
+        t.type("mine ");
+        // Another program appends a line (same second, so the size tells).
+        std::ofstream(a, std::ios::app) << "theirs\r\n";
+        c.answer(t);
+        t.button(1);
+        ASSERT_EQ(t.questions().size(), 1u) << c.what;
+        EXPECT_NE(t.questions()[0].find("被别的程序改过"), std::string::npos) << c.what;
+        EXPECT_EQ(readbytes(a), c.file) << c.what;
+        EXPECT_EQ(t.text(), c.text) << c.what;
+        // Saved or read again: the next save asks nothing.
+        if (c.file == c.text) {
+            t.type("z");
+            t.button(1);
+            EXPECT_EQ(t.questions().size(), 1u) << c.what;
+        }
+    }
+    // A file replaced by another (same size and content, another inode) counts too.
+    writebytes(a, "one\r\n");
+    fileprogram t;
+    t.open(a);
+    t.type("x");
+    writebytes(dir / "b.txt", "one\r\n");
+    fs::rename(dir / "b.txt", a);
+    t.answercancel();
+    t.button(1);
+    EXPECT_EQ(t.questions().size(), 1u);
+}

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
@@ -53,6 +54,14 @@ struct host {
     virtual bool askyesno(const std::string& question) = 0;
     // The same question, telling No from a dismissed box.
     virtual reply ask(const std::string& question) = 0;
+    // A modal question with buttons of its own (GBK labels, left to right):
+    // the index of the one chosen, -1 when the box was dismissed. Where the
+    // window has no such box, the first two buttons are asked as Yes/No.
+    virtual int32_t choose(const std::string& question, const std::vector<std::string>& buttons) {
+        (void)buttons;
+        reply r = ask(question);
+        return r == reply::yes ? 0 : r == reply::no ? 1 : -1;
+    }
     // Open and Save file dialogs; true with a path (UTF-8, as the file
     // system takes it) when the user confirms.
     virtual bool opendialog(std::string& path) = 0;
