@@ -1073,3 +1073,53 @@ TEST(editorfiles, aFileChangedByAnotherProgramIsNotWrittenOverUnasked) {
     t.button(1);
     EXPECT_EQ(t.questions().size(), 1u);
 }
+
+TEST(editorfiles, theProgramFinishesKilledSavesWhenItStarts) {
+    tempdir dir, state("-state");
+    std::string old(3000, 'o');
+    writebytes(dir / "a.txt", old);
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    std::string journal = state / "saves";
+    fs::create_directories(journal);
+    ASSERT_TRUE(killedsave(dir / "a.txt", std::string(4000, 'n'), journal));
+    ASSERT_NE(readbytes(dir / "a.txt"), old);
+    programfiles files;
+    files.state = state.path;
+    testprogram p(200, 383, files);
+    EXPECT_EQ(readbytes(dir / "b.txt"), old);
+    EXPECT_EQ(gbktoutf8(p.window().status.left),
+              "文件" + dir / "a.txt" + "上次保存时中断，已恢复保存前的内容");
+    EXPECT_EQ(listing(journal), std::vector<std::string>{});
+    EXPECT_EQ(p.dialog.editor->savejournal, journal);
+}
+
+TEST(programfiles, theDesktopKeepsItsFilesInTheUsersFolders) {
+    struct {
+        const char *home, *data, *state;
+        const char *learning, *dump, *statefolder;
+    } cases[] = {
+        {"/h", nullptr, nullptr, "/h/.local/share/quillarc/pinyin-learned.txt",
+         "/h/.local/state/quillarc/temp.txt", "/h/.local/state/quillarc"},
+        {"/h", "/d", "/s", "/d/quillarc/pinyin-learned.txt", "/s/quillarc/temp.txt", "/s/quillarc"},
+        {"/h", "relative", "", "/h/.local/share/quillarc/pinyin-learned.txt",
+         "/h/.local/state/quillarc/temp.txt", "/h/.local/state/quillarc"},
+        {nullptr, nullptr, nullptr, "", "", ""},
+    };
+    const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+    std::string was[3];
+    bool had[3];
+    for (int i = 0; i < 3; i++) {
+        const char* v = getenv(names[i]);
+        had[i] = v != nullptr;
+        was[i] = v ? v : "";
+    }
+    for (auto& c : cases) {
+        const char* values[] = {c.home, c.data, c.state};
+        for (int i = 0; i < 3; i++) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+        programfiles f = desktopfiles();
+        EXPECT_EQ(f.learning, c.learning) << c.learning;
+        EXPECT_EQ(f.strokedump, c.dump) << c.dump;
+        EXPECT_EQ(f.state, c.statefolder) << c.statefolder;
+    }
+    for (int i = 0; i < 3; i++) had[i] ? setenv(names[i], was[i].c_str(), 1) : unsetenv(names[i]);
+}
