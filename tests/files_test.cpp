@@ -998,22 +998,23 @@ TEST(editorfiles, theQuestionNamesALinksTargetAndADanglingLinkIsAskedAbout) {
     fs::create_symlink(dir / "missing.txt", dir / "dangling.txt");
     fileprogram t;
     t.type("new");
-    // Save As onto the link: the question names the file replaced.
-    t.answerpath(dir / "link.txt");
-    t.answerno();
-    t.answercancel();
-    t.e.saveas();
-    ASSERT_EQ(t.questions().size(), 1u);
-    EXPECT_EQ(t.questions()[0], "文件" + dir / "link.txt" + "是链接，指向的文件" +
-                                    dir / "real.txt" + "已存在，要替换它吗？");
-    // Onto a dangling link: asked, and after a No nothing is made.
-    t.answerpath(dir / "dangling.txt");
-    t.answerno();
-    t.answercancel();
-    t.e.saveas();
-    ASSERT_EQ(t.questions().size(), 2u);
-    EXPECT_EQ(t.questions()[1], "文件" + dir / "dangling.txt" + "是链接，指向的文件" +
-                                    dir / "missing.txt" + "不存在，要新建它吗？");
+    // Save As onto a link: the question names the file replaced, or the
+    // missing one that would be made; after a No nothing is written.
+    struct {
+        const char *link, *question;
+    } cases[] = {
+        {"link.txt", "real.txt已存在，要替换它吗？"},
+        {"dangling.txt", "missing.txt不存在，要新建它吗？"},
+    };
+    for (auto& c : cases) {
+        t.answerpath(dir / c.link);
+        t.answerno();
+        t.answercancel();
+        t.e.saveas();
+        EXPECT_EQ(t.questions().back(),
+                  "文件" + dir / c.link + "是链接，指向的文件" + dir / "" + c.question);
+    }
+    EXPECT_EQ(t.questions().size(), 2u);
     EXPECT_FALSE(fs::exists(dir / "missing.txt"));
     EXPECT_EQ(readbytes(dir / "real.txt"), "old");
     // The text's own file, now a dangling link: asked before it is made.
