@@ -21,6 +21,10 @@ E2E_SESSION=$E2E_DIR/session.txt
 E2E_WORK=$E2E_DIR/work   # the program's working directory
 E2E_PLAYWORK=$E2E_DIR/play
 mkdir -p "$E2E_WORK" "$E2E_PLAYWORK"
+# The program's state (stroke dump, save journal) and learnt words stay in
+# the test's folder.
+export XDG_STATE_HOME=$E2E_DIR/state
+export XDG_DATA_HOME=$E2E_DIR/data
 : > "$E2E_SESSION"
 E2E_PIDS=()
 E2E_POINTER=""
