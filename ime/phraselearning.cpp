@@ -20,17 +20,28 @@
 
 namespace {
 
+// One iconv conversion, open for the life of the object (a whole file's
+// lines go through one).
+struct conversion {
+    iconv_t cd;
+    conversion(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~conversion() {
+        if (cd != (iconv_t)-1) iconv_close(cd);
+    }
+    conversion(const conversion&) = delete;
+    conversion& operator=(const conversion&) = delete;
+};
+
 // Converts with iconv; false when the text does not convert whole.
-bool convert(const char* to, const char* from, const std::string& in, std::string* out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == (iconv_t)-1) return false;
+bool convert(conversion& c, const std::string& in, std::string* out) {
+    if (c.cd == (iconv_t)-1) return false;
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start
     std::string buf(in.size() * 4 + 4, '\0');
     char* src = const_cast<char*>(in.data());
     size_t srcleft = in.size();
     char* dst = buf.data();
     size_t dstleft = buf.size();
-    size_t r = iconv(cd, &src, &srcleft, &dst, &dstleft);
-    iconv_close(cd);
+    size_t r = iconv(c.cd, &src, &srcleft, &dst, &dstleft);
     if (r == (size_t)-1 || srcleft != 0) return false;
     buf.resize(buf.size() - dstleft);
     *out = std::move(buf);
@@ -55,8 +66,8 @@ bool valid(const phraselearning::entry& e) {
                        [](uint16_t y) { return y < phrasesyllablecount; });
 }
 
-// One line of the file, or false.
-bool parse(const std::string& line, phraselearning::entry* e) {
+// One line of the file, or false; togbk converts UTF-8 to GBK.
+bool parse(const std::string& line, phraselearning::entry* e, conversion& togbk) {
     size_t t1 = line.find('\t');
     if (t1 == std::string::npos) return false;
     size_t t2 = line.find('\t', t1 + 1);
@@ -78,7 +89,7 @@ bool parse(const std::string& line, phraselearning::entry* e) {
         if (int32_t(e->syllables.size()) > learnedmaxchars) return false;
         p = q + 1;
     }
-    if (!convert("GBK", "UTF-8", line.substr(t2 + 1), &e->text)) return false;
+    if (!convert(togbk, line.substr(t2 + 1), &e->text)) return false;
     return valid(*e);
 }
 
@@ -137,6 +148,7 @@ void cap(std::vector<entry>& list) {
 int32_t parseall(const std::string& all, std::vector<entry>& into) {
     int32_t bad = 0;
     std::vector<entry> read;
+    conversion togbk("GBK", "UTF-8");
     size_t p = all.compare(0, 3, utf8bom) == 0 ? 3 : 0;
     while (p < all.size()) {
         size_t q = all.find('\n', p);
@@ -144,7 +156,7 @@ int32_t parseall(const std::string& all, std::vector<entry>& into) {
         std::string line = all.substr(p, q - p);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         entry e;
-        if (parse(line, &e))
+        if (parse(line, &e, togbk))
             read.push_back(std::move(e));
         else if (!line.empty())
             bad++;
@@ -156,9 +168,10 @@ int32_t parseall(const std::string& all, std::vector<entry>& into) {
 
 std::string filetext(const std::vector<entry>& list) {
     std::string out;
+    conversion toutf8("UTF-8", "GBK");
     for (const entry& e : list) {
         std::string utf8;
-        if (!convert("UTF-8", "GBK", e.text, &utf8)) continue;
+        if (!convert(toutf8, e.text, &utf8)) continue;
         out += std::to_string(e.count);
         out += '\t';
         for (size_t k = 0; k < e.syllables.size(); k++) {
@@ -276,13 +289,11 @@ void phraselearning::reindex() {
     // Order by initials, then weight (count), highest first, as the built-in table.
     std::vector<int32_t> order(list.size());
     for (size_t i = 0; i < order.size(); i++) order[i] = int32_t(i);
-    auto initials = [&](int32_t i) {
-        std::string s;
-        for (uint16_t y : list[size_t(i)].syllables) s += phrasesyllables[y][0];
-        return s;
-    };
+    std::vector<std::string> initials(list.size());
+    for (size_t i = 0; i < list.size(); i++)
+        for (uint16_t y : list[i].syllables) initials[i] += phrasesyllables[y][0];
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        std::string x = initials(a), y = initials(b);
+        const std::string &x = initials[size_t(a)], &y = initials[size_t(b)];
         if (x != y) return x < y;
         return list[size_t(a)].count > list[size_t(b)].count;
     });
