@@ -136,19 +136,24 @@ void editor(benchmark::State& state, bool cold) {
     // left as it is, and a change of size, style or width redraws it whole.
     e.drawonlychanges = false;
     e.draw();  // fills the cache
+    surface& on = p.dialog.window.drawing;
+    std::unique_ptr<charcache> empty;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            clearcharcache();
+            on.chars = nullptr;
+            empty = std::make_unique<charcache>();
+            on.chars = empty.get();
             state.ResumeTiming();
         }
         e.draw();
         benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
     }
+    on.chars = &p.dialog.window.chars;
     e.drawonlychanges = true;
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
-    if (!cold) state.counters["cachedspans"] = double(charcachespans());
+    if (!cold) state.counters["cachedspans"] = double(on.chars->spans());
 }
 
 void editortype(benchmark::State& state) {
@@ -174,7 +179,7 @@ void editortype(benchmark::State& state) {
     e.draw();
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
-    state.counters["cachedspans"] = double(charcachespans());
+    state.counters["cachedspans"] = double(p.dialog.window.chars.spans());
 }
 
 void editorwarm(benchmark::State& state) {

@@ -16,6 +16,8 @@
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "font/cachefill.h"
+#include "font/charcache.h"
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "views/statusline.h"
@@ -31,10 +33,14 @@ struct host {
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
+    // The character cache and the threads that fill it ahead of a page,
+    // started through startthread.
+    charcache chars;
+    fillpool fillers{[this](std::function<void()> body) { startthread(std::move(body)); }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
-    surface drawing{&canvas, &set};
+    surface drawing{&canvas, &set, nullptr, &chars, &fillers};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};
 
