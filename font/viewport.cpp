@@ -69,24 +69,6 @@ struct canvastarget {
     }
 };
 
-// Font points of a glyph in a cell of width x height (0: the width) with
-// its origin at (x, y): v = p * size / 128 + origin + offset, truncated
-// (offset 0.5 rounds the plain glyph's points).
-struct glyphscale {
-    int64_t x, y;
-    double width, height, offset;
-    glyphscale(int64_t x, int64_t y, int32_t w, int32_t h, double offset)
-        : x(x), y(y), width(w), height(h != 0 ? h : w), offset(offset) {}
-    int64_t px(fontpoint p) const { return int64_t(p.x * width * fontscale + x + offset); }
-    int64_t py(fontpoint p) const { return int64_t(p.y * height * fontscale + y + offset); }
-};
-
-// The error of drawing a character in a font that is no font.
-void requirefont(const currentfont& font) {
-    if (font.glyphcount == 0 && font.streamlength == 0)
-        throw std::runtime_error("error to get font");
-}
-
 // Cell positions are clamped here, so that a pixel (below 2^60) plus the
 // position fits int64.
 constexpr int64_t farcell = int64_t(1) << 61;
@@ -356,7 +338,7 @@ void viewport::portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width
 
 void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height) {
     const currentfont& font = drawfont();
-    requirefont(font);
+    requiredrawablefont(font);
     if (!text) return;
     int32_t glyph = font.findglyph(charcode(text));
     if (glyph == noglyph) return;
@@ -380,7 +362,7 @@ void viewport::portchar(int32_t x, int32_t y, const char* text, int32_t width, i
 void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width,
                               int32_t height) {
     const currentfont& font = drawfont();
-    requirefont(font);
+    requiredrawablefont(font);
     if (!text) return;
     int32_t cursor = font.findglyph(charcode(text));
     if (cursor == noglyph) return;

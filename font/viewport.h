@@ -110,6 +110,13 @@ struct viewport {
     void portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
     void portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
 
+    // portline and portthickline for points far outside the int32 range
+    // (ends beyond +-2^60 are clamped there).
+    void portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void portdotfar(int64_t x, int64_t y);
+
+    // --- for tests ------------------------------------------------------
     // Builds the outline of the stroke that starts at stream position cursor
     // for a pen w pixels wide (font points at xc * width / 128 + x and
     // yc * height / 128 + y) and draws it as one open polyline of
@@ -125,12 +132,6 @@ struct viewport {
     strokeoutlineresult strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
                                       int32_t height, double w, bool withcentre = true,
                                       std::vector<outlinepoint>* built = nullptr);
-
-    // portline and portthickline for points far outside the int32 range
-    // (ends beyond +-2^60 are clamped there).
-    void portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-    void portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-    void portdotfar(int64_t x, int64_t y);
 
   private:
     // The drawing routines on a target: the canvas (canvastarget in

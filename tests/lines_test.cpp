@@ -187,12 +187,16 @@ TEST(brushstamp, givesTheTellingStamps) {
 }
 
 TEST(brushstamp, cachesTheLastRadiusAndRejectsBadRadii) {
-    brushstamp(3);
-    int64_t before = brushbuilds();
     brush a = brushstamp(3);
     brush b = brushstamp(3);
     EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(brushbuilds(), before);
+    // Only the last radius is kept: 3 again after 4 is built anew (while
+    // the first stamp is still held, so at another address).
+    brush c = brushstamp(4);
+    brush d = brushstamp(3);
+    EXPECT_NE(c.get(), a.get());
+    EXPECT_NE(d.get(), a.get());
+    EXPECT_EQ(brushstamp(3).get(), d.get());
     auto message = [](int r) {
         try {
             brushstamp(r);
