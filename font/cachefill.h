@@ -1,6 +1,6 @@
 // Fills the character cache for a page about to be drawn, on several
 // threads at once: the characters whose entries are missing are recorded
-// (each once) by the calling thread and long-lived worker threads together,
+// (each once) by the calling thread and helper threads together,
 // and the draw that follows replays every character from the cache. The
 // picture is the same as recording each character in place: an entry is
 // the same set of pixels whichever thread records it, and a character whose
