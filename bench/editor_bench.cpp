@@ -137,19 +137,15 @@ void editor(benchmark::State& state, bool cold) {
     e.drawonlychanges = false;
     e.draw();  // fills the cache
     surface& on = p.dialog.window.drawing;
-    std::unique_ptr<charcache> empty;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            on.chars = nullptr;
-            empty = std::make_unique<charcache>();
-            on.chars = empty.get();
+            on.chars->forget();
             state.ResumeTiming();
         }
         e.draw();
         benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
     }
-    on.chars = &p.dialog.window.chars;
     e.drawonlychanges = true;
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;

@@ -60,7 +60,28 @@ fillpool::fillpool(threadstart f, int32_t n)
 
 fillpool::~fillpool() {
     std::unique_lock<std::mutex> hold(lock);
-    done.wait(hold, [&] { return inside == 0; });
+    stopping = true;
+    wake.notify_all();
+    done.wait(hold, [&] { return live == 0; });
+}
+
+void fillpool::serve() {
+    std::unique_lock<std::mutex> hold(lock);
+    uint64_t seen = 0;
+    for (;;) {
+        wake.wait(hold, [&] { return stopping || (open && number != seen); });
+        if (stopping) break;
+        seen = number;
+        inside++;
+        const std::function<void(size_t)>* w = work;
+        size_t n = size;
+        hold.unlock();
+        take(*w, n);
+        hold.lock();
+        if (--inside == 0) done.notify_all();
+    }
+    // The last touch of the pool: its destructor waits for it.
+    if (--live == 0) done.notify_all();
 }
 
 void fillpool::run(size_t n, const std::function<void(size_t)>& w,
@@ -71,23 +92,26 @@ void fillpool::run(size_t n, const std::function<void(size_t)>& w,
         for (size_t i = 0; i < n; i++) w(i);
         return;
     }
-    next.store(0);
-    int32_t k = int32_t(std::min<size_t>(size_t(helpers), n - 1));
     {
         std::lock_guard<std::mutex> hold(lock);
-        inside = k;
+        work = &w;
+        size = n;
+        number++;
+        open = true;
+        next.store(0);
+        // Started on first use, once.
+        for (; live < helpers; live++) start([this] { serve(); });
     }
-    for (int32_t i = 0; i < k; i++)
-        start([this, &w, n] {
-            take(w, n);
-            // The last touch of the pool: run waits for it.
-            std::lock_guard<std::mutex> hold(lock);
-            if (--inside == 0) done.notify_all();
-        });
+    if (helpers == 1)
+        wake.notify_one();
+    else
+        wake.notify_all();
     if (meanwhile) meanwhile();
     take(w, n);
     std::unique_lock<std::mutex> hold(lock);
+    open = false;
     done.wait(hold, [&] { return inside == 0; });
+    work = nullptr;
 }
 
 void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,

@@ -7,9 +7,8 @@
 // entry is gone again by the time it is drawn (the cache emptied itself on
 // passing a capacity) is recorded in place as before.
 //
-// The helpers come from the surface's fill pool (font/viewport.h): threads
-// started for a page through the thread start of whoever built the pool,
-// and ended before the page is drawn.
+// The helpers come from the surface's fill pool (font/viewport.h), started
+// through the thread start of whoever built the pool.
 #pragma once
 
 #include <atomic>
@@ -27,10 +26,10 @@
 constexpr int32_t maxfillthreads = 4;
 
 // Threads that help the caller record a page: up to `helpers` of them,
-// started for each page through `start` (which runs its argument on a new
-// thread) and ended before the page is drawn. Several callers may use one
-// pool: one page at a time gets helpers, the others are recorded by their
-// callers alone.
+// started on first use through `start` (which runs its argument on a new
+// thread), waiting for work between pages and ended when the pool goes.
+// Several callers may use one pool: one page at a time gets helpers, the
+// others are recorded by their callers alone.
 class fillpool {
   public:
     using threadstart = std::function<void(std::function<void()>)>;
@@ -38,18 +37,19 @@ class fillpool {
     // maxfillthreads - 1 (none on a machine of one core); clamped to
     // 0 .. maxfillthreads - 1.
     explicit fillpool(threadstart start, int32_t helpers = -1);
+    // Waits until every helper has left the pool.
     ~fillpool();
     fillpool(const fillpool&) = delete;
     fillpool& operator=(const fillpool&) = delete;
 
     // Calls work(i) for every i below n, on the caller and the helpers
     // (each i once), and meanwhile() (when set) on the caller as soon as
-    // the helpers are started; returns when every call has returned and
-    // every helper is done with the pool.
+    // the helpers are woken; returns when every call has returned.
     void run(size_t n, const std::function<void(size_t)>& work,
              const std::function<void()>& meanwhile);
 
   private:
+    void serve();
     // Takes the next i until none is left.
     void take(const std::function<void(size_t)>& work, size_t n) {
         for (size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
@@ -59,8 +59,15 @@ class fillpool {
     // One page at a time (another caller meanwhile does its jobs alone).
     std::mutex running;
     std::mutex lock;
-    std::condition_variable done;
-    int32_t inside = 0;  // helpers started and not done (under lock)
+    std::condition_variable wake, done;
+    // Under lock: the helpers started and not yet gone, the page's work,
+    // how many, its number, and the helpers inside it.
+    int32_t live = 0;
+    const std::function<void(size_t)>* work = nullptr;
+    size_t size = 0;
+    uint64_t number = 0;
+    int32_t inside = 0;
+    bool open = false, stopping = false;
     std::atomic<size_t> next{0};
 };
 

@@ -113,6 +113,9 @@ bool pixelrecorder::start(int32_t w, int32_t h) {
     }
     width = w;
     height = h;
+    for (int32_t dy = -2; dy <= 2; dy++)
+        for (int32_t dx = -2; dx <= 2; dx++)
+            middle[(dy + 2) * 5 + dx + 2] = ptrdiff_t(dy / 2) * w + dx / 2;
     xlo = w;
     xhi = -1;
     ylo = h;
@@ -249,6 +252,11 @@ void charcache::store(const charkey& key, std::vector<pixelspan>&& spans, int64_
     if (fresh) heldspans += n;
 }
 
+void charcache::forget() {
+    std::lock_guard<std::mutex> hold(lock);
+    empty();
+}
+
 int32_t charcache::entries() {
     std::lock_guard<std::mutex> hold(lock);
     return int32_t(held.size());
@@ -259,24 +267,22 @@ int64_t charcache::spans() {
     return heldspans;
 }
 
-std::unique_ptr<charcache::recording> charcache::take() {
-    {
-        std::lock_guard<std::mutex> hold(idlelock);
-        if (!idle.empty()) {
-            std::unique_ptr<recording> r = std::move(idle.back());
-            idle.pop_back();
-            return r;
-        }
-    }
-    return std::make_unique<recording>();
-}
-
-void charcache::giveback(std::unique_ptr<recording> r) {
-    std::lock_guard<std::mutex> hold(idlelock);
-    idle.push_back(std::move(r));
-}
-
 namespace {
+
+// What a thread records characters in, for every cache: the box of a free
+// entry, the canvas-sized recorder of anchored ones, and the drawing's
+// scratch. Its own to each thread, so that the threads filling a page
+// share nothing but the cache.
+struct recording {
+    pixelrecorder box, canvas;
+    outlinescratch outline;
+    std::vector<int64_t> points;
+};
+
+recording& threadrecording() {
+    thread_local std::unique_ptr<recording> r = std::make_unique<recording>();
+    return *r;
+}
 
 // minx and miny of a free entry whose character did not fit its box.
 constexpr int64_t nevermoves = -(int64_t(1) << 62);
@@ -309,16 +315,15 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
         if (only && r != cachereplay::missing) only->known = true;
         if (r == cachereplay::replayed) return;
         if (r == cachereplay::missing) {
-            std::unique_ptr<recording> rec = take();
-            pixelrecorder& box = rec->box;
+            recording& rec = threadrecording();
+            pixelrecorder& box = rec.box;
             if (box.start(int32_t(bw), int32_t(bh))) {
                 viewport at(port.on, 0, 0, 0, 0);
-                recordtarget to{box, key.thickness, rec->outline, rec->points};
+                recordtarget to{box, key.thickness, rec.outline, rec.points};
                 drawing.record(to, at, m, m);
                 bool fits = !box.spilled && box.minx >= 0 && box.miny >= 0;
                 int64_t minx = box.minx - m, miny = box.miny - m;
                 std::vector<pixelspan> spans = box.finish();
-                giveback(std::move(rec));
                 // A character that drew nothing fits every cell.
                 if (spans.empty()) minx = miny = 0;
                 if (!fits) {
@@ -337,8 +342,6 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
                     store(key, std::move(spans), minx, miny);
                     if (boxable) return;
                 }
-            } else {
-                giveback(std::move(rec));
             }
         }
     }
@@ -356,17 +359,15 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
     if (only ? find(key) != cachereplay::missing
              : replay(key, c, c.pencolour) == cachereplay::replayed)
         return;
-    std::unique_ptr<recording> rec = take();
-    pixelrecorder& recorder = rec->canvas;
+    recording& rec = threadrecording();
+    pixelrecorder& recorder = rec.canvas;
     if (!recorder.start(c.width, c.height)) {
-        giveback(std::move(rec));
         if (!only) drawing.straight(port, x, y);
         return;
     }
-    recordtarget to{recorder, key.thickness, rec->outline, rec->points};
+    recordtarget to{recorder, key.thickness, rec.outline, rec.points};
     drawing.record(to, port, x, y);
     std::vector<pixelspan> spans = recorder.finish();
-    giveback(std::move(rec));
     if (!only) replayspans(c, spans.data(), spans.size(), c.pencolour);
     store(key, std::move(spans));
 }

@@ -166,6 +166,10 @@ struct pixelrecorder {
     // characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
     size_t capacity = 0;  // bytes of the mask
+    // The middle point of a line of at most 2 steps on both axes, as an
+    // offset from its first end in the mask, by (dy + 2) * 5 + dx + 2 (set
+    // by start).
+    ptrdiff_t middle[25] = {};
     // The touched box: columns xlo .. xhi, rows ylo .. yhi (empty: xlo > xhi).
     int32_t xlo = 0, xhi = -1, ylo = 0, yhi = -1;
 
@@ -350,10 +354,6 @@ inline bool pixelrecorder::recordpolyline(const coord* xy, int32_t count, int32_
     // unless that one is not drawn.
     ptrdiff_t w = width;
     maskbyte* base = mask.get() + t * w + l;
-    // The middle point's offset from the first end, by (dy + 2) * 5 + dx + 2.
-    ptrdiff_t middle[25];
-    for (int32_t dy = -2; dy <= 2; dy++)
-        for (int32_t dx = -2; dx <= 2; dx++) middle[(dy + 2) * 5 + dx + 2] = (dy / 2) * w + dx / 2;
     auto put = [](maskbyte* q) {
         if (R == 0)
             q[0] = maskbyte::set;
@@ -511,22 +511,14 @@ class charcache {
     // Entries and spans held.
     int32_t entries();
     int64_t spans();
+    // Forgets every entry, as on passing a capacity (the recorders stay).
+    void forget();
 
   private:
     struct entry;
     struct keyhash {
         size_t operator()(const charkey& k) const;
     };
-    // What one recording thread works in: the box of a free entry, the
-    // canvas-sized recorder of anchored ones, and the drawing's scratch.
-    struct recording {
-        pixelrecorder box, canvas;
-        outlinescratch outline;
-        std::vector<int64_t> points;
-    };
-    // A recording taken from the idle ones (or a new one) and given back.
-    std::unique_ptr<recording> take();
-    void giveback(std::unique_ptr<recording> r);
     // Empties the cache; lock held.
     void empty();
 
@@ -536,6 +528,4 @@ class charcache {
     std::unordered_map<charkey, entry, keyhash> held;
     int64_t heldspans = 0;
     std::atomic<uint64_t> emptied{0};
-    std::mutex idlelock;
-    std::vector<std::unique_ptr<recording>> idle;
 };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
@@ -33,10 +34,12 @@ struct host {
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
-    // The character cache and the threads that fill it ahead of a page,
-    // started through startthread.
+    // The character cache and the threads that fill it ahead of a page.
+    // The helpers wait for pages without sleeping in program time, so they
+    // are started as plain threads, not through startthread (whose threads
+    // the headless platform counts as running until they sleep).
     charcache chars;
-    fillpool fillers{[this](std::function<void()> body) { startthread(std::move(body)); }};
+    fillpool fillers{[](std::function<void()> body) { std::thread(std::move(body)).detach(); }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
