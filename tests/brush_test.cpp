@@ -294,7 +294,7 @@ TEST(extrafonttable, everyFurtherHanziDecodesToAValidGlyph) {
         // with both bits on its last entry.
         int32_t start = f.findglyph(c);
         ASSERT_EQ(start, expect) << hexcode(c);
-        EXPECT_EQ(start, f.findglyphlinear(c));
+        EXPECT_EQ(start, findglyphlinear(f, c));
         int32_t segments = 0, run = 0, longest = 0;
         int32_t end = f.walkglyph(start, [&](fontpoint, fontpoint, int32_t k) {
             segments++;
