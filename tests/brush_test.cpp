@@ -17,6 +17,7 @@
 #include "font/extrafont.h"
 #include "font/font.h"
 #include "font/outline.h"
+#include "linearlookup.h"
 
 namespace {
 
