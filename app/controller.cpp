@@ -123,15 +123,18 @@ void replaystrokes(amybitmapwin& win, const std::string& path) {
         pending = true;
         auto now = std::chrono::steady_clock::now();
         if (now - last >= replayrefreshevery) {
-            win.refresh();
+            win.desk.refresh();
             last = now;
             pending = false;
         }
     }
     fclose(f);
-    if (pending) win.refresh();
+    if (pending) win.desk.refresh();
 }
 
+namespace {
+
+// The editor's part in the commands (nothing while there is no editor).
 void redraweditor(amybitmapwin& win) {
     if (win.editor) win.editor->draw();
 }
@@ -140,6 +143,8 @@ void relayouteditor(amybitmapwin& win) {
     if (win.editor) win.editor->relayout();
 }
 
+// "飞字": flies the editor's cursor line with the parameters of the line
+// below it (the default line without an editor).
 void startflightfromeditor(amybitmapwin& win) {
     if (win.editor)
         startflight(win, win.flight, win.editor->text.get(), win.editor->length,
@@ -147,8 +152,6 @@ void startflightfromeditor(amybitmapwin& win) {
     else
         startflight(win, win.flight, nullptr, 0, 0);
 }
-
-namespace {
 
 // A status message format, converted once from the source's UTF-8 to GBK.
 struct gbkformat {

@@ -6,14 +6,10 @@ headlessplatform::~headlessplatform() {
     shutdown();
 }
 
-void headlessplatform::present(const uint32_t* screen, int32_t w, int32_t h) {
+void headlessplatform::refresh() {
     presents++;
-    if (onpresent) onpresent(screen, w, h);
-}
-
-void headlessplatform::requestrepaint() {
-    std::lock_guard<std::mutex> hold(m);
-    repaints++;
+    if (onpresent && shows && !shows->empty())
+        onpresent(shows->pixels.get(), shows->width, shows->height);
 }
 
 bool headlessplatform::sleep(int ms) {
@@ -79,16 +75,20 @@ void headlessplatform::shutdown() {
     cv.wait(hold, [&] { return live == 0; });
 }
 
-bool headlessplatform::askyesno(const std::string& question) {
-    return ask(question) == reply::yes;
-}
-
 reply headlessplatform::ask(const std::string& question) {
     questions.push_back(question);
     if (answers.empty()) return reply::dismissed;
     answer a = answers.front();
     answers.pop_front();
     return a.what == answer::yes ? reply::yes : a.what == answer::no ? reply::no : reply::dismissed;
+}
+
+int32_t headlessplatform::choose(const std::string& question,
+                                 const std::vector<std::string>& buttons) {
+    // The scripted Yes and No stand for the first and the second button.
+    reply r = ask(question);
+    int32_t c = r == reply::yes ? 0 : r == reply::no ? 1 : -1;
+    return c < int32_t(buttons.size()) ? c : -1;
 }
 
 bool headlessplatform::takefile(std::string& path) {

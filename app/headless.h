@@ -1,11 +1,12 @@
 // The headless platform: runs the program without a desktop, for the tests
-// and the command-line tools. It records what is shown, answers questions
+// and the command-line tools. It counts what is shown, answers questions
 // and file dialogs from a script, keeps the clipboard in memory, and runs
 // sleeps in program time: a sleeping thread wakes only when `advance` lets
 // that much program time pass, so a 45-second flight replays in a fraction
 // of a second with exactly the frames it shows in real time.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,10 +14,13 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
-#include "app/platform.h"
+#include "app/keyboard.h"
+#include "canvas/mybitmap.h"
+#include "views/host.h"
 
-class headlessplatform : public platform {
+class headlessplatform : public host {
   public:
     // A scripted answer to the next question or file dialog.
     struct answer {
@@ -26,18 +30,19 @@ class headlessplatform : public platform {
 
     ~headlessplatform();
 
-    void present(const uint32_t* screen, int32_t w, int32_t h) override;
-    void requestrepaint() override;
+    void refresh() override;
     bool sleep(int ms) override;
     void startthread(std::function<void()> body) override;
-    bool askyesno(const std::string& question) override;
     // Answers from the script; no answer left, or one that is no Yes/No
     // answer, dismisses the box.
     reply ask(const std::string& question) override;
+    // Yes picks the first button, No the second.
+    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
     bool clipget(std::string& text) override;
+    int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
 
     // Program time in milliseconds.
     int64_t now();
@@ -57,10 +62,16 @@ class headlessplatform : public platform {
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;
-    int64_t presents = 0;
-    int64_t repaints = 0;
-    // Called with every presented frame (with the canvas lock held).
+    std::atomic<int64_t> presents{0};
+    // The canvas a refresh shows (the program's; the one who builds the
+    // program sets it), and what is called with its pixels on every refresh
+    // while it is not empty, on the refreshing thread. Only one of the
+    // program's threads runs at a time in program time, so nothing draws
+    // meanwhile.
+    const mybitmap* shows = nullptr;
     std::function<void(const uint32_t*, int32_t, int32_t)> onpresent;
+    // The keyboard the driver presses keys on.
+    keyboard keys;
 
   private:
     struct sleeper {

@@ -1,26 +1,7 @@
 #include "app/mybitmapwin.h"
 
-#include <cstring>
-
 #include "views/keys.h"
 #include "views/myview.h"
-
-mybitmapwin::mybitmapwin(platform* p) : plat(p) {}
-
-// The screen surface's pixels are written by the first copy of the canvas
-// before anything shows them, so they need no clearing.
-static pixelbuffer screenfor(int32_t w, int32_t h) {
-    return w > 0 && h > 0 ? allocpixels(size_t(w) * size_t(h)) : pixelbuffer();
-}
-
-bool mybitmapwin::keepsscreen() const {
-    return !plat || plat->wantsscreencopy();
-}
-
-void mybitmapwin::create() {
-    holdcanvas hold(lock);
-    if (!screen && keepsscreen()) screen = screenfor(winwidth, winheight);
-}
 
 void mybitmapwin::resizecanvas(int32_t w, int32_t h) {
     holdcanvas hold(lock);
@@ -28,72 +9,8 @@ void mybitmapwin::resizecanvas(int32_t w, int32_t h) {
     canvas.resize(w, h);
     winwidth = canvas.width;
     winheight = canvas.height;
-    screen = keepsscreen() ? screenfor(winwidth, winheight) : pixelbuffer();
     resizing = false;
 }
-
-void mybitmapwin::copytoscreen() {
-    // The canvas always has the screen's size: both change together.
-    if (canvas.width == winwidth && canvas.height == winheight && !canvas.empty())
-        memcpy(screen.get(), canvas.pixels.get(), size_t(winwidth) * size_t(winheight) * 4);
-}
-
-const uint32_t* mybitmapwin::shownpixels() {
-    if (resizing || canvas.empty()) return nullptr;
-    if (!keepsscreen()) return canvas.pixels.get();
-    if (!screen) return nullptr;
-    copytoscreen();
-    return screen.get();
-}
-
-void mybitmapwin::refresh() {
-    holdcanvas hold(lock);
-    const uint32_t* shown = shownpixels();
-    if (shown && plat) plat->present(shown, winwidth, winheight);
-}
-
-bool mybitmapwin::askyesno(const std::string& question) {
-    releasecanvas let(lock);
-    return plat && plat->askyesno(question);
-}
-
-reply mybitmapwin::ask(const std::string& question) {
-    releasecanvas let(lock);
-    return plat ? plat->ask(question) : reply::dismissed;
-}
-
-int32_t mybitmapwin::choose(const std::string& question, const std::vector<std::string>& buttons) {
-    releasecanvas let(lock);
-    return plat ? plat->choose(question, buttons) : -1;
-}
-
-bool mybitmapwin::opendialog(std::string& path) {
-    releasecanvas let(lock);
-    return plat && plat->opendialog(path);
-}
-
-bool mybitmapwin::savedialog(std::string& path) {
-    releasecanvas let(lock);
-    return plat && plat->savedialog(path);
-}
-
-bool mybitmapwin::clipput(const std::string& text) {
-    return plat && plat->clipput(text);
-}
-
-bool mybitmapwin::clipget(std::string& text) {
-    return plat && plat->clipget(text);
-}
-
-bool mybitmapwin::sleep(int ms) {
-    return !plat || plat->sleep(ms);
-}
-
-void mybitmapwin::startthread(std::function<void()> body) {
-    if (plat) plat->startthread(std::move(body));
-}
-
-amybitmapwin::amybitmapwin(platform* p) : mybitmapwin(p) {}
 
 void amybitmapwin::registerview(amyview* v) {
     if (v && viewcount < maxviews) views[viewcount++] = v;
@@ -133,6 +50,12 @@ void amybitmapwin::onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t 
     // The right Shift key's first press belongs to the input method.
     if (vk == vkshift && flags == scanrightshift) {
         if (input) input->onevent(evkey, vk, flags, repeat, ctrlstate, 0);
+        return;
+    }
+    // Enter commits an open composition; the input method passes it on
+    // when there is none.
+    if (vk == vkenter && input) {
+        input->onevent(evkey, vk, flags, repeat, ctrlstate, 0);
         return;
     }
     onevent(evkey, vk, flags, repeat, ctrlstate, 0);

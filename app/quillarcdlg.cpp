@@ -29,14 +29,14 @@ struct CquillarcDlg::parts {
     editview editor;
     phraselearning learning;
     std::unique_ptr<pyinput> input;
-    parts(host* w, const programfiles& files) : editor(w), learning(files.learning) {
+    parts(program* w, const programfiles& files) : editor(w), learning(files.learning) {
         bar.window = w;
         editor.savejournal = savejournalfolder(files);
     }
 };
 
-CquillarcDlg::CquillarcDlg(platform* p, const programfiles& f)
-    : window(p), files(f), owned(new parts(&window, f)) {
+CquillarcDlg::CquillarcDlg(host& d, const programfiles& f)
+    : window(d), files(f), owned(new parts(&window, f)) {
     window.flight.strokedump = files.strokedump;
 }
 
@@ -44,9 +44,8 @@ CquillarcDlg::~CquillarcDlg() = default;
 
 void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     holdcanvas hold(window.lock);
-    // The canvas and the screen surface.
+    // The canvas.
     window.resizecanvas(width, height);
-    window.create();
     surface* paint = &window.drawing;
     // Status line.
     owned->statusport = viewport(paint, 0, 0, width, statusbottom);
@@ -74,7 +73,6 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     owned->input->port = viewport(paint, 0, inputstarttop, width, inputstartbottom);
     owned->input->port.clear();
     owned->input->draw();
-    window.plat->startthread([this] { repaintloop(); });
     ready = true;
     finishkilledsaves();
 }
@@ -94,7 +92,6 @@ void CquillarcDlg::onsize(int32_t width, int32_t height) {
     window.drawviews();
     // Input method: drawn after the registered views.
     owned->input->draw();
-    window.plat->requestrepaint();
 }
 
 void CquillarcDlg::finishkilledsaves() {
@@ -103,11 +100,6 @@ void CquillarcDlg::finishkilledsaves() {
     finishedsaves done = finishsaves(journal);
     for (const std::string& f : done.restored)
         window.status.showstatus(utf8togbk("文件" + f + "上次保存时中断，已恢复保存前的内容"));
-}
-
-void CquillarcDlg::repaintloop() {
-    platform* p = window.plat;
-    while (p->sleep(100)) p->requestrepaint();
 }
 
 bool CquillarcDlg::mayclose() {

@@ -25,8 +25,8 @@ struct CquillarcDlg {
     bool ready = false;
     const programfiles files;
 
-    // The program over the platform p, keeping its files where `files` says.
-    explicit CquillarcDlg(platform* p, const programfiles& files = {});
+    // The program on the desktop d, keeping its files where `files` says.
+    explicit CquillarcDlg(host& d, const programfiles& files = {});
     ~CquillarcDlg();
     CquillarcDlg(const CquillarcDlg&) = delete;
     CquillarcDlg& operator=(const CquillarcDlg&) = delete;
@@ -39,7 +39,6 @@ struct CquillarcDlg {
     bool mayclose();
 
   private:
-    void repaintloop();
     // Finishes the saves of an earlier run that were killed (editor/files.h).
     void finishkilledsaves();
     struct parts;

@@ -1,12 +1,9 @@
-// The canvas: fill, span blends, the copy to the screen surface (against memcpy of the
-// same bytes, its limit), and lines with far end points.
+// The canvas: fill, span blends, and lines with far end points.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 
-#include "app/headless.h"
-#include "app/mybitmapwin.h"
 #include "canvas/mybitmap.h"
 
 namespace {
@@ -23,37 +20,6 @@ void fill(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
 }
 BENCHMARK(fill)->Unit(benchmark::kMillisecond);
-
-// A canvas window on the headless platform; refresh copies the canvas into
-// the screen surface under the canvas lock and hands it on.
-using benchwindow = amybitmapwin;
-
-void copytoscreen(benchmark::State& state) {
-    headlessplatform plat;
-    benchwindow w(&plat);
-    w.resizecanvas(benchwidth, benchheight);
-    for (auto _ : state) {
-        w.refresh();
-        benchmark::DoNotOptimize(w.screen[0]);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
-    plat.shutdown();
-}
-BENCHMARK(copytoscreen)->Unit(benchmark::kMillisecond);
-
-void memcpypeer(benchmark::State& state) {
-    size_t n = size_t(benchwidth) * benchheight;
-    std::unique_ptr<uint32_t[]> a(new uint32_t[n]), b(new uint32_t[n]);
-    memset(a.get(), 0xFF, n * 4);
-    memset(b.get(), 0, n * 4);
-    for (auto _ : state) {
-        memcpy(b.get(), a.get(), n * 4);
-        benchmark::DoNotOptimize(b[0]);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * benchwidth * benchheight * 4);
-}
-BENCHMARK(memcpypeer)->Unit(benchmark::kMillisecond);
 
 // A translucent pen over a whole canvas, row by row: the span blend that
 // translucent strokes and washes use. Each row is made white again first

@@ -175,12 +175,13 @@ void flightmemory(benchmark::State& state) {
     std::filesystem::current_path(scratch);
     for (auto _ : state) {
         headlessplatform plat;
-        CquillarcDlg dialog(&plat);
+        CquillarcDlg dialog(plat);
         dialog.oninitdialog(benchwidth, benchheight);
         plat.settle();
         double mib = 1.0 / 1024;
         state.counters["before"] = vmrss() * mib;
         long peak = 0;
+        plat.shows = &dialog.window.canvas;
         plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { peak = std::max(peak, vmrss()); };
         const std::string lines[] = {defaultline + "\r\n", fullline() + "\r\n",
                                      complexline() + "\r\n"};

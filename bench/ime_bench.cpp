@@ -23,7 +23,7 @@ namespace {
 
 struct program {
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
     program() {
         dialog.oninitdialog(1280, 800);
         plat.settle();

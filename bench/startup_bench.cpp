@@ -197,7 +197,7 @@ void startup(benchmark::State& state, const char* name, const char* option = nul
 std::vector<uint32_t> textpage() {
     constexpr int32_t w = 1920, h = 1034;
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
     dialog.oninitdialog(w, h);
     plat.settle();
     std::string t;

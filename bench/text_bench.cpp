@@ -60,7 +60,7 @@ void clipboardcopy(benchmark::State& state) {
 
 struct program {
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
     program() {
         dialog.oninitdialog(1920, 1080);
         plat.settle();

@@ -19,7 +19,6 @@ class canvaslock {
         m.lock();
         owner.store(std::this_thread::get_id());
         depth = 1;
-        if (taken) taken(takenarg);
     }
     void unlock() {
         if (--depth == 0) {
@@ -41,15 +40,6 @@ class canvaslock {
         m.lock();
         owner.store(std::this_thread::get_id());
         depth = d;
-        if (taken) taken(takenarg);
-    }
-    // fn(arg) runs each time a thread takes the lock it did not hold, with
-    // the lock held, before the thread goes on: the one place that sees
-    // every access to the canvas start (the program brings back a picture it
-    // put away there). Set it before other threads use the lock.
-    void ontaken(void (*fn)(void*), void* arg) {
-        taken = fn;
-        takenarg = arg;
     }
     bool heldhere() const { return owner.load() == std::this_thread::get_id(); }
 
@@ -57,8 +47,6 @@ class canvaslock {
     std::mutex m;
     std::atomic<std::thread::id> owner{};
     int depth = 0;
-    void (*taken)(void*) = nullptr;
-    void* takenarg = nullptr;
 };
 
 // Holds the lock for a scope.

@@ -117,7 +117,7 @@ std::string editormessage(const char* utf8format, ...) {
     return out;
 }
 
-editview::editview(host* w)
+editview::editview(program* w)
     : filename(zeroed<char>(maxfilename)),
       text(zeroed<char>(maxtext + 2)),
       savedtext(zeroed<char>(maxtext + 2)),
@@ -172,10 +172,18 @@ void editview::movecursorto(int32_t col, int32_t ln) {
             cursor++;
             column++;
         }
+        // The end of a line is its CR, never the LF after it.
+        if (cursor > 0 && cursor < length && text[cursor] == lf && text[cursor - 1] == cr) {
+            cursor--;
+            column--;
+        }
     }
 }
 
 void editview::locate(int32_t p) {
+    // The cursor never stands between CR and LF: the end of a line is its
+    // CR, so that Backspace there takes the character before the break.
+    if (p > 0 && p < length && text[p] == lf && text[p - 1] == cr) p--;
     if (p < 0) {
         column = line = 0;
         firstline = 0;
@@ -222,6 +230,8 @@ int32_t editview::insertionpoint() {
     int32_t p = cursor;
     if (p >= length) return length;
     if (p < 0) return 0;
+    // A line's end (its CR) is repaired as its LF is.
+    if (text[p] == cr && p + 1 < length && text[p + 1] == lf) p++;
     if (text[p] != lf) return p;
     const char* t = text.get();
     if (p == 0 || t[p - 1] != cr) {
@@ -315,10 +325,8 @@ bool editview::insertlinebreak() {
     char s[2] = {cr, lf};
     int32_t p = 0;
     if (!insertsome(s, 2, p)) return false;
-    if (p + 2 < length && text[p + 2] == cr)
-        locate(p + 3);
-    else
-        locate(p + 2);
+    // At a line's end that is the old break's CR: the end of the new line.
+    locate(p + 2);
     return true;
 }
 
@@ -753,7 +761,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
             return false;
         case evkey:
             undo.breaktyping();
-            selecting = window && window->leftshiftstate() < 0;
+            selecting = window && window->desk.leftshiftstate() < 0;
             key(a);
             return a == vkenter;
         case evchar:
@@ -824,10 +832,10 @@ void editview::stepright() {
     if (cursor < length) {
         uint8_t b = uint8_t(t[cursor]);
         q = cursor + 1;
-        if (b != cr) {
-            if (attrs[cursor] & attrlead) q++;
-            if (q < length && t[q] == cr) q++;
-        }
+        if (b == cr && q < length && t[q] == lf)
+            q++;  // over the line break
+        else if (attrs[cursor] & attrlead)
+            q++;
     }
     locate(std::min(q, length));
 }
@@ -875,9 +883,13 @@ void editview::key(int32_t vk) {
         case vkhome:
             movecursorto(0, line);
             break;
-        case vkend:
-            movecursorto(linestarts[line + 1] - linestarts[line] - 1, line);
+        case vkend: {
+            // The last line's end is after its last character; any other
+            // line's is its break or its last character.
+            int32_t n = linestarts[line + 1] - linestarts[line];
+            movecursorto(line == linecount - 1 ? n : n - 1, line);
             break;
+        }
         case vkpageup:
         case vkpagedown:
             if (!page(vk == vkpageup)) return;
@@ -944,6 +956,10 @@ void editview::character(uint8_t b) {
             selectall();
             return;
         default:
+            // A control byte without a meaning of its own (Ctrl+letter,
+            // Escape, LF, DEL) never enters the text: line breaks come
+            // from the Enter key, and TAB is the one control byte typed.
+            if (iscontrolbyte(b) && b != bytetab) return;
             if (insertbytes(b))
                 afterinsertion();
             else

@@ -127,7 +127,7 @@ struct editview : amyview {
 
     // A new editor (0, 0, 30, 30) of the program w (null: one standing
     // alone, which draws nothing and asks nobody), empty text.
-    explicit editview(host* w = nullptr);
+    explicit editview(program* w = nullptr);
     ~editview() = default;
     editview(const editview&) = delete;
     editview& operator=(const editview&) = delete;

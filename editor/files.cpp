@@ -57,17 +57,19 @@ std::string withoutnuls(const std::string& s, int32_t& nuls) {
 
 // The editor's bytes t[0, n) on the clipboard: line breaks LF, as the
 // desktop's programs take them, in UTF-8.
-bool clipput(host* window, const char* t, int32_t n) {
+bool clipput(program* window, const char* t, int32_t n) {
     if (!window) return false;
     std::string s = lfbreaks(t, size_t(std::max(n, 0)));
-    return window->clipput(gbktoutf8text(s.data(), s.size()));
+    return window->desk.clipput(gbktoutf8text(s.data(), s.size()));
 }
 
-reply question(host* window, const std::string& utf8question) {
-    return window ? window->ask(utf8togbk(utf8question)) : reply::dismissed;
+reply question(program* window, const std::string& utf8question) {
+    if (!window) return reply::dismissed;
+    std::string q = utf8togbk(utf8question);
+    return window->modal([&](host& h) { return h.ask(q); });
 }
 
-bool ask(host* window, const std::string& utf8question) {
+bool ask(program* window, const std::string& utf8question) {
     return question(window, utf8question) == reply::yes;
 }
 
@@ -738,11 +740,10 @@ bool editview::save() {
     if (ondisk.path == path && stampof(path) != ondisk) {
         std::vector<std::string> buttons = {utf8togbk("覆盖"), utf8togbk("重新读入"),
                                             utf8togbk("取消")};
-        int32_t c = window ? window->choose(utf8togbk("文件" + path +
-                                                      "读入后被别的程序改过，要覆盖它、"
-                                                      "重新读入它（放弃这里的修改），还是取消？"),
-                                            buttons)
-                           : -1;
+        std::string q = utf8togbk("文件" + path +
+                                  "读入后被别的程序改过，要覆盖它、"
+                                  "重新读入它（放弃这里的修改），还是取消？");
+        int32_t c = window ? window->modal([&](host& h) { return h.choose(q, buttons); }) : -1;
         if (c == 1) {
             loadfile(path);
             return false;
@@ -795,7 +796,7 @@ bool editview::saveas() {
     // only after a Yes; after a No the dialog comes again.
     std::string path;
     for (;;) {
-        if (!window || !window->savedialog(path)) return false;
+        if (!window || !window->modal([&](host& h) { return h.savedialog(path); })) return false;
         std::string q = replacequestion(path);
         if (q.empty()) break;
         reply r = question(window, q);
@@ -884,7 +885,7 @@ void editview::open() {
         if (r == reply::yes && !(savedlength == 0 ? saveas() : save())) return;
     }
     std::string path;
-    if (!window || !window->opendialog(path)) return;
+    if (!window || !window->modal([&](host& h) { return h.opendialog(path); })) return;
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
@@ -954,7 +955,7 @@ void editview::cut() {
 void editview::paste() {
     // The clipboard first: getting it may run other events meanwhile.
     std::string got;
-    bool have = window && window->clipget(got);
+    bool have = window && window->desk.clipget(got);
     step gather(*this, stepkind::other);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);

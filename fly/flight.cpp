@@ -137,8 +137,8 @@ void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
 }
 
 // Sleeps through the platform; false when the program is shutting down.
-bool pause(host& win, int ms) {
-    return win.sleep(ms);
+bool pause(program& win, int ms) {
+    return win.desk.sleep(ms);
 }
 
 // The picture from before the flight, kept in the canvas's backup. A resize
@@ -147,11 +147,11 @@ bool pause(host& win, int ms) {
 // time it takes the lock, before it draws, and keeps that picture instead,
 // so that the restore never copies a backup the resize has thrown away.
 struct snapshot {
-    host& win;
+    program& win;
     const uint32_t* pixels = nullptr;
     int32_t width = 0, height = 0;
 
-    explicit snapshot(host& w) : win(w) { take(); }
+    explicit snapshot(program& w) : win(w) { take(); }
     // With the lock held.
     void take() {
         win.canvas.savebackup();
@@ -180,7 +180,7 @@ void setframes(flightstores& st, int32_t t) {
 }
 
 // Every phase of a flight over the window, from the snapshot to the restore.
-void fly(host& win, flightstores& st, const char* given, const std::string& dump) {
+void fly(program& win, flightstores& st, const char* given, const std::string& dump) {
     char text[flighttextsize] = {};
     if (given) strncpy(text, given, flighttextsize - 1);
     std::optional<snapshot> snap;
@@ -199,7 +199,7 @@ void fly(host& win, flightstores& st, const char* given, const std::string& dump
         win.canvas.clearwhite();
         drawflighttext(win.drawing.drawfont(), win.canvas, win.set, text);
     }
-    win.refresh();
+    win.desk.refresh();
     bool go = pause(win, textpausems);
 
     // The records, their walks, and frame 0.
@@ -213,7 +213,7 @@ void fly(host& win, flightstores& st, const char* given, const std::string& dump
         }
         setframes(st, 0);
         drawframe(*snap, st, 1);
-        win.refresh();
+        win.desk.refresh();
         go = pause(win, laidoutpausems);
     }
 
@@ -222,7 +222,7 @@ void fly(host& win, flightstores& st, const char* given, const std::string& dump
         setframes(st, 0);
         for (int32_t f = 0; f < flightframes && go; f++) {
             drawframe(*snap, st, 1);
-            win.refresh();
+            win.desk.refresh();
             go = pause(win, framepausems);
         }
     }
@@ -231,7 +231,7 @@ void fly(host& win, flightstores& st, const char* given, const std::string& dump
         setframes(st, flightframes - 1);
         for (int32_t f = 0; f < flightframes && go; f++) {
             drawframe(*snap, st, -1);
-            win.refresh();
+            win.desk.refresh();
             go = pause(win, framepausems);
         }
     }
@@ -310,7 +310,7 @@ void drawbackward(mybitmap& canvas, flightstroke& record) {
     drawrecord(canvas, record, -1);
 }
 
-int flightthread(host& window, flightstate& flight, const char* text) {
+int flightthread(program& window, flightstate& flight, const char* text) {
     if (flight.flightbusy.exchange(true)) return 0;
     fly(window, flight.stores, text, flight.strokedump);
     flight.flightbusy.store(false);
@@ -369,7 +369,7 @@ void flightsettings(const char* params, double& t, int32_t& w, int32_t& h) {
     if (got < 3) h = got == 2 ? w : defaultcharsize;
 }
 
-void startflight(host& window, flightstate& flight, const char* text, int32_t length,
+void startflight(program& window, flightstate& flight, const char* text, int32_t length,
                  int32_t cursor) {
     cursorflightline(text, length, cursor, flight.flighttext, flight.flightparams);
     double t;
@@ -381,5 +381,5 @@ void startflight(host& window, flightstate& flight, const char* text, int32_t le
 
     std::array<char, flighttextsize> own;
     memcpy(own.data(), flight.flighttext, own.size());
-    window.startthread([&window, &flight, own] { flightthread(window, flight, own.data()); });
+    window.desk.startthread([&window, &flight, own] { flightthread(window, flight, own.data()); });
 }

@@ -37,7 +37,7 @@
 #include "fly/flightstroke.h"
 
 struct mybitmap;
-struct host;
+struct program;
 
 // Flight constants.
 constexpr int32_t flighttextsize = 80;       // bytes of flighttext and flightparams, zero included
@@ -110,7 +110,7 @@ void drawbackward(mybitmap& canvas, flightstroke& record);
 // otherwise runs every phase and returns 0. A platform that is shutting down
 // (its sleep returns false) cuts the phases short; the picture is put back
 // all the same.
-int flightthread(host& window, flightstate& flight, const char* text);
+int flightthread(program& window, flightstate& flight, const char* text);
 
 // The "飞字" command: takes the line of text[0, length) that holds the
 // cursor (byte position; clamped to the text) as the flight's text, at most
@@ -121,7 +121,7 @@ int flightthread(host& window, flightstate& flight, const char* text);
 // own copy of the text. A null text counts as empty. Numbers read with a
 // decimal point whatever the locale; whole numbers beyond the int32 range
 // are clamped to it.
-void startflight(host& window, flightstate& flight, const char* text, int32_t length,
+void startflight(program& window, flightstate& flight, const char* text, int32_t length,
                  int32_t cursor);
 
 // The two pieces of text "飞字" takes: the line of text[0, length) that

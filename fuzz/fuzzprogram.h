@@ -34,7 +34,7 @@ inline const std::string& fuzzfolder() {
 // ended before it goes.
 struct fuzzprogram {
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
 
     fuzzprogram(int32_t w, int32_t h) {
         dialog.oninitdialog(w, h);

@@ -1,11 +1,13 @@
 #include "ime/pyinput.h"
 
 #include <cstring>
+#include <string>
 
 #include "font/gbk.h"
 #include "font/screen.h"
 #include "ime/dictdata.h"
 #include "views/host.h"
+#include "views/keys.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ int32_t codeletters(uint64_t code, char* out) {
 
 }  // namespace
 
-pyinput::pyinput(host* w, const viewport& line, phraselearning* learnt)
+pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
     : charlist(::charlist),
       charcount(dictcharcount),
       pinyincodes(::pinyincodes),
@@ -136,7 +138,7 @@ bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, in
 }
 
 bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    host* w = window;
+    program* w = window;
     if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
@@ -323,6 +325,46 @@ bool pyinput::wubilookupover(int32_t lo, int32_t hi) {
     return false;
 }
 
+int32_t pyinput::firstcandidate() const {
+    if (!candidatesshown) return -1;
+    if (phraseshown) {
+        for (int32_t d = 0; d < phrasepageslots; d++)
+            if (phraseslots[d] >= 0) return d;
+        return -1;
+    }
+    // Pinyin words follow the characters of the page; Wubi's longer codes
+    // stand alone when no code is exactly the one typed.
+    int32_t last = mode == modewubi ? selector2.last : selector1.last;
+    for (int32_t d = selector1.first; d <= last; d++) {
+        const digiselview& s = d <= selector1.last ? selector1 : selector2;
+        if (s.itemlengths[d] > 0 && (unsigned char)s.item(d)[0] >= 0x80) return d;
+    }
+    return -1;
+}
+
+void pyinput::commitletters() {
+    std::string letters(composition, size_t(compositionlength()));
+    clearcomposition();
+    candidatesshown = false;
+    if (window)
+        for (char ch : letters) window->onevent(evchar, ch, 0, 0, 0, 0);
+}
+
+void pyinput::commitfirst() {
+    // Each pick takes one letter at least; one that took none would leave
+    // the letters to go as typed.
+    for (int32_t n = compositionlength(); n > 0;) {
+        int32_t d = firstcandidate();
+        if (d >= 0) offer(evchar, '0' + d, 0, 0, 0, 0);
+        int32_t left = compositionlength();
+        if (d < 0 || left >= n) {
+            if (left > 0) commitletters();
+            return;
+        }
+        n = left;
+    }
+}
+
 bool pyinput::lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     (void)a;
     phraseshown = false;
@@ -345,18 +387,16 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
     // In Pinyin mode an apostrophe after letters splits syllables.
     bool split = a == '\'' && mode == modepinyin && n > 0;
     if ((a >= 'a' && a <= 'z') || split) {
-        if (mode == modewubi) {
-            if (n >= wubiletters) {
-                clearcomposition();
-                n = 0;
-            }
-        } else {
-            // A full phrase composition refuses more; a second apostrophe
-            // in a row adds nothing.
-            if (n >= phraseletters || (split && composition[n - 1] == '\'')) {
-                draw();
-                return true;
-            }
+        if (n >= (mode == modewubi ? wubifullcode : phraseletters)) {
+            // A full composition goes first; the letter starts the next
+            // one, and an apostrophe is punctuation.
+            commitfirst();
+            if (split) return pass(evchar, a, b, c, d, e);
+            n = 0;
+        } else if (split && composition[n - 1] == '\'') {
+            // A second apostrophe in a row adds nothing.
+            draw();
+            return true;
         }
         composition[n] = char(a);
         composition[n + 1] = 0;
@@ -410,6 +450,12 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
             candidatesshown = false;
             return true;
         default:
+            // Digits pick; any other character but a control byte comes
+            // after the composition, which goes first.
+            if (n > 0 && !iscontrolbyte(uint8_t(a)) && !(a >= '0' && a <= '9')) {
+                commitfirst();
+                return pass(evchar, a, b, c, d, e);
+            }
             if (candidatesshown) return offer(evchar, a, b, c, d, e);
             return pass(evchar, a, b, c, d, e);
     }
@@ -443,6 +489,13 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                     mode = modewubi;
                 }
                 draw();
+                return true;
+            }
+            if (a == vkenter) {
+                // The letters as typed, and no line break.
+                if (mode == modeenglish || compositionlength() == 0)
+                    return pass(type, a, b, c, d, e);
+                commitletters();
                 return true;
             }
             return offer(type, a, b, c, d, e);

@@ -5,8 +5,13 @@
 // Glossary:
 //   mode         0 English ("英文"): characters pass on; 1 Pinyin ("拼音");
 //                2 Wubi ("五笔"): lowercase letters are composed.
-//   composition  the letters typed so far (at most 7 in Pinyin mode, 5 in
-//                Wubi mode), read as a code cell (ime/dictdata.h) to look up.
+//   composition  the letters typed so far (in Pinyin mode 7 for one
+//                syllable, more for a phrase composition; at most 4 in Wubi
+//                mode), read as a code cell (ime/dictdata.h) to look up.
+//                A character it cannot take (punctuation, a capital, a
+//                letter past the longest composition) commits it first:
+//                its first candidate on show, else its letters as typed.
+//                Enter commits the letters as typed.
 //   candidates   what the two digit selectors offer for the composition:
 //                selector1 (digits 0 .. 5) single characters with their Wubi
 //                code in Pinyin mode, entries of exactly the typed code in
@@ -44,13 +49,14 @@
 constexpr int32_t compositionbytes = 200;  // `composition`, NUL included
 constexpr int32_t phraseletters = 48;      // longest phrase composition, apostrophes included
 constexpr int32_t phrasepageslots = 10;    // phrase candidates a page shows (digits 0 .. 9)
-constexpr int32_t wubiletters = 5;         // longest Wubi composition
-constexpr int32_t wubifullcode = 4;        // letters of a full Wubi code
-constexpr int32_t pagecandidates = 6;      // slots of selector1 (digits 0 .. 5)
-constexpr int32_t wordsuggestions = 4;     // slots of selector2 (digits 6 .. 9)
-constexpr int32_t pinyinhintbytes = 5;     // Wubi hint after a Pinyin candidate, space-padded
-constexpr int32_t inputunit = 50;          // character size of the line's own texts, pixels
-constexpr int32_t inputtextheight = 50;    // pixels
+// Letters of a full Wubi code, the longest there is: a Wubi composition
+// holds at most these, and the letter after them starts the next one.
+constexpr int32_t wubifullcode = 4;
+constexpr int32_t pagecandidates = 6;    // slots of selector1 (digits 0 .. 5)
+constexpr int32_t wordsuggestions = 4;   // slots of selector2 (digits 6 .. 9)
+constexpr int32_t pinyinhintbytes = 5;   // Wubi hint after a Pinyin candidate, space-padded
+constexpr int32_t inputunit = 50;        // character size of the line's own texts, pixels
+constexpr int32_t inputtextheight = 50;  // pixels
 
 constexpr int32_t modeenglish = 0;
 constexpr int32_t modepinyin = 1;
@@ -110,7 +116,7 @@ struct pyinput final : amyview {
     // The input line of the program w over `line` (its right edge is the
     // width W), selectors laid out as inputlayout does across it, over the
     // same rows; picks learnt in `learnt`, which outlives the input method.
-    pyinput(host* w, const viewport& line, phraselearning* learnt);
+    pyinput(program* w, const viewport& line, phraselearning* learnt);
     ~pyinput() = default;
     pyinput(const pyinput&) = delete;
     pyinput& operator=(const pyinput&) = delete;
@@ -120,9 +126,10 @@ struct pyinput final : amyview {
     // both selectors over rows top .. bottom; unit 50, cell width 25.
     void inputlayout(int32_t top, int32_t bottom);
 
-    // Clicks (evclick), characters (evchar) and the right Shift key's first
-    // press (evkey, a = 16, b = 0x36, d < 0 with Ctrl held). True for what
-    // it keeps, else the canvas window's answer for what it passes on.
+    // Clicks (evclick), characters (evchar), the right Shift key's first
+    // press (evkey, a = 16, b = 0x36, d < 0 with Ctrl held) and the Enter
+    // key (evkey, a = 13). True for what it keeps, else the canvas window's
+    // answer for what it passes on.
     bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
     // Clears the line and draws the selectors, the mode, "全角"/"半角" and
     // the composition.
@@ -190,6 +197,14 @@ struct pyinput final : amyview {
     bool composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
     // After the composition changed: look it up and show the candidates.
     bool lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // Commits the whole composition ahead of a character it cannot take:
+    // the first candidate on show (again while a phrase pick leaves letters
+    // composing), or the letters as typed where none is on show.
+    void commitfirst();
+    // The digit of the first candidate on show, or -1.
+    int32_t firstcandidate() const;
+    // Sends the composition's letters as typed and empties it.
+    void commitletters();
     // Back to the first page with no page history.
     void restartpages();
     // The page scan of pinyinpage from pageposition, without history.

@@ -84,9 +84,6 @@ for name in sorted(bench, key=lambda n: [int(x) if x.isdigit() else x for x in r
 row("flight frame, default line", "flightframe/defaultline", "cairoframe/defaultline", "faster than cairo")
 row("flight frame, full line", "flightframe/fullline", "cairoframe/fullline", "<= 1.5 ms, faster than cairo")
 row("flight frame, 79 bytes of the densest glyph", "flightframe/complexline", "cairoframe/complexline")
-if "copytoscreen" in bench and "memcpypeer" in bench:
-    o, p = ms(bench["copytoscreen"]), ms(bench["memcpypeer"])
-    print(f"{'copy of the canvas to the screen':44s} {o:10.4f} ms  memcpy {p:10.4f} ms  ours/memcpy {o / p:6.2f}  <= 1.5")
 for name in sorted(bench):
     if name.startswith("keystroke/"):
         row(f"input method letter {name[10:]}", name, None, "<= 0.5 ms")
@@ -106,6 +103,14 @@ if "flightmemory" in bench:
     for k in ("defaultline", "fullline", "complexline"):
         if k + "_peak" in b:
             print(f"{'resident memory, peak of a flight ' + k:44s} {b[k + '_peak']:10.1f} MiB  <= 200 MB")
+rates = [(k[11:], bench[k]) for k in ("pinyineval/quillarc", "pinyineval/libime") if k in bench]
+if rates:
+    print()
+    print("Pinyin, real-text set (tests/data/pinyin-eval), first candidate in percent; target: libime's in every column")
+    print(f"{'engine':10s} {'2-3':>6s} {'4-6':>6s} {'7-10':>6s} {'11-16':>6s} {'all':>6s} {'initials':>9s} {'in first 5':>11s}")
+    for engine, b in rates:
+        cells = [b[k] for k in ("b2_3", "b4_6", "b7_10", "b11_16", "all")]
+        print(f"{engine:10s} " + " ".join(f"{v:6.1f}" for v in cells) + f" {b['initials']:9.1f} {b['initials5']:11.1f}")
 print()
 print("every figure: real time per iteration, one program run each; raw results in docs/bench-results.json")
 EOF

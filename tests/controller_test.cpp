@@ -336,7 +336,7 @@ TEST(statusline, keepsBothHalvesAndRedrawsTheWholeLine) {
 
 TEST(statusline, remembersMessagesGivenBeforeItExists) {
     headlessplatform plat;
-    CquillarcDlg d(&plat);
+    CquillarcDlg d(plat);
     d.window.status.showstatus("|early");
     d.oninitdialog(640, 480);
     EXPECT_EQ(d.window.status.right, "|early");  // shown with the editor's first message

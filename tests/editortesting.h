@@ -42,11 +42,12 @@ struct editorprogram {
         e.firstline = 0;
         e.locate(0);
     }
-    // Cursor and anchor at positions, then the layout's line and column.
+    // Cursor and anchor at positions (as locate places the cursor: a LF
+    // after a CR is the CR), then the layout's line and column.
     void at(int32_t cursor, int32_t anchor = -1) {
         e.selecting = false;
         e.locate(cursor);
-        e.anchor = anchor < 0 ? cursor : anchor;
+        e.anchor = anchor < 0 ? e.cursor : anchor;
     }
     std::string text() const { return std::string(e.text.get(), size_t(e.length)); }
     std::vector<std::string> lines() const {

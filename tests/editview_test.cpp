@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "editortesting.h"
+#include "ime/pyinput.h"
 
 namespace {
 
@@ -91,8 +95,9 @@ TEST(editorcursor, movecursortoLandsOnCharactersAndLineEnds) {
         int32_t cursor, column;
     } cases[] = {
         {"a" + g("中") + "b", 2, 0, 1, 1},  // second byte: back to the first
-        {"ab\r\ncd", 2, 0, 3, 3},           // on a CR: forward to the LF
-        {"ab\r\ncd", 9, 0, 3, 3},           // past a line's end: its last byte
+        {"ab\r\ncd", 2, 0, 2, 2},           // on a CR: the line's end
+        {"ab\r\ncd", 3, 0, 2, 2},           // on the LF: back to its CR
+        {"ab\r\ncd", 9, 0, 2, 2},           // past a line's end: its break
         {"abc", 10, 0, 3, 3},               // past the last line's end: the end
         {"ab\r\ncd", 1, 5, 5, 1},           // line limited to the last
         {"ab\r\n", 0, 1, 4, 0},             // the empty last line
@@ -115,9 +120,10 @@ TEST(editorcursor, locateWorksOutLineAndColumn) {
     t.e.locate(7);
     EXPECT_EQ(t.e.line, 1);
     EXPECT_EQ(t.e.column, 3);
-    t.e.locate(3);
+    t.e.locate(3);  // a LF after a CR: the CR
+    EXPECT_EQ(t.e.cursor, 2);
     EXPECT_EQ(t.e.line, 0);
-    EXPECT_EQ(t.e.column, 3);
+    EXPECT_EQ(t.e.column, 2);
     t.put("ab\r\n");
     t.e.locate(4);
     EXPECT_EQ(t.e.line, 1);
@@ -132,13 +138,13 @@ TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
         t.key(vkright);
         right.push_back(t.e.cursor);
     }
-    EXPECT_EQ(right, (std::vector<int32_t>{1, 4, 5, 6, 6}));  // the CR is never a stop
+    EXPECT_EQ(right, (std::vector<int32_t>{1, 3, 5, 6, 6}));  // the line's end is its CR
     std::vector<int32_t> left;
     for (int i = 0; i < 5; i++) {
         t.key(vkleft);
         left.push_back(t.e.cursor);
     }
-    EXPECT_EQ(left, (std::vector<int32_t>{5, 4, 1, 0, 0}));
+    EXPECT_EQ(left, (std::vector<int32_t>{5, 3, 1, 0, 0}));
     // A GBK character whose second byte is below 0x80 is one step too.
     t.put("\x81\x40z");
     t.key(vkright);
@@ -166,12 +172,60 @@ TEST(editorcursor, homeAndEnd) {
     t.put("abc\r\nde");
     t.at(1);
     t.key(vkend);
-    EXPECT_EQ(t.e.cursor, 4);  // the LF
+    EXPECT_EQ(t.e.cursor, 3);  // the CR of the break
     t.key(vkhome);
     EXPECT_EQ(t.e.cursor, 0);
     t.at(6);
     t.key(vkend);
-    EXPECT_EQ(t.e.cursor, 6);  // the last line's last character, not the end
+    EXPECT_EQ(t.e.cursor, 7);  // the last line's end, after its last character
+    // Typed after End, a character goes last.
+    t.put("");
+    t.type("123");
+    t.key(vkhome);
+    t.key(vkend);
+    t.type("9");
+    EXPECT_EQ(t.text(), "1239");
+}
+
+// However the cursor reaches a line's end, it stands before the whole line
+// break: Backspace takes the character before it, typing goes in front of
+// it, and the status line counts the bytes the text holds.
+TEST(editorcursor, everyWayToALineEndStandsBeforeTheBreak) {
+    editorprogram t;  // 7 columns, lines 62 pixels high
+    struct {
+        const char* how;
+        int32_t start;
+        std::function<void(editorprogram&)> move;
+    } cases[] = {
+        {"Up onto a shorter line", 14, [](editorprogram& t) { t.key(vkup); }},
+        {"Down onto a shorter line", 3, [](editorprogram& t) { t.key(vkdown); }},
+        {"End", 6, [](editorprogram& t) { t.key(vkend); }},
+        {"Right from the last character", 7, [](editorprogram& t) { t.key(vkright); }},
+        {"Left from the next line", 10, [](editorprogram& t) { t.key(vkleft); }},
+        {"a click past the end", 0, [](editorprogram& t) { t.send(evclick, 140, 187 + 70, 1); }},
+        {"Page Down", 3, [](editorprogram& t) { t.key(vkpagedown); }},
+    };
+    for (const auto& c : cases) {
+        t.put("wxyz\r\nab\r\nwxyz\r\nw\r\nw\r\nw");  // lines 0 .. 5
+        t.at(c.start);
+        c.move(t);
+        ASSERT_LT(t.e.cursor, t.e.length) << c.how;
+        EXPECT_NE(t.e.text[t.e.cursor], '\n') << c.how;
+        int32_t at = t.e.cursor;
+        t.send(evchar, bytebackspace);
+        EXPECT_EQ(t.e.cursor, at - 1) << c.how;
+        EXPECT_EQ(t.text().substr(at - 1, 2), "\r\n") << c.how;
+        EXPECT_NE(t.status().find("共" + std::to_string(t.e.length) + "字节"), std::string::npos)
+            << c.how;
+        t.type("k");
+        EXPECT_EQ(t.text().substr(at - 1, 3), "k\r\n") << c.how;
+    }
+    // At a line's start Backspace takes the whole break, joining the lines.
+    t.put("ab\r\ncd");
+    t.at(4);
+    t.send(evchar, bytebackspace);
+    EXPECT_EQ(t.text(), "abcd");
+    EXPECT_EQ(t.e.cursor, 2);
 }
 
 // --- editing ------------------------------------------------------------------
@@ -213,7 +267,7 @@ TEST(editorediting, enterInsertsALineBreak) {
     } cases[] = {
         {"ab", 2, "ab\r\n", 4, 1},
         {"abcd", 2, "ab\r\ncd", 4, 1},
-        {"ab\r\ncd", 3, "ab\r\n\r\ncd", 5, 1},  // on the old LF: end of the new empty line
+        {"ab\r\ncd", 2, "ab\r\n\r\ncd", 4, 1},  // on the old CR: end of the new empty line
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -245,18 +299,19 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
         std::string after;
         int32_t cursorafter;
     } cases[] = {
-        {"ab\r\ncd", 4, 4, backspace, "abcd", 2},    // joins with the line before
-        {"ab\r\ncd", 3, 3, vkdelete, "abcd", 2},     // on the LF: joins the lines
-        {"ab\r\ncd", 3, 3, backspace, "ab\ncd", 2},  // the CR alone
-        {"ab\ncd", 3, 3, backspace, "abcd", 2},      // a LF without CR goes alone
+        {"ab\r\ncd", 4, 4, backspace, "abcd", 2},     // joins with the line before
+        {"ab\r\ncd", 2, 2, vkdelete, "abcd", 2},      // at the line's end: joins the lines
+        {"ab\r\ncd", 2, 2, backspace, "a\r\ncd", 1},  // the character before the break
+        {"ab\ncd", 3, 3, backspace, "abcd", 2},       // a LF without CR goes alone
         {"\ncd", 1, 1, backspace, "cd", 0},
-        {"\r\nab", 1, 1, backspace, "\r\nab", 1},  // held at the text's start
+        {"\r\nab", 0, 0, backspace, "\r\nab", 0},  // held at the text's start
+        {"\r\nab", 2, 2, backspace, "ab", 0},
         {"a" + g("中") + "b", 3, 3, backspace, "ab", 1},
         {"a" + g("中") + "b", 0, 0, vkdelete, g("中") + "b", 0},
         {"a" + g("中") + "b", 1, 1, vkdelete, "ab", 1},
         {"abcdef", 3, 1, backspace, "aef", 1},  // the selection, both ends in
         {"abcdef", 1, 3, vkdelete, "aef", 1},
-        {"ab\r\ncd", 3, 4, vkdelete, "abd", 2},  // from a LF: its CR too
+        {"ab\r\ncd", 2, 4, vkdelete, "abd", 2},  // from a line's end: the break too
         {"abc", 3, 3, vkdelete, "abc", 3},       // nothing at the end
         {"a\x81\x40"
          "b",
@@ -292,14 +347,50 @@ TEST(editorediting, twoByteCharactersArriveAsTwoEvents) {
     EXPECT_EQ(t.status(), "当前1行,5列,共4字节,共1行");
 }
 
+// Ctrl with a letter that has no command, Escape (also in English mode and
+// while a flight runs), Ctrl+J and DEL type nothing in any input mode; the
+// text stays what was typed around them.
+TEST(editorediting, controlBytesWithoutAMeaningNeverEnterTheText) {
+    editorprogram t;
+    amybitmapwin& w = t.p.window();
+    pyinput& in = *static_cast<pyinput*>(w.input);
+    in.fullwidth = false;
+    auto tap = [&](const char* name, uint32_t typed) {
+        t.p.plat.keys.press(w, findkey(name), -1, typed);
+        t.p.plat.keys.release(findkey(name), -1);
+    };
+    for (int32_t mode : {modeenglish, modepinyin, modewubi}) {
+        t.put("");
+        in.mode = mode;
+        tap("1", '1');
+        t.p.plat.keys.press(w, findkey("CtrlL"), -1, 0);
+        for (const char* letter :
+             {"B", "D", "E", "F", "G", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U", "W"})
+            tap(letter, 0);
+        t.p.plat.keys.release(findkey("CtrlL"), -1);
+        tap("Escape", 0);
+        tap("2", '2');
+        EXPECT_EQ(t.text(), "12") << mode;
+    }
+    // The bytes themselves, as any source might send them.
+    t.put("ab");
+    t.at(1);
+    for (int32_t b :
+         {0, 2, 4, 5, 6, 7, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 23, 27, 28, 29, 30, 31, 0x7F})
+        t.send(evchar, b);
+    EXPECT_EQ(t.text(), "ab");
+    t.send(evchar, 9);
+    EXPECT_EQ(t.text(), "a\tb");
+}
+
 TEST(editorediting, leftShiftSelectsAndCopyTakesTheSelection) {
     editorprogram t;
     t.put("abcd");
     const keydef* shift = findkey("ShiftL");
-    t.p.window().keys.press(t.p.window(), shift, -1, 0);
+    t.p.plat.keys.press(t.p.window(), shift, -1, 0);
     t.key(vkright);
     t.key(vkright);
-    t.p.window().keys.release(shift, -1);
+    t.p.plat.keys.release(shift, -1);
     EXPECT_EQ(t.e.anchor, 0);
     EXPECT_EQ(t.e.cursor, 2);
     // Bars under a, b and c; none under d.

@@ -18,6 +18,7 @@
 
 #include "app/framesequence.h"
 #include "app/png.h"
+#include "exporttesting.h"
 #include "testprogram.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/flightrecorder.h"
@@ -26,49 +27,6 @@
 namespace {
 
 using picture = std::vector<uint32_t>;
-
-struct result {
-    int status;
-    std::string out, err;
-};
-
-std::string readall(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::string bindir() {
-    const char* bin = getenv("QUILLARC_BIN");
-    return bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a program of the build in dir with the given arguments.
-result run(const tempdir& dir, const std::string& program, const std::vector<std::string>& args) {
-    std::string cmd = "cd " + quote(dir.path.string()) + " && " + quote(bindir() + "/" + program);
-    for (const std::string& a : args) cmd += " " + quote(a);
-    cmd += " >out.txt 2>err.txt";
-    int rc = system(cmd.c_str());
-    result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readall(dir / "out.txt"),
-             readall(dir / "err.txt")};
-    std::filesystem::remove(dir / "out.txt");
-    std::filesystem::remove(dir / "err.txt");
-    return r;
-}
-
-// Files in dir (hidden ones too).
-std::vector<std::string> filesin(const tempdir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A decoded animation: each picture and the program time it starts at.
 struct film {
@@ -284,7 +242,16 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"--size", "960x99999", "一", "x.gif"}, 2, "bad height"},
         {{"--size", "big", "一", "x.gif"}, 2, "bad size 'big'"},
         {{"--fps", "0", "一", "x.gif"}, 2, "bad frame rate"},
-        {{"--fps", "51", "一", "x.gif"}, 2, "bad frame rate"},
+        {{"--fps", "51", "一", "x.gif"}, 2, "bad frame rate '51' (GIF"},
+        {{"--fps", "61", "一", "x.mp4"}, 2, "bad frame rate"},
+        {{"--size", "321x240", "一", "x.mp4"}, 2, "MP4 needs an even width and height"},
+        {{"--background", "bluish", "一", "x.gif"}, 2, "bad --background 'bluish'"},
+        {{"--background", "#12345", "一", "x.gif"}, 2, "bad --background"},
+        {{"--background", "#12345G", "一", "x.gif"}, 2, "bad --background"},
+        {{"--ink", "transparent", "一", "x.png"}, 2, "bad --ink 'transparent'"},
+        {{"--ink", "", "一", "x.png"}, 2, "bad --ink"},
+        {{"--background", "transparent", "一", "x.mp4"}, 2, "MP4 video has no transparency"},
+        {{"--ink"}, 2, "needs a value"},
         {{"-w", "1", "一", "x.gif"}, 2, "bad character width"},
         {{"-H", "5001", "一", "x.gif"}, 2, "bad character height"},
         {{"-t", "-3", "一", "x.gif"}, 2, "bad stroke width"},
@@ -299,12 +266,14 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"\xFF\xFE", "x.gif"}, 2, "GBK"},
         {{"a\nb", "x.gif"}, 2, "line break"},
         {{std::string(78, 'a') + "一", "x.gif"}, 2, "at most 79"},
-        {{"一", "x.txt"}, 2, "use .gif, .webp or .png"},
-        {{"一", "x"}, 2, "use .gif, .webp or .png"},
+        {{"一", "x.txt"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},
+        {{"一", "x"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},
         {{"一", "."}, 2, "is a folder"},
         {{"一", "/nonexistent/folder/x.gif"}, 1, "cannot write beside /nonexistent/folder/x.gif"},
         {{"一", "/nonexistent/folder/x.webp"}, 1, "cannot write beside"},
         {{"一", "/nonexistent/folder/x.png"}, 1, "cannot write beside"},
+        {{"一", "/nonexistent/folder/x.mp4"}, 1, "cannot write beside"},
+        {{"一", "/nonexistent/folder/x.webm"}, 1, "cannot write beside"},
     };
     for (const bad& c : cases) {
         tempdir dir;
@@ -322,7 +291,7 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
 }
 
 TEST(exporter, anInterruptedExportLeavesNoPartialFileAndKeepsTheOldOne) {
-    for (const char* name : {"film.gif", "film.webp", "film.png"}) {
+    for (const char* name : {"film.gif", "film.webp", "film.png", "film.mp4", "film.webm"}) {
         tempdir dir;
         SCOPED_TRACE(name);
         std::ofstream(dir / name) << "old";

@@ -456,13 +456,13 @@ TEST(editorclipboard, copyCutAndPaste) {
     t.at(0, 1);
     t.button(5);
     EXPECT_EQ(t.text(), "\r\ny" + g("中") + "d");
-    // Cut with the cursor on a LF pastes back in front of its CR.
+    // At a line's end the paste goes in front of the break.
     t.p.plat.cliphastext = true;
     t.p.plat.clipboard = "z";
     t.at(1);
     t.button(5);
     EXPECT_EQ(t.text(), "z\r\ny" + g("中") + "d");
-    EXPECT_EQ(t.e.cursor, 2);  // still on the LF
+    EXPECT_EQ(t.e.cursor, 1);  // on the CR: the line's end
     // Cut from a line break through a two-byte character.
     t.at(4, 2);
     t.button(6);

@@ -270,7 +270,8 @@ TEST(flight, theMostComplexFullLineFliesAndComesBack) {
 }
 
 TEST(flight, startReadsTheCursorLineAndTheParameterLine) {
-    amybitmapwin win(nullptr);  // no platform: no thread, only the reading
+    idledesktop desk;
+    amybitmapwin win(desk);  // no thread starts: only the reading
     std::string longline(85, 'x');
     struct press {
         std::string text;

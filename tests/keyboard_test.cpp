@@ -30,13 +30,13 @@ struct keyboardtest : ::testing::Test {
     testprogram p{640, 480};
     recorder r;
     void SetUp() override {
-        p.window().keys.press(p.window(), findkey("ShiftR"), -1, 0);  // English, half width
-        p.window().keys.release(findkey("ShiftR"), -1);
+        p.plat.keys.press(p.window(), findkey("ShiftR"), -1, 0);  // English, half width
+        p.plat.keys.release(findkey("ShiftR"), -1);
         p.window().registerview(&r);
     }
     void tap(const char* name, uint32_t typed = 0) {
-        p.window().keys.press(p.window(), findkey(name), -1, typed);
-        p.window().keys.release(findkey(name), -1);
+        p.plat.keys.press(p.window(), findkey(name), -1, typed);
+        p.plat.keys.release(findkey(name), -1);
     }
 };
 
@@ -58,18 +58,18 @@ TEST_F(keyboardtest, extendedKeysCarryTheirPcCodeAndBit8) {
                  {"Up", 0x26, 0x148}};
     for (const key& k : cases) {
         r.seen.clear();
-        p.window().keys.press(p.window(), findkey(k.name), 105, 0);  // the X code is ignored
-        p.window().keys.release(findkey(k.name), 105);
+        p.plat.keys.press(p.window(), findkey(k.name), 105, 0);  // the X code is ignored
+        p.plat.keys.release(findkey(k.name), 105);
         EXPECT_EQ(r.seen, (std::vector<event>{{evkey, k.vk, k.flags, 0}})) << k.name;
     }
 }
 
 TEST_F(keyboardtest, aHeldKeyRepeatsWithBit14) {
     const keydef* a = findkey("A");
-    p.window().keys.press(p.window(), a, -1, 'a');
-    p.window().keys.press(p.window(), a, -1, 'a');
-    p.window().keys.release(a, -1);
-    p.window().keys.press(p.window(), a, -1, 'a');
+    p.plat.keys.press(p.window(), a, -1, 'a');
+    p.plat.keys.press(p.window(), a, -1, 'a');
+    p.plat.keys.release(a, -1);
+    p.plat.keys.press(p.window(), a, -1, 'a');
     EXPECT_EQ(r.seen, (std::vector<event>{{evkey, 65, 0x1e, 0},
                                           {evchar, 'a', 0x1e, 0},
                                           {evkey, 65, 0x401e, 0},
@@ -93,31 +93,31 @@ TEST_F(keyboardtest, controlKeysTypeControlCharacters) {
 }
 
 TEST_F(keyboardtest, ctrlLetterIsTheLetterLess64AndCtrlStateIsNegative) {
-    p.window().keys.press(p.window(), findkey("CtrlL"), -1, 0);
-    EXPECT_LT(p.window().keys.ctrlstate(), 0);
+    p.plat.keys.press(p.window(), findkey("CtrlL"), -1, 0);
+    EXPECT_LT(p.plat.keys.ctrlstate(), 0);
     tap("V", 'v');
-    p.window().keys.release(findkey("CtrlL"), -1);
-    EXPECT_EQ(p.window().keys.ctrlstate(), 0);
+    p.plat.keys.release(findkey("CtrlL"), -1);
+    EXPECT_EQ(p.plat.keys.ctrlstate(), 0);
     EXPECT_EQ(r.seen,
               (std::vector<event>{
                   {evkey, 17, 0x1d, -128}, {evkey, 'V', 0x2f, -128}, {evchar, 22, 0x2f, 0}}));
 }
 
 TEST_F(keyboardtest, onlyTheLeftShiftKeyCountsAsLeftShift) {
-    p.window().keys.press(p.window(), findkey("ShiftR"), -1, 0);
-    EXPECT_EQ(p.window().keys.leftshiftstate(), 0);
-    p.window().keys.release(findkey("ShiftR"), -1);
-    p.window().keys.press(p.window(), findkey("ShiftL"), -1, 0);
-    EXPECT_LT(p.window().keys.leftshiftstate(), 0);
-    p.window().keys.releaseall();
-    EXPECT_EQ(p.window().keys.leftshiftstate(), 0);
+    p.plat.keys.press(p.window(), findkey("ShiftR"), -1, 0);
+    EXPECT_EQ(p.plat.keys.leftshiftstate(), 0);
+    p.plat.keys.release(findkey("ShiftR"), -1);
+    p.plat.keys.press(p.window(), findkey("ShiftL"), -1, 0);
+    EXPECT_LT(p.plat.keys.leftshiftstate(), 0);
+    p.plat.keys.releaseall();
+    EXPECT_EQ(p.plat.keys.leftshiftstate(), 0);
 }
 
 TEST_F(keyboardtest, otherCharactersArriveAsTheirGbkBytes) {
-    p.window().keys.typeonly(p.window(), 0x4E2D);   // 中: D6 D0
-    p.window().keys.typeonly(p.window(), 0x1F600);  // no GBK form: "□", A1 F5
-    p.window().keys.typeonly(p.window(), 0xE9);     // é: A8 A6
-    p.window().keys.typeonly(p.window(), 0x20AC);   // €: a pair, A2 E3
+    p.plat.keys.typeonly(p.window(), 0x4E2D);   // 中: D6 D0
+    p.plat.keys.typeonly(p.window(), 0x1F600);  // no GBK form: "□", A1 F5
+    p.plat.keys.typeonly(p.window(), 0xE9);     // é: A8 A6
+    p.plat.keys.typeonly(p.window(), 0x20AC);   // €: a pair, A2 E3
     EXPECT_EQ(r.seen, (std::vector<event>{{evchar, 0xD6, 0, 0},
                                           {evchar, 0xD0, 0, 0},
                                           {evchar, 0xA1, 0, 0},

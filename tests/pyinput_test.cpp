@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keyboard.h"
 #include "editor/editview.h"
 #include "font/gbk.h"
 #include "testprogram.h"
@@ -171,12 +172,38 @@ TEST_F(imetest, wubiCommitsAUniqueFourLetterCodeAtOnce) {
     EXPECT_EQ(std::string(in.composition), "k");
 }
 
-TEST_F(imetest, aSixthWubiLetterStartsAgainAPinyinPhraseGoesOn) {
-    type("khkhk");
-    EXPECT_EQ(std::string(in.composition), "khkhk");
-    EXPECT_EQ(characters(in.selector1), "");  // no code has five letters
-    type("y");
-    EXPECT_EQ(std::string(in.composition), "y");
+// What the composition cannot take comes after it: a full composition, a
+// capital, punctuation or any other character commits the first candidate
+// on show (the letters as typed where there is none), then goes on: a
+// letter starts the next composition, anything else is passed on. Control
+// bytes leave the composition alone; digits pick.
+TEST_F(imetest, aCharacterTheCompositionCannotTakeCommitsItFirst) {
+    struct {
+        int32_t mode;
+        const char* typed;
+        const char* sent;
+        const char* left;  // the composition after it
+    } cases[] = {
+        {modewubi, "gdrn!", "天气！", ""},
+        {modewubi, "khkQ", "中Ｑ", ""},
+        {modewubi, "khk'", "中‘", ""},
+        {modewubi, "khk\xb0\xa1", "中啊", ""},  // a character typed whole
+        {modewubi, "gdrntv", "天气", "tv"},     // no code is longer than four letters
+        {modewubi, "khkhk", "跟踪", "k"},
+        {modewubi, "zzzzy", "zzzz", "y"},  // no candidate: the letters as typed
+        {modewubi, "khk\x02", "\x02", "khk"},
+        {modepinyin, "shi=", "是＝", ""},
+        {modepinyin, "zhong;", "中；", ""},
+        {modepinyin, "zhongQ", "中Ｑ", ""},
+        {modepinyin, "i?", "i？", ""},  // no syllable begins with i
+    };
+    for (const auto& c : cases) {
+        setmode(c.mode);
+        type("\x1b");
+        type(c.typed);
+        EXPECT_EQ(sent(), c.sent) << c.typed;
+        EXPECT_EQ(std::string(in.composition), c.left) << c.typed;
+    }
     // Seven Pinyin letters begin no syllable: a phrase composition, which
     // takes an eighth letter and more.
     setmode(modepinyin);
@@ -301,21 +328,21 @@ TEST_F(imetest, digitsAndCapitalsWithAndWithoutCandidates) {
         // Nothing on show: passed on at once, in full width.
         type("A5!");
         EXPECT_EQ(sent(), "Ａ５！") << m;
-        // On show: a capital and "!" pass, the composition stays; a digit picks.
+        // On show: a digit picks; a capital comes after the first candidate.
         type(m == modepinyin ? "zhong" : "khk");
-        type("Q!");
-        EXPECT_EQ(sent(), "Ｑ！");
-        EXPECT_EQ(std::string(in.composition), m == modepinyin ? "zhong" : "khk");
-        type("0");
-        EXPECT_EQ(sent(), "中") << m;
+        type("1");
+        EXPECT_EQ(sent(), m == modepinyin ? "种" : "") << m;
+        type(m == modepinyin ? "zhong" : "khk");
+        type("Q");
+        EXPECT_EQ(sent(), "中Ｑ") << m;
+        EXPECT_EQ(std::string(in.composition), "");
     }
     // Half width: as typed.
     p.window().onlbuttondown(1, widthlabelx, labely);
     type("A5");
     EXPECT_EQ(sent(), "A5");
     type("khkA");
-    EXPECT_EQ(sent(), "A");
-    EXPECT_EQ(std::string(in.composition), "khk");
+    EXPECT_EQ(sent(), "中A");
 }
 
 TEST_F(imetest, escapeAndBackspaceInEveryMode) {
@@ -327,15 +354,15 @@ TEST_F(imetest, escapeAndBackspaceInEveryMode) {
         setmode(m);
         // Backspace takes the letters back one at a time, as if the shorter
         // composition had been typed; one more reaches the views.
-        type("zhong");
+        type("zhon");
         type("\x08");
-        EXPECT_EQ(std::string(in.composition), "zhon") << m;
+        EXPECT_EQ(std::string(in.composition), "zho") << m;
         std::string afterback = std::string(in.selector1.text) + in.selector2.text;
         type(
             "\x1b"
-            "zhon");
+            "zho");
         EXPECT_EQ(std::string(in.selector1.text) + in.selector2.text, afterback) << m;
-        type("\x08\x08\x08\x08");
+        type("\x08\x08\x08");
         EXPECT_EQ(std::string(in.composition), "");
         EXPECT_EQ(sentbytes(), "");
         type("\x08");
@@ -385,6 +412,33 @@ TEST_F(imetest, composedTextReachesTheEditor) {
     type("khaa");
     editview& e = *p.dialog.editor;
     EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length))), "中中式");
+}
+
+// Enter on an open composition commits its letters as typed, half width
+// and without a line break; with none open it is the editor's new line.
+TEST_F(imetest, enterCommitsTheLettersAsTyped) {
+    editview& e = *p.dialog.editor;
+    auto enter = [&] {
+        p.plat.keys.press(p.window(), findkey("Enter"), -1, 0);
+        p.plat.keys.release(findkey("Enter"), -1);
+    };
+    struct {
+        int32_t mode;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {modepinyin, "linux", "linux"}, {modepinyin, "zhong", "zhong"}, {modewubi, "khk", "khk"},
+        {modewubi, "", "\r\n"},         {modeenglish, "", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        e.cleartext();
+        setmode(c.mode);
+        type(c.typed);
+        enter();
+        EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), c.text) << c.typed;
+        EXPECT_EQ(std::string(in.composition), "") << c.typed;
+        EXPECT_FALSE(in.candidatesshown) << c.typed;
+    }
 }
 
 TEST(inputstate, aNewProgramShowsNoCandidates) {

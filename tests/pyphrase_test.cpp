@@ -154,6 +154,20 @@ TEST_F(phrasetest, aPickOfTheStartKeepsComposingTheRest) {
     EXPECT_FALSE(in().candidatesshown);
 }
 
+// Punctuation commits the whole phrase composition first, then itself.
+TEST_F(phrasetest, punctuationComesAfterThePendingSentence) {
+    struct {
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"nihao!", "你好！"}, {"nihaoshijie?", "你好世界？"}, {"zhongguoren;", "中国人；"}};
+    for (const auto& c : cases) {
+        type(c.typed);
+        EXPECT_EQ(sent(), c.text) << c.typed;
+        EXPECT_EQ(composition(), "") << c.typed;
+    }
+}
+
 TEST_F(phrasetest, aPickByClickCommitsAsADigitDoes) {
     type("zhongguoren");
     int32_t d = digitof("中国");
@@ -228,16 +242,21 @@ TEST_F(phrasetest, longCompositionsUpToTheLimit) {
     type(letters);
     EXPECT_EQ(composition(), letters);
     EXPECT_EQ(slot(0).substr(0, 9), "我们一");
-    type("ba");
-    type("xyz");  // past 48: refused
+    type("bai");
     EXPECT_EQ(composition().size(), size_t(phraseletters));
     in().draw();
+    // Past 48 the composition goes first, whole, and the letter starts the
+    // next one.
+    type("xi");
+    EXPECT_EQ(sent().substr(0, 9), "我们一");
+    EXPECT_EQ(composition(), "xi");
     type(" ");
     EXPECT_EQ(composition(), "");
     EXPECT_FALSE(sent().empty());
-    // Nonsense never crashes and leaves a defined state.
+    // Nonsense never crashes, nor loses a letter: what no candidate covers
+    // is committed as typed.
     type(std::string(60, 'q'));
-    EXPECT_EQ(composition().size(), size_t(phraseletters));
+    EXPECT_EQ(composition(), std::string(12, 'q'));
     type(
         "\x1b"
         "vvvvvvvvvv");

@@ -40,55 +40,53 @@ TEST(startup, everySizeChangeGivesAYellowCanvasOfTheNewSize) {
     // Minimised: an empty canvas; restoring lays everything out again.
     p.dialog.onsize(0, 0);
     EXPECT_TRUE(p.canvas().empty());
-    p.window().refresh();
+    p.window().desk.refresh();
     p.dialog.onsize(320, 200);
     EXPECT_TRUE(allpixels(p.canvas(), 0xFEFFFF00));
 }
 
 TEST(startup, sizeChangesBeforeStartUpAreIgnored) {
     headlessplatform plat;
-    CquillarcDlg d(&plat);
+    CquillarcDlg d(plat);
     d.onsize(300, 300);
     EXPECT_EQ(d.window.canvas.width, 200);  // as constructed
     EXPECT_EQ(d.window.winwidth, 10);
     plat.shutdown();
 }
 
-TEST(canvaswindow, refreshCopiesTheCanvasToTheScreenUnlessResizing) {
+TEST(canvaswindow, refreshAndPaintShowTheCanvasItselfUnlessResizing) {
     testprogram p(8, 6);
     int64_t shown = 0;
-    uint32_t first = 0;
+    const uint32_t* pixels = nullptr;
     p.plat.onpresent = [&](const uint32_t* s, int32_t w, int32_t h) {
         shown++;
-        first = s[0];
+        pixels = s;
         EXPECT_EQ(w, 8);
         EXPECT_EQ(h, 6);
     };
     p.canvas().plot(0, 0, 0xFF123456);
-    p.window().refresh();
+    p.window().desk.refresh();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(first, 0xFF123456u);
-    EXPECT_EQ(p.window().screen[0], 0xFF123456u);
+    ASSERT_EQ(pixels, p.canvas().pixels.get());
+    EXPECT_EQ(pixels[0], 0xFF123456u);
+    const uint32_t* painted = nullptr;
     p.window().resizing = true;
-    p.canvas().plot(0, 0, 0xFF654321);
-    p.window().refresh();
-    bool painted = false;
-    p.window().paint([&](const uint32_t*, int32_t, int32_t) { painted = true; });
+    p.window().paint([&](const uint32_t* s, int32_t, int32_t) { painted = s; });
     p.window().resizing = false;
+    EXPECT_EQ(painted, nullptr);
+    p.window().paint([&](const uint32_t* s, int32_t w, int32_t h) {
+        painted = s;
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 6);
+    });
+    EXPECT_EQ(painted, p.canvas().pixels.get());
+    // Minimised: nothing to show.
+    p.dialog.onsize(0, 0);
+    painted = nullptr;
+    p.window().desk.refresh();
+    p.window().paint([&](const uint32_t* s, int32_t, int32_t) { painted = s; });
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(painted);
-    EXPECT_EQ(p.window().screen[0], 0xFF123456u);
-}
-
-TEST(canvaswindow, repaintThreadAsksForAPaintEvery100Milliseconds) {
-    testprogram p(8, 6);
-    int64_t before = p.plat.repaints;
-    p.plat.advance(1000);
-    EXPECT_EQ(p.plat.repaints - before, 10);
-    p.plat.advance(99);
-    EXPECT_EQ(p.plat.repaints - before, 10);
-    p.plat.advance(1);
-    EXPECT_EQ(p.plat.repaints - before, 11);
+    EXPECT_EQ(painted, nullptr);
 }
 
 TEST(canvaswindow, resizeWaitsForDrawingOnAnotherThread) {
@@ -105,7 +103,7 @@ TEST(canvaswindow, resizeWaitsForDrawingOnAnotherThread) {
             if (!c.empty() &&
                 c.rows[c.height - 1] != c.pixels.get() + int64_t(c.height - 1) * c.width)
                 torn++;
-            p.window().refresh();
+            p.window().desk.refresh();
         }
     });
     for (int i = 0; i < 200; i++) p.dialog.onsize(100 + i * 3, 50 + (i % 7) * 40);
@@ -132,34 +130,4 @@ TEST(canvaslock, letsGoAroundModalDialogsAndTakesEveryLevelBack) {
     EXPECT_TRUE(l.heldhere());
     l.unlock();
     EXPECT_FALSE(l.heldhere());
-}
-
-TEST(canvaslock, tellsEveryTakingButNotReentry) {
-    // The hook sees every thread that takes the lock it did not hold, with
-    // the lock held, including the taking back after a modal dialog.
-    canvaslock l;
-    struct seen {
-        canvaslock* l;
-        int times = 0;
-        bool held = true;
-    } s{&l};
-    l.ontaken(
-        [](void* d) {
-            seen& s = *static_cast<seen*>(d);
-            s.times++;
-            s.held = s.held && s.l->heldhere();
-        },
-        &s);
-    {
-        holdcanvas outer(l);
-        holdcanvas inner(l);
-        EXPECT_EQ(s.times, 1);
-        {
-            releasecanvas let(l);
-            std::thread([&] { holdcanvas hold(l); }).join();
-            EXPECT_EQ(s.times, 2);
-        }
-        EXPECT_EQ(s.times, 3);
-    }
-    EXPECT_TRUE(s.held);
 }

@@ -70,17 +70,17 @@ inline const char* const keynames[] = {
 
 inline const char* const filenames[] = {"a.txt", "b.txt", "gone/c.txt", "", "link.txt"};
 
-inline void chord(CquillarcDlg& d, const keydef* k, bool shift, bool ctrl) {
+inline void chord(CquillarcDlg& d, keyboard& keys, const keydef* k, bool shift, bool ctrl) {
     const keydef* sh = findkey("ShiftL");
     const keydef* ct = findkey("CtrlL");
-    if (ctrl) d.window.keys.press(d.window, ct, -1, 0);
-    if (shift) d.window.keys.press(d.window, sh, -1, 0);
+    if (ctrl) keys.press(d.window, ct, -1, 0);
+    if (shift) keys.press(d.window, sh, -1, 0);
     uint32_t typed = uint32_t(uint8_t(shift ? k->shifted : k->plain));
     if (ctrl) typed = 0;
-    d.window.keys.press(d.window, k, -1, typed);
-    d.window.keys.release(k, -1);
-    if (shift) d.window.keys.release(sh, -1);
-    if (ctrl) d.window.keys.release(ct, -1);
+    keys.press(d.window, k, -1, typed);
+    keys.release(k, -1);
+    if (shift) keys.release(sh, -1);
+    if (ctrl) keys.release(ct, -1);
 }
 
 inline int32_t coordinate(sessionbytes& in, int32_t side) {
@@ -125,12 +125,12 @@ inline void sessionstep(CquillarcDlg& d, sessionhost& host, sessionbytes& in) {
         case 4: {  // a key, with Shift or Ctrl
             const keydef* k = findkey(keynames[in.below(std::size(keynames))]);
             uint8_t mods = in.byte();
-            if (k) chord(d, k, mods & 1, (mods & 6) == 6);
+            if (k) chord(d, host.plat.keys, k, mods & 1, (mods & 6) == 6);
             break;
         }
         case 5: {  // a character the keyboard table does not know (Chinese, say)
             uint32_t c = in.byte() & 1 ? 0x4E00 + in.below(0x51A6) : in.below(0x110000);
-            w.keys.typeonly(w, c);
+            host.plat.keys.typeonly(w, c);
             break;
         }
         case 6: {  // a button of the bar
@@ -171,7 +171,7 @@ inline void sessionstep(CquillarcDlg& d, sessionhost& host, sessionbytes& in) {
             break;
         case 10: {  // a switch of input mode: the right Shift alone, or a click on the mode
             if (in.byte() & 1) {
-                chord(d, findkey("ShiftR"), false, false);
+                chord(d, host.plat.keys, findkey("ShiftR"), false, false);
             } else {
                 w.onlbuttondown(1, int32_t(in.below(200)), 150);
             }

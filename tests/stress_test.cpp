@@ -74,13 +74,15 @@ class threadedplatform : public headlessplatform {
 
 TEST(stress, randomSessionsWhileFlightsRunOnRealThreads) {
     tempdir dir;
+    // The words the input method learns from the random picks go there too.
+    envvar data("XDG_DATA_HOME", dir.path.string());
     char was[4096];
     ASSERT_NE(getcwd(was, sizeof was), nullptr);
     ASSERT_EQ(chdir(dir.path.c_str()), 0);  // flights write "temp.txt" here
     for (uint32_t seed : {1u, 2u, 3u}) {
         threadedplatform plat;
         {
-            CquillarcDlg dialog(&plat);
+            CquillarcDlg dialog(plat);
             dialog.oninitdialog(480, 320);
             sessionhost host{
                 plat, dir.path.string(),
@@ -105,7 +107,7 @@ TEST(stress, randomSessionsWhileFlightsRunOnRealThreads) {
             }
             plat.stop();
             EXPECT_GT(steps, 10) << seed;
-            EXPECT_GT(plat.threadsstarted(), 1) << seed;  // the repaint loop and flights
+            EXPECT_GT(plat.threadsstarted(), 1) << seed;  // flights
             EXPECT_FALSE(dialog.window.flight.flightbusy.load());
             editview& e = *dialog.editor;
             EXPECT_LE(e.length, maxtext);

@@ -1,10 +1,12 @@
-// Files for tests: a fresh directory for one test, a working directory held
-// for a scope, and whole files written and read as bytes.
+// Files for tests: a fresh directory for one test, a working directory and
+// an environment variable held for a scope, and whole files written and
+// read as bytes.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,27 @@ struct workdir {
     std::filesystem::path was = std::filesystem::current_path();
     explicit workdir(const std::filesystem::path& p) { std::filesystem::current_path(p); }
     ~workdir() { std::filesystem::current_path(was); }
+};
+
+// An environment variable set to value for a scope, and back afterwards.
+struct envvar {
+    std::string name, was;
+    bool had = false;
+    envvar(const char* n, const std::string& value) : name(n) {
+        if (const char* v = getenv(n)) {
+            had = true;
+            was = v;
+        }
+        setenv(n, value.c_str(), 1);
+    }
+    ~envvar() {
+        if (had)
+            setenv(name.c_str(), was.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    envvar(const envvar&) = delete;
+    envvar& operator=(const envvar&) = delete;
 };
 
 // Replaces the file at path by these bytes.

@@ -9,18 +9,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
 #include "canvas/mybitmap.h"
 #include "testfiles.h"
 
+// A desktop that does nothing: nothing is shown, every dialog is
+// dismissed, the clipboard stays empty, sleeps end the program's loops and
+// no thread starts.
+struct idledesktop : host {
+    void refresh() override {}
+    reply ask(const std::string&) override { return reply::dismissed; }
+    int32_t choose(const std::string&, const std::vector<std::string>&) override { return -1; }
+    bool opendialog(std::string&) override { return false; }
+    bool savedialog(std::string&) override { return false; }
+    bool clipput(const std::string&) override { return false; }
+    bool clipget(std::string&) override { return false; }
+    int16_t leftshiftstate() const override { return 0; }
+    bool sleep(int) override { return false; }
+    void startthread(std::function<void()>) override {}
+};
+
 struct testprogram {
     headlessplatform plat;
     CquillarcDlg dialog;
 
     explicit testprogram(int32_t w = 1280, int32_t h = 800, const programfiles& files = {})
-        : dialog(&plat, files) {
+        : dialog(plat, files) {
+        plat.shows = &dialog.window.canvas;
         dialog.oninitdialog(w, h);
         plat.settle();
     }

@@ -84,10 +84,10 @@ bool buttongroup::onevent(int32_t type, int32_t x, int32_t y, int32_t, int32_t, 
             // The flash: two immediate screen updates.
             b->highlighted = b->pressed = true;
             b->draw();
-            if (window) window->refresh();
+            if (window) window->desk.refresh();
             b->highlighted = false;
             b->draw();
-            if (window) window->refresh();
+            if (window) window->desk.refresh();
         }
         if (b->pressed) {
             if (window) window->onevent(evbutton + i, 0, 0, 0, 0, 0);

@@ -1,22 +1,27 @@
-// The host: what the subsystems above the views (editor, input method,
-// flight) and the views themselves need of the running program, declared
-// here and implemented by the canvas window (app/), over the GTK desktop or
-// the headless platform. Small on purpose: the window's event entry, the
-// screen, the canvas with its lock, the settings, the status line, and the
-// platform's dialogs, clipboard, key state, sleep and threads.
+// The host and the program.
+//
+// `host` is what the program needs of the desktop it runs on, and nothing
+// more: verbs only, implemented by the GTK desktop (app/gtkdesktop.h) and by
+// the headless platform (app/headless.h). `program` is the part of the
+// program record the views, the editor, the input method and the flight
+// share: the canvas with its lock, the settings, the surface viewports draw
+// on, the status line, the command controller's entry and the host.
 //
 // Threads: the UI thread calls everything; a flight thread calls refresh,
-// sleep and the canvas under the lock. Text crossing it is GBK unless said
-// otherwise.
+// sleep and the canvas under the lock. Text crossing the host is GBK unless
+// said otherwise.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "font/cachefill.h"
+#include "font/charcache.h"
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "views/statusline.h"
@@ -26,59 +31,78 @@
 enum class reply { yes, no, dismissed };
 
 struct host {
+    // Shows the canvas on the screen as soon as possible. Any thread, with
+    // or without the canvas lock; never blocks on the UI thread.
+    virtual void refresh() = 0;
+    // A modal Yes/No question whose title is the question. Called through
+    // `program::modal`, which lets the canvas lock go meanwhile.
+    virtual reply ask(const std::string& question) = 0;
+    // A modal question with buttons of its own (labels left to right): the
+    // index of the one chosen, -1 when the box was dismissed. Modal, like
+    // ask.
+    virtual int32_t choose(const std::string& question,
+                           const std::vector<std::string>& buttons) = 0;
+    // Open and Save file dialogs (text files, all files); true with a path
+    // (UTF-8, as the file system takes it) when the user confirms. Modal,
+    // like ask.
+    virtual bool opendialog(std::string& path) = 0;
+    virtual bool savedialog(std::string& path) = 0;
+    // The clipboard as plain text, in UTF-8 (the editor converts): clipput
+    // false when it could not be set, clipget false when the clipboard
+    // holds no text.
+    virtual bool clipput(const std::string& text) = 0;
+    virtual bool clipget(std::string& text) = 0;
+    // The left Shift key: negative while held.
+    virtual int16_t leftshiftstate() const = 0;
+    // Sleeps ms milliseconds of program time; false when the program is
+    // shutting down, so that endless loops can end.
+    virtual bool sleep(int ms) = 0;
+    // Starts a detached thread at normal priority. Every thread the program
+    // starts is started here.
+    virtual void startthread(std::function<void()> body) = 0;
+
+  protected:
+    ~host() = default;
+};
+
+struct program {
     // The canvas the program draws into; replaced in place by resizes,
     // under the lock. Every drawing of either thread holds the lock.
     mybitmap canvas{200, 200};
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
+    // The character cache and the threads that fill it ahead of a page.
+    // The helpers wait for pages without sleeping in program time, so they
+    // are started as plain threads, not through startthread (whose threads
+    // the headless platform counts as running until they sleep).
+    charcache chars;
+    fillpool fillers{[](std::function<void()> body) { std::thread(std::move(body)).detach(); }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
-    surface drawing{&canvas, &set};
+    surface drawing{&canvas, &set, nullptr, &chars, &fillers};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};
+    // The desktop's services.
+    host& desk;
 
-    host() = default;
-    host(const host&) = delete;
-    host& operator=(const host&) = delete;
+    explicit program(host& desk) : desk(desk) {}
+    program(const program&) = delete;
+    program& operator=(const program&) = delete;
 
     // The command controller: runs the window's own commands and offers the
     // event to the registered views; true when a view claimed it.
     virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = 0;
-    // Shows the canvas on the screen now. Any thread.
-    virtual void refresh() = 0;
 
-    // A modal Yes/No question whose title is the question; true for Yes.
-    // The canvas lock is let go meanwhile, so a flight goes on.
-    virtual bool askyesno(const std::string& question) = 0;
-    // The same question, telling No from a dismissed box.
-    virtual reply ask(const std::string& question) = 0;
-    // A modal question with buttons of its own (GBK labels, left to right):
-    // the index of the one chosen, -1 when the box was dismissed. Where the
-    // window has no such box, the first two buttons are asked as Yes/No.
-    virtual int32_t choose(const std::string& question, const std::vector<std::string>& buttons) {
-        (void)buttons;
-        reply r = ask(question);
-        return r == reply::yes ? 0 : r == reply::no ? 1 : -1;
+    // Runs one of the host's modal dialogs, verb(desk), with the canvas
+    // lock let go meanwhile, so that a flight goes on.
+    template <class fn>
+    auto modal(fn verb) {
+        releasecanvas let(lock);
+        return verb(desk);
     }
-    // Open and Save file dialogs; true with a path (UTF-8, as the file
-    // system takes it) when the user confirms.
-    virtual bool opendialog(std::string& path) = 0;
-    virtual bool savedialog(std::string& path) = 0;
-    // The clipboard as plain text: clipput false when it could not be set,
-    // clipget false when the clipboard holds no text.
-    virtual bool clipput(const std::string& text) = 0;
-    virtual bool clipget(std::string& text) = 0;
-    // The left Shift key: negative while held.
-    virtual int16_t leftshiftstate() const = 0;
-
-    // Sleeps ms milliseconds of program time; false when the program is
-    // shutting down.
-    virtual bool sleep(int ms) = 0;
-    // Starts a detached thread at normal priority.
-    virtual void startthread(std::function<void()> body) = 0;
 
   protected:
-    ~host() = default;
+    ~program() = default;
 };

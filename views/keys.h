@@ -63,3 +63,9 @@ constexpr uint8_t byteredo = 25;   // Ctrl+Y
 constexpr uint8_t byteundo = 26;   // Ctrl+Z
 constexpr uint8_t bytecut = 24;    // Ctrl+X
 constexpr uint8_t byteescape = 27;
+
+// Bytes below 0x20 and DEL: typed, they are commands or nothing, never text
+// (TAB is the one the editor inserts).
+constexpr bool iscontrolbyte(uint8_t b) {
+    return b < 0x20 || b == 0x7F;
+}

@@ -18,7 +18,7 @@
 #include "font/viewport.h"
 #include "views/keys.h"
 
-struct host;
+struct program;
 
 struct myview {
     viewport port;
@@ -27,7 +27,7 @@ struct myview {
 struct amyview : myview {
     // The program the view lives in: where it sends events and asks for the
     // screen; null for a view standing alone (it then sends nothing).
-    host* window = nullptr;
+    program* window = nullptr;
 
     // True when the view claims the event: nobody after it sees it.
     virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = 0;

@@ -9,10 +9,10 @@ e2e_start 1280 800
 
 # Shared memory resident in the program, in kB.
 shmem() { awk "/^RssShmem:/ {print \$2}" "/proc/$E2E_APP/status"; }
-wakes() { grep -c "quillarc: woke the canvas" "$E2E_DIR/app.err" || true; }
+wakes() { grep -c "$(e2e_trace tracewoke)" "$E2E_DIR/app.err" || true; }
 # Waits until the program has parked its canvas $1 times.
 parked() {
-    e2e_until 150 bash -c "[ \$(grep -c 'quillarc: parked the canvas' '$E2E_DIR/app.err') -ge $1 ]" ||
+    e2e_until 150 bash -c "[ \$(grep -c '$(e2e_trace traceparked)' '$E2E_DIR/app.err') -ge $1 ]" ||
         e2e_fail "the canvas was not parked when idle (time $1)"
 }
 

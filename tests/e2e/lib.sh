@@ -21,10 +21,14 @@ E2E_SESSION=$E2E_DIR/session.txt
 E2E_WORK=$E2E_DIR/work   # the program's working directory
 E2E_PLAYWORK=$E2E_DIR/play
 mkdir -p "$E2E_WORK" "$E2E_PLAYWORK"
-# The program's state (stroke dump, save journal) and learnt words stay in
-# the test's folder.
+# Everything the programs keep (the Pinyin words learnt, GTK's recent
+# files, caches) goes to a home of the test's own; the program's state
+# (stroke dump, save journal) and learnt words stay in the test's folder.
+export HOME=$E2E_DIR/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
 export XDG_STATE_HOME=$E2E_DIR/state
 export XDG_DATA_HOME=$E2E_DIR/data
+mkdir -p "$HOME"
 : > "$E2E_SESSION"
 E2E_PIDS=()
 E2E_POINTER=""
@@ -59,6 +63,15 @@ e2e_const() {
         "$E2E_SOURCE/font/screen.h" "$E2E_SOURCE/views/keys.h" | head -n 1)
     [ -n "$v" ] || e2e_fail "no constant $1 in font/screen.h or views/keys.h"
     echo $((v))
+}
+
+# How a line of the program's trace begins, read from app/trace.h (the
+# program writes its trace in the formats there), e.g. $(e2e_trace tracecanvas).
+e2e_trace() {
+    local v
+    v=$(sed -n "s/^constexpr char $1\[\] = \"\(.*\)\";.*/\1/p" "$E2E_SOURCE/app/trace.h" | head -n 1)
+    [ -n "$v" ] || e2e_fail "no trace $1 in app/trace.h"
+    echo "$v"
 }
 
 # A click on the button of a command (evopen, evfont, ...) in the middle of
@@ -117,11 +130,11 @@ e2e_start() {
         >"$E2E_DIR/app.out" 2>"$E2E_DIR/app.err" &
     E2E_APP=$!
     E2E_PIDS+=($E2E_APP)
-    e2e_until 100 grep -q "quillarc: canvas" "$E2E_DIR/app.err" || e2e_fail "no window"
+    e2e_until 100 grep -q "$(e2e_trace tracecanvas)" "$E2E_DIR/app.err" || e2e_fail "no window"
     # Wait for the maximised size. A loaded machine may start the program
     # before the window manager maximises it; the player then replays the
     # same start size and size change.
-    local maxed="grep 'quillarc: canvas' '$E2E_DIR/app.err' | tail -n 1 | grep -q 'canvas ${w}x'"
+    local maxed="grep '$(e2e_trace tracecanvas)' '$E2E_DIR/app.err' | tail -n 1 | grep -q 'canvas ${w}x'"
     if ! e2e_until 50 bash -c "$maxed"; then
         # A window manager that went away leaves the window as it is:
         # start another, which takes the window over, and ask again.
@@ -142,14 +155,14 @@ e2e_start() {
         else
             e2e_record "resize ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
         fi
-    done < <(grep "quillarc: canvas" "$E2E_DIR/app.err")
+    done < <(grep "$(e2e_trace tracecanvas)" "$E2E_DIR/app.err")
     e2e_where
 }
 
 # Reads the canvas's place on the screen from the program's last trace.
 e2e_where() {
     local line
-    line=$(grep "quillarc: canvas" "$E2E_DIR/app.err" | tail -n 1)
+    line=$(grep "$(e2e_trace tracecanvas)" "$E2E_DIR/app.err" | tail -n 1)
     [[ $line =~ canvas\ ([0-9]+)x([0-9]+)\ at\ (-?[0-9]+),(-?[0-9]+) ]] || e2e_fail "bad trace: $line"
     CANVAS_W=${BASH_REMATCH[1]}
     CANVAS_H=${BASH_REMATCH[2]}

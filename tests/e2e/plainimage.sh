@@ -7,7 +7,7 @@ E2E_XVFB_ARGS="-extension MIT-SHM"
 
 e2e_start 1280 800
 [ "$CANVAS_W" = 1280 ] || e2e_fail "the window did not maximise (canvas ${CANVAS_W}x$CANVAS_H)"
-grep "quillarc: canvas" "$E2E_DIR/app.err" | grep -q "shared pixmap" &&
+grep "$(e2e_trace tracecanvas)" "$E2E_DIR/app.err" | grep -q "shared pixmap" &&
     e2e_fail "a shared-memory pixmap without the shared-memory extension"
 e2e_check start
 

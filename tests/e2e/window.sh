@@ -11,7 +11,7 @@ win=$(e2e_window)
 [ "$CANVAS_H" -gt 700 ] || e2e_fail "canvas only $CANVAS_H high: not maximised"
 # The canvas's pixels are the server's shared-memory pixmap, made before the
 # window was maximised.
-grep "quillarc: canvas" "$E2E_DIR/app.err" | tail -n 1 | grep -q "shared pixmap" ||
+grep "$(e2e_trace tracecanvas)" "$E2E_DIR/app.err" | tail -n 1 | grep -q "shared pixmap" ||
     e2e_fail "the canvas is not a shared-memory pixmap"
 
 e2e_capture "$E2E_DIR/start.png"
@@ -28,11 +28,11 @@ done
 wmctrl -i -r "$win" -b remove,maximized_vert,maximized_horz
 sleep 0.3
 xdotool windowsize "$win" 700 500
-e2e_until 50 bash -c "grep 'quillarc: canvas' '$E2E_DIR/app.err' | tail -n 1 | grep -qv '${CANVAS_W}x${CANVAS_H} '" ||
+e2e_until 50 bash -c "grep '$(e2e_trace tracecanvas)' '$E2E_DIR/app.err' | tail -n 1 | grep -qv '${CANVAS_W}x${CANVAS_H} '" ||
     e2e_fail "no size change seen"
 e2e_where
 [ "$CANVAS_W" -lt 1280 ] || e2e_fail "the canvas did not shrink"
-grep "quillarc: canvas" "$E2E_DIR/app.err" | tail -n 1 | grep -q "shared pixmap" ||
+grep "$(e2e_trace tracecanvas)" "$E2E_DIR/app.err" | tail -n 1 | grep -q "shared pixmap" ||
     e2e_fail "the resized canvas is not a shared-memory pixmap"
 e2e_capture "$E2E_DIR/small.png"
 for p in "0 64" "$((CANVAS_W - 1)) 64"; do

@@ -14,6 +14,7 @@
 #include "app/framesequence.h"
 #include "tools/export/gifanim.h"
 #include "tools/export/pngframes.h"
+#include "tools/export/videoanim.h"
 #include "tools/export/webpanim.h"
 
 animkind kindofoutput(const std::string& path) {
@@ -27,6 +28,8 @@ animkind kindofoutput(const std::string& path) {
     if (ext == "gif") return animkind::gif;
     if (ext == "webp") return animkind::webp;
     if (ext == "png") return animkind::png;
+    if (ext == "mp4") return animkind::mp4;
+    if (ext == "webm") return animkind::webm;
     return animkind::none;
 }
 
@@ -79,23 +82,85 @@ void removepartials(const std::string& path) {
     }
 }
 
+bool kindhasalpha(animkind k) {
+    return k != animkind::mp4 && k != animkind::none;
+}
+
+bool fileinplace::open(const std::string& p, std::string& problem) {
+    path = p;
+    int fd = -1;
+    temp = tempbeside(path, fd);
+    if (temp.empty()) {
+        problem = "cannot write beside " + path + ": " + strerror(errno);
+        return false;
+    }
+    file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        problem = "cannot write " + temp + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool fileinplace::place(bool wrote, std::string& problem) {
+    int err = wrote ? 0 : errno;
+    bool ok = fclose(file) == 0 && wrote;
+    file = nullptr;
+    if (!ok) {
+        problem = "cannot write " + path + ": " + strerror(err ? err : errno);
+        drop();
+        return false;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        problem = "cannot put " + path + " in place: " + strerror(errno);
+        drop();
+        return false;
+    }
+    temp.clear();
+    return true;
+}
+
+void fileinplace::drop() {
+    if (file) fclose(file);
+    file = nullptr;
+    if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
+}
+
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
                                            bool loop, std::string& error) {
+    animformat f;
+    f.width = width;
+    f.height = height;
+    f.loop = loop;
+    return makeanimwriter(path, f, error);
+}
+
+std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animformat& f,
+                                           std::string& error) {
     removepartials(path);
     std::unique_ptr<animwriter> w;
+    videoformat video{f.width, f.height, f.fps, f.alpha};
     switch (kindofoutput(path)) {
         case animkind::gif:
-            w = makegifanim(path, width, height, loop);
+            w = makegifanim(path, f.width, f.height, f.loop, f.alpha);
             break;
         case animkind::webp:
-            w = makewebpanim(path, width, height, loop);
+            w = makewebpanim(path, f.width, f.height, f.loop, f.alpha);
             break;
         case animkind::png:
-            w = makepngframes(path, width, height);
+            w = makepngframes(path, f.width, f.height, f.alpha);
+            break;
+        case animkind::mp4:
+            w = makevideoanim(path, videokind::mp4, video);
+            break;
+        case animkind::webm:
+            w = makevideoanim(path, videokind::webm, video);
             break;
         case animkind::none:
-            error =
-                "cannot tell the kind of file from the name " + path + " (use .gif, .webp or .png)";
+            error = "cannot tell the kind of file from the name " + path +
+                    " (use .gif, .webp, .png, .mp4 or .webm)";
             return nullptr;
     }
     if (!w->error().empty()) {

@@ -1,6 +1,6 @@
 // quillarc-export: the flight of a line of text as an animation file
-// (animated GIF, animated WebP or a numbered PNG sequence), drawn by the
-// program itself on the headless platform, frame by frame in program time.
+// (animated GIF, animated WebP, a numbered PNG sequence, MP4 or WebM
+// video), drawn by the program itself on the headless platform, frame by frame in program time.
 #include <getopt.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,6 +24,8 @@
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
 #include "tools/export/flightrecorder.h"
+#include "tools/export/framecolours.h"
+#include "tools/export/gifanim.h"
 
 namespace {
 
@@ -39,9 +41,10 @@ const char* usage =
     "an animation. OUTPUT's extension chooses the kind of file:\n"
     "  .gif   animated GIF        .webp  animated WebP (lossless)\n"
     "  .png   numbered pictures NAME-0000.png, NAME-0001.png, ...\n"
+    "  .mp4   H.264 video         .webm  VP9 video\n"
     "options:\n"
     "  -s, --size WxH          picture size, 16 to 4096 each (960x540)\n"
-    "  -r, --fps N             frames a second, 1 to 50 (25)\n"
+    "  -r, --fps N             frames a second, 1 to 60, GIF 1 to 50 (25)\n"
     "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
     "                          the layout to the arrival (whole)\n"
     "  -f, --style N           stroke style 0 to 4, as the button 字体 cycles it (1)\n"
@@ -50,6 +53,11 @@ const char* usage =
     "  -H, --char-height H     character box height, 2 to 5000 (the width)\n"
     "  -P, --params LINE       the three values as the line below the text gives\n"
     "                          them to 飞字: \"T,W,H\" (instead of -t, -w, -H)\n"
+    "      --background C      the background: a colour (white) or transparent\n"
+    "                          (PNG, WebP, WebM; GIF as one transparent colour)\n"
+    "      --ink C             the strokes' colour (black); a colour is #RRGGBB\n"
+    "                          or a name: black, white, grey, red, green, blue,\n"
+    "                          yellow, cyan, magenta, orange, navy, ...\n"
     "      --no-loop           play once (GIF and WebP loop forever otherwise)\n"
     "  -y, --replace           write over pictures NAME-NNNN.png that exist (a\n"
     "                          sequence is refused otherwise)\n"
@@ -57,6 +65,7 @@ const char* usage =
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
     "  -h, --help              this text\n"
+    "      --version           the version\n"
     "Exit status: 0 written, 1 failed to write, 2 bad input, 130 interrupted.\n";
 
 std::atomic<bool> interrupted{false};
@@ -122,8 +131,12 @@ void drawbar(int32_t done, int32_t count) {
     fflush(stderr);
 }
 
+// Long options without a letter.
+enum : int { optbackground = 256, optink };
+
 struct request {
     filmoptions film;
+    filmcolours colours;
     std::string output;
     bool loop = true, quiet = false, progresslines = false, replace = false;
 };
@@ -139,9 +152,12 @@ request parse(int argc, char** argv) {
                                    {"params", required_argument, nullptr, 'P'},
                                    {"no-loop", no_argument, nullptr, 'L'},
                                    {"replace", no_argument, nullptr, 'y'},
+                                   {"background", required_argument, nullptr, optbackground},
+                                   {"ink", required_argument, nullptr, optink},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
     request r;
     double stroke = 20.0;
@@ -197,6 +213,17 @@ request parse(int argc, char** argv) {
             case 'L':
                 r.loop = false;
                 break;
+            case optbackground:
+                r.colours.transparent = strcmp(optarg, "transparent") == 0;
+                if (!r.colours.transparent && !readcolour(optarg, r.colours.background))
+                    throw badinput{std::string("bad --background '") + optarg +
+                                   "' (#RRGGBB, a colour's name or transparent)"};
+                break;
+            case optink:
+                if (!readcolour(optarg, r.colours.ink))
+                    throw badinput{std::string("bad --ink '") + optarg +
+                                   "' (#RRGGBB or a colour's name)"};
+                break;
             case 'q':
                 r.quiet = true;
                 break;
@@ -208,6 +235,9 @@ request parse(int argc, char** argv) {
                 break;
             case 'h':
                 fputs(usage, stdout);
+                exit(0);
+            case 'V':
+                printf("quillarc-export %s\n", QUILLARC_VERSION);
                 exit(0);
             case ':':
                 throw badinput{std::string("option ") + argv[optind - 1] + " needs a value"};
@@ -253,6 +283,17 @@ request parse(int argc, char** argv) {
     }
     r.output = argv[optind + 1];
     if (r.output.empty()) throw badinput{"OUTPUT is empty"};
+    animkind kind = kindofoutput(r.output);
+    if (kind == animkind::gif && r.film.fps > maxgiffps)
+        throw badinput{"bad frame rate '" + std::to_string(r.film.fps) + "' (GIF from 1 to " +
+                       std::to_string(maxgiffps) + ")"};
+    if (r.colours.transparent && !kindhasalpha(kind))
+        throw badinput{
+            "--background transparent: MP4 video has no transparency (use .webm, "
+            ".webp, .png or .gif)"};
+    if (kind == animkind::mp4 && (r.film.width % 2 || r.film.height % 2))
+        throw badinput{"bad size '" + std::to_string(r.film.width) + "x" +
+                       std::to_string(r.film.height) + "' (MP4 needs an even width and height)"};
     return r;
 }
 
@@ -292,12 +333,19 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    std::unique_ptr<animwriter> writer =
-        makeanimwriter(r.output, r.film.width, r.film.height, r.loop, error);
+    animformat format;
+    format.width = r.film.width;
+    format.height = r.film.height;
+    format.fps = r.film.fps;
+    format.loop = r.loop;
+    format.alpha = r.colours.transparent;
+    std::unique_ptr<animwriter> writer = makeanimwriter(r.output, format, error);
     if (!writer) {
         fprintf(stderr, "quillarc-export: %s\n", error.c_str());
         return kindofoutput(r.output) == animkind::none ? 2 : 1;
     }
+    if (!r.colours.plain())
+        writer = recolouredwriter(std::move(writer), r.colours, format.width, format.height);
 
     struct sigaction sa {};
     sa.sa_handler = oninterrupt;

@@ -20,7 +20,7 @@
 constexpr int32_t minfilmside = 16;    // pixels
 constexpr int32_t maxfilmside = 4096;  // pixels
 constexpr int32_t minfilmfps = 1;      // frames a second
-constexpr int32_t maxfilmfps = 50;     // GIF delays are centiseconds, 2 at least
+constexpr int32_t maxfilmfps = 60;     // frames a second (GIF: maxgiffps)
 constexpr int32_t showms = 45000;      // the whole show
 constexpr int32_t layoutms = 5000;     // the outlines appear
 constexpr int32_t arrivalms = 20000;   // the flight out has arrived

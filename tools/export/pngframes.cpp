@@ -9,12 +9,14 @@
 
 #include "app/framesequence.h"
 #include "app/png.h"
+#include "tools/export/pngalpha.h"
 
 namespace {
 
 class pngframes : public animwriter {
   public:
-    pngframes(const std::string& p, int32_t w, int32_t h) : path(p), width(w), height(h) {
+    pngframes(const std::string& p, int32_t w, int32_t h, bool a)
+        : path(p), width(w), height(h), alpha(a) {
         // A folder that takes no file shows at once.
         int fd = -1;
         std::string probe = tempbeside(path, fd);
@@ -41,7 +43,9 @@ class pngframes : public animwriter {
         // The partial picture stays locked (tempbeside) until it has its name.
         struct stat st {};
         bool existed = lstat(name.c_str(), &st) == 0;
-        bool ok = writepng(temp, pixels, width, height) && rename(temp.c_str(), name.c_str()) == 0;
+        bool ok = (alpha ? writepngalpha(temp, pixels, width, height)
+                         : writepng(temp, pixels, width, height)) &&
+                  rename(temp.c_str(), name.c_str()) == 0;
         close(fd);
         if (!ok) {
             problem = "cannot write " + name;
@@ -74,6 +78,7 @@ class pngframes : public animwriter {
   private:
     std::string path;
     int32_t width, height;
+    bool alpha;
     std::vector<std::string> files;
     std::vector<std::string> created;  // the files that did not exist before
     bool done = false;
@@ -81,6 +86,7 @@ class pngframes : public animwriter {
 
 }  // namespace
 
-std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height) {
-    return std::make_unique<pngframes>(path, width, height);
+std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height,
+                                          bool alpha) {
+    return std::make_unique<pngframes>(path, width, height, alpha);
 }

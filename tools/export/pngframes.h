@@ -9,4 +9,6 @@
 
 #include "tools/export/animwriter.h"
 
-std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height);
+// With alpha the pictures are RGBA, else RGB.
+std::unique_ptr<animwriter> makepngframes(const std::string& path, int32_t width, int32_t height,
+                                          bool alpha = false);

@@ -22,6 +22,7 @@ namespace {
 
 const char* usage() {
     return "usage: quillarc-play [SCRIPT]   (standard input without SCRIPT)\n"
+           "       quillarc-play --help | --version\n"
            "commands:\n"
            "  size W H            client area at start (before any other command)\n"
            "  resize W H          a size change\n"
@@ -111,13 +112,13 @@ class player {
     mybitmapwin& win() { return dialog.window; }
 
     int32_t flags(bool held) {
-        return (held ? 1 : 0) | (dialog.window.keys.leftshiftstate() < 0 ? 4 : 0) |
-               (dialog.window.keys.ctrlstate() < 0 ? 8 : 0);
+        return (held ? 1 : 0) | (plat.keys.leftshiftstate() < 0 ? 4 : 0) |
+               (plat.keys.ctrlstate() < 0 ? 8 : 0);
     }
 
     void presskey(const keydef* k, uint32_t typed) {
-        dialog.window.keys.press(dialog.window, k, -1, typed);
-        dialog.window.keys.release(k, -1);
+        plat.keys.press(dialog.window, k, -1, typed);
+        plat.keys.release(k, -1);
     }
 
     // A key press with modifiers, as a person types it: modifiers down, the
@@ -125,13 +126,13 @@ class player {
     void chord(const keydef* k, bool shift, bool ctrl) {
         const keydef* sh = findkey("ShiftL");
         const keydef* ct = findkey("CtrlL");
-        if (ctrl) dialog.window.keys.press(dialog.window, ct, -1, 0);
-        if (shift) dialog.window.keys.press(dialog.window, sh, -1, 0);
+        if (ctrl) plat.keys.press(dialog.window, ct, -1, 0);
+        if (shift) plat.keys.press(dialog.window, sh, -1, 0);
         uint32_t typed = uint32_t((unsigned char)(shift ? k->shifted : k->plain));
-        dialog.window.keys.press(dialog.window, k, -1, typed);
-        dialog.window.keys.release(k, -1);
-        if (shift) dialog.window.keys.release(sh, -1);
-        if (ctrl) dialog.window.keys.release(ct, -1);
+        plat.keys.press(dialog.window, k, -1, typed);
+        plat.keys.release(k, -1);
+        if (shift) plat.keys.release(sh, -1);
+        if (ctrl) plat.keys.release(ct, -1);
     }
 
     void typetext(const std::string& text) {
@@ -148,7 +149,7 @@ class player {
                 if (!k) throw scripterror{"no key types this character"};
                 chord(k, shift, false);
             } else {
-                dialog.window.keys.typeonly(dialog.window, c);
+                plat.keys.typeonly(dialog.window, c);
             }
         }
     }
@@ -306,7 +307,7 @@ class player {
 
   private:
     headlessplatform plat;
-    CquillarcDlg dialog{&plat};
+    CquillarcDlg dialog{plat};
     int32_t width = 1280, height = 800;
     bool started = false;
 };
@@ -314,6 +315,10 @@ class player {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        printf("quillarc-play %s\n", QUILLARC_VERSION);
+        return 0;
+    }
     if (argc > 2 ||
         (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         fputs(usage(), argc == 2 ? stdout : stderr);

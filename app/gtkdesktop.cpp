@@ -1,0 +1,131 @@
+#include "app/gtkdesktop.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "app/gtkshell.h"
+#include "font/gbk.h"
+
+namespace {
+
+constexpr const char* textfilter = "文本文件(*.txt)";
+
+// File dialog filters: text files and all files.
+void addfilters(GtkFileChooser* chooser) {
+    GtkFileFilter* text = gtk_file_filter_new();
+    gtk_file_filter_set_name(text, textfilter);
+    gtk_file_filter_add_pattern(text, "*.txt");
+    gtk_file_chooser_add_filter(chooser, text);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "所有文件(*.*)");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+}
+
+// The default extension goes on a name without one while the text filter
+// is chosen.
+void addtextextension(GtkFileChooser* chooser, std::string& path) {
+    GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+    const char* fname = chosen ? gtk_file_filter_get_name(chosen) : nullptr;
+    if (!fname || strcmp(fname, textfilter) != 0) return;
+    size_t slash = path.rfind('/');
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.find('.') == std::string::npos) path += ".txt";
+}
+
+bool filedialog(gtkshell& shell, bool saving, std::string& path) {
+    GtkWidget* d = gtk_file_chooser_dialog_new(
+        saving ? "另存为" : "打开", GTK_WINDOW(shell.mainwindow),
+        saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "取消",
+        GTK_RESPONSE_CANCEL, saving ? "保存" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    addfilters(chooser);
+    // No overwrite question here: the name may still get its extension
+    // below, so the editor asks about the name it will write.
+    bool ok = false;
+    if (shell.rundialog(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+        if (char* name = gtk_file_chooser_get_filename(chooser)) {
+            path = name;
+            g_free(name);
+            ok = true;
+            if (saving) addtextextension(chooser, path);
+        }
+    }
+    gtk_widget_destroy(d);
+    return ok;
+}
+
+}  // namespace
+
+void gtkdesktop::refresh() {
+    shell.changed = true;
+    shell.queueredraw();
+}
+
+reply gtkdesktop::ask(const std::string& question) {
+    // The question is the box's title; the box has no body. Escape or the
+    // close button answer neither Yes nor No.
+    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
+    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+    gint r = shell.rundialog(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;
+}
+
+int32_t gtkdesktop::choose(const std::string& question, const std::vector<std::string>& buttons) {
+    // As ask: the question is the title; one button per answer.
+    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, nullptr);
+    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+    for (size_t i = 0; i < buttons.size(); i++)
+        gtk_dialog_add_button(GTK_DIALOG(d), gbktoutf8(buttons[i]).c_str(), gint(i));
+    gint r = shell.rundialog(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    return r >= 0 && size_t(r) < buttons.size() ? int32_t(r) : -1;
+}
+
+bool gtkdesktop::opendialog(std::string& path) {
+    return filedialog(shell, false, path);
+}
+
+bool gtkdesktop::savedialog(std::string& path) {
+    return filedialog(shell, true, path);
+}
+
+bool gtkdesktop::clipput(const std::string& text) {
+    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(c, text.data(), gint(text.size()));
+    gtk_clipboard_store(c);
+    return true;
+}
+
+bool gtkdesktop::clipget(std::string& text) {
+    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gchar* u = gtk_clipboard_wait_for_text(c);
+    if (!u) return false;
+    text = u;
+    g_free(u);
+    return true;
+}
+
+bool gtkdesktop::sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+    return true;
+}
+
+void gtkdesktop::startthread(std::function<void()> body) {
+    shell.wake();
+    shell.threads++;
+    std::thread([this, body = std::move(body)] {
+        body();
+        // What the thread drew last is shown by the next periodic repaint.
+        shell.changed = true;
+        shell.lastuse = nowns();
+        shell.threads--;
+    }).detach();
+}

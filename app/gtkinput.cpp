@@ -1,0 +1,149 @@
+#include "app/gtkinput.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/gtkshell.h"
+#include "app/keyboard.h"
+
+namespace {
+
+// The keys that type nothing, by their GDK key values, as the key table
+// names them. Resolved to the table's keys once.
+const struct {
+    guint keyval;
+    const char* name;
+} silentkeys[] = {
+    {GDK_KEY_Return, "Enter"},
+    {GDK_KEY_KP_Enter, "KeypadEnter"},
+    {GDK_KEY_Escape, "Escape"},
+    {GDK_KEY_BackSpace, "Backspace"},
+    {GDK_KEY_Tab, "Tab"},
+    {GDK_KEY_ISO_Left_Tab, "Tab"},
+    {GDK_KEY_Shift_L, "ShiftL"},
+    {GDK_KEY_Shift_R, "ShiftR"},
+    {GDK_KEY_Control_L, "CtrlL"},
+    {GDK_KEY_Control_R, "CtrlR"},
+    {GDK_KEY_Alt_L, "AltL"},
+    {GDK_KEY_Alt_R, "AltR"},
+    {GDK_KEY_Caps_Lock, "CapsLock"},
+    {GDK_KEY_Home, "Home"},
+    {GDK_KEY_Up, "Up"},
+    {GDK_KEY_Page_Up, "PageUp"},
+    {GDK_KEY_Left, "Left"},
+    {GDK_KEY_Right, "Right"},
+    {GDK_KEY_End, "End"},
+    {GDK_KEY_Down, "Down"},
+    {GDK_KEY_Page_Down, "PageDown"},
+    {GDK_KEY_Insert, "Insert"},
+    {GDK_KEY_Delete, "Delete"},
+    {GDK_KEY_F1, "F1"},
+    {GDK_KEY_F2, "F2"},
+    {GDK_KEY_F3, "F3"},
+    {GDK_KEY_F4, "F4"},
+    {GDK_KEY_F5, "F5"},
+    {GDK_KEY_F6, "F6"},
+    {GDK_KEY_F7, "F7"},
+    {GDK_KEY_F8, "F8"},
+    {GDK_KEY_F9, "F9"},
+    {GDK_KEY_F10, "F10"},
+    {GDK_KEY_F11, "F11"},
+    {GDK_KEY_F12, "F12"},
+};
+constexpr size_t silentcount = sizeof silentkeys / sizeof silentkeys[0];
+
+int32_t mouseflags(guint state, bool held) {
+    return (held ? 1 : 0) | ((state & GDK_SHIFT_MASK) ? 4 : 0) |
+           ((state & GDK_CONTROL_MASK) ? 8 : 0);
+}
+
+}  // namespace
+
+const keydef* keyforgdk(guint keyval) {
+    // A printable ASCII key value is the character it types: the key that
+    // types it, with or without Shift.
+    if (keyval >= 0x20 && keyval <= 0x7E) {
+        bool shift = false;
+        return keyfortyping(char(keyval), shift);
+    }
+    static const struct resolved {
+        const keydef* keys[silentcount];
+        resolved() {
+            for (size_t i = 0; i < silentcount; i++) keys[i] = findkey(silentkeys[i].name);
+        }
+    } table;
+    for (size_t i = 0; i < silentcount; i++)
+        if (silentkeys[i].keyval == keyval) return table.keys[i];
+    return nullptr;
+}
+
+gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return TRUE;
+    keyboard& keys = shell.desktop.keys;
+    const keydef* k = keyforgdk(e->keyval);
+    uint32_t typed = gdk_keyval_to_unicode(e->keyval);
+    if (k || typed) shell.use();
+    int32_t scan = int32_t(e->hardware_keycode) - 8;
+    // The event's modifier state is the truth for Ctrl; the left Shift key
+    // is told apart from the right one by tracking.
+    bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
+    bool left = keys.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
+    keys.setmodifiers(ctrl, left);
+    if (k)
+        keys.press(shell.dialog->window, k, scan, typed);
+    else if (typed)
+        keys.typeonly(shell.dialog->window, typed);
+    return TRUE;
+}
+
+gboolean onkeyrelease(GtkWidget*, GdkEventKey* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (const keydef* k = keyforgdk(e->keyval))
+        shell.desktop.keys.release(k, int32_t(e->hardware_keycode) - 8);
+    return TRUE;
+}
+
+gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer data) {
+    shellof(data).desktop.keys.releaseall();
+    return FALSE;
+}
+
+gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    gtk_widget_grab_focus(w);
+    if (!shell.ready() || e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;
+    shell.use();
+    shell.dialog->window.onlbuttondown(mouseflags(e->state, true), int32_t(floor(e->x)),
+                                       int32_t(floor(e->y)));
+    return TRUE;
+}
+
+gboolean onmotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return TRUE;
+    shell.use();
+    shell.dialog->window.onmousemove(mouseflags(e->state, (e->state & GDK_BUTTON1_MASK) != 0),
+                                     int32_t(floor(e->x)), int32_t(floor(e->y)));
+    return TRUE;
+}
+
+gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return TRUE;
+    // Smooth deltas are summed to whole notches; y grows downwards.
+    double& pending = shell.pendingscroll;
+    int notches = 0;
+    if (e->direction == GDK_SCROLL_UP) notches = 1;
+    if (e->direction == GDK_SCROLL_DOWN) notches = -1;
+    if (e->direction == GDK_SCROLL_SMOOTH) {
+        pending -= e->delta_y;
+        notches = int(pending);
+        pending -= notches;
+    }
+    if (notches) shell.use();
+    for (int i = 0; i < std::abs(notches); i++)
+        shell.dialog->window.onmousewheel(mouseflags(e->state, false), notches > 0 ? 120 : -120,
+                                          int32_t(floor(e->x_root)), int32_t(floor(e->y_root)));
+    return TRUE;
+}

@@ -1,0 +1,17 @@
+// The canvas widget's input: GDK's keys and mouse events turned into the
+// program's (app/keyboard.h, views/keys.h), each handler's data the shell.
+#pragma once
+
+#include <gtk/gtk.h>
+
+struct keydef;
+
+// The key of a GDK key value, or null.
+const keydef* keyforgdk(guint keyval);
+
+gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer data);
+gboolean onkeyrelease(GtkWidget*, GdkEventKey* e, gpointer data);
+gboolean onfocusout(GtkWidget*, GdkEventFocus*, gpointer data);
+gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer data);
+gboolean onmotion(GtkWidget*, GdkEventMotion* e, gpointer data);
+gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer data);

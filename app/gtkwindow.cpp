@@ -1,0 +1,202 @@
+#include "app/gtkwindow.h"
+
+#include <gtk/gtk.h>
+
+#include "app/gtkabout.h"
+#include "app/gtkicon.h"
+#include "app/gtkinput.h"
+#include "app/gtkpaint.h"
+#include "app/gtkshell.h"
+#include "app/trace.h"
+#include "editor/editview.h"
+
+namespace {
+
+constexpr const char* windowtitle = "字符飞行程序";
+constexpr const char* aboutentry = "关于 quillarc(_A)...";
+constexpr const char* exportentry = "导出动画(_E)…";
+
+// Start-up waits for the maximised size, so that it lays the screen out
+// once at the size the user sees; without a window manager that maximises,
+// it starts at whatever size the window has after a short wait.
+constexpr guint maximisewaitms = 300;
+
+// With the trace, tells where the canvas is on the screen after every
+// layout, and whether it is a shared-memory pixmap, for the end-to-end
+// tests.
+void tracecanvas(const gtkshell& shell) {
+    if (!shell.trace || !shell.ready()) return;
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(shell.canvaswidget, shell.mainwindow, 0, 0, &x, &y);
+    gint ox = 0, oy = 0;
+    if (GdkWindow* top = gtk_widget_get_window(shell.mainwindow))
+        gdk_window_get_origin(top, &ox, &oy);
+    bool pixmap = shell.store.inpixmap(shell.dialog->window.canvas.pixels.get());
+    trace::canvas(shell.dialog->window.winwidth, shell.dialog->window.winheight, ox + x, oy + y,
+                  pixmap);
+}
+
+void openstartfile(gtkshell& shell) {
+    if (shell.startfile.empty() || !shell.dialog || !shell.dialog->editor) return;
+    holdcanvas hold(shell.dialog->window.lock);
+    shell.dialog->editor->loadfile(shell.startfile);
+    shell.startfile.clear();
+}
+
+void startup(gtkshell& shell) {
+    if (shell.startuptimer) g_source_remove(shell.startuptimer);
+    shell.startuptimer = 0;
+    GtkAllocation a;
+    gtk_widget_get_allocation(shell.canvaswidget, &a);
+    shell.tracestep("layout begins");
+    shell.dialog->oninitdialog(a.width, a.height);
+    openstartfile(shell);
+    shell.tracestep("layout done");
+    gtk_widget_queue_draw(shell.canvaswidget);
+    tracecanvas(shell);
+    startrepaints(shell);
+}
+
+gboolean startuptimeout(gpointer data) {
+    gtkshell& shell = shellof(data);
+    shell.startuptimer = 0;
+    if (!shell.ready()) startup(shell);
+    return G_SOURCE_REMOVE;
+}
+
+bool maximised(const gtkshell& shell) {
+    GdkWindow* gw = gtk_widget_get_window(shell.mainwindow);
+    return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED);
+}
+
+void onsizeallocate(GtkWidget*, GdkRectangle* r, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.dialog) return;
+    if (!shell.dialog->ready) {
+        bool full = maximised(shell);
+        shell.tracestep(full ? "size allocated, maximised" : "size allocated, not maximised");
+        if (full)
+            startup(shell);
+        else if (!shell.startuptimer)
+            shell.startuptimer = g_timeout_add(maximisewaitms, startuptimeout, &shell);
+        return;
+    }
+    if (r->width == shell.dialog->window.winwidth && r->height == shell.dialog->window.winheight)
+        return;
+    shell.use();
+    shell.dialog->onsize(r->width, r->height);
+    shell.queueredraw();
+    tracecanvas(shell);
+}
+
+gboolean onwindowstate(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    // Minimised: the client area is empty until the window comes back.
+    if (!shell.ready() || !(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+    shell.use();
+    if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
+        shell.dialog->onsize(0, 0);
+    } else if (shell.canvaswidget) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(shell.canvaswidget, &a);
+        shell.dialog->onsize(a.width, a.height);
+    }
+    shell.queueredraw();
+    return FALSE;
+}
+
+void showexport(GtkWidget*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return;
+    shell.wake();
+    shell.exports.start(GTK_WINDOW(shell.mainwindow), *shell.dialog);
+}
+
+gboolean ondelete(GtkWidget*, GdkEvent*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.dialog) return FALSE;
+    shell.use();
+    // True keeps the window open (the user cancelled saving a changed text).
+    return !shell.dialog->mayclose();
+}
+
+// The header bar with the window menu: the export and the About box.
+GtkWidget* buildheader(gtkshell& shell) {
+    GtkWidget* header = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(header), windowtitle);
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
+    GtkWidget* menubutton = gtk_menu_button_new();
+    gtk_button_set_image(GTK_BUTTON(menubutton),
+                         gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_widget_set_can_focus(menubutton, FALSE);
+    GtkWidget* menu = gtk_menu_new();
+    GtkWidget* exportitem = gtk_menu_item_new_with_mnemonic(exportentry);
+    g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), &shell);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), exportitem);
+    GtkWidget* about = gtk_menu_item_new_with_mnemonic(aboutentry);
+    g_signal_connect(about, "activate", G_CALLBACK(showabout), &shell);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
+    gtk_widget_show_all(menu);
+    gtk_menu_button_set_popup(GTK_MENU_BUTTON(menubutton), menu);
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menubutton);
+    return header;
+}
+
+// The canvas widget: takes the keyboard focus, no input method attached.
+GtkWidget* buildcanvas(gtkshell& shell) {
+    GtkWidget* canvaswidget = gtk_drawing_area_new();
+    // The canvas's next pictures live in images made for this widget.
+    shell.store.widget = canvaswidget;
+    shell.dialog->window.canvas.store = &shell.store;
+    gtk_widget_set_can_focus(canvaswidget, TRUE);
+    gtk_widget_add_events(canvaswidget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK |
+                                            GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                            GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                            GDK_FOCUS_CHANGE_MASK);
+    g_signal_connect(canvaswidget, "draw", G_CALLBACK(ondraw), &shell);
+    g_signal_connect(canvaswidget, "size-allocate", G_CALLBACK(onsizeallocate), &shell);
+    g_signal_connect(canvaswidget, "key-press-event", G_CALLBACK(onkeypress), &shell);
+    g_signal_connect(canvaswidget, "key-release-event", G_CALLBACK(onkeyrelease), &shell);
+    g_signal_connect(canvaswidget, "focus-out-event", G_CALLBACK(onfocusout), &shell);
+    g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), &shell);
+    g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), &shell);
+    g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), &shell);
+    return canvaswidget;
+}
+
+}  // namespace
+
+// The maximised window's canvas is as wide as the monitor's work area and
+// a little less high: its memory is made and faulted in meanwhile.
+void preparecanvas(gtkcanvasstore& store) {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkMonitor* m = d ? gdk_display_get_primary_monitor(d) : nullptr;
+    if (!m && d && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+    if (!m) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(m, &area);
+    store.prepare(area.width, area.height);
+}
+
+void buildwindow(gtkshell& shell) {
+    GtkWidget* mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(mainwindow), windowtitle);
+    if (GdkPixbuf* icon = makeappicon(64)) {
+        gtk_window_set_icon(GTK_WINDOW(mainwindow), icon);
+        g_object_unref(icon);
+    }
+    gtk_window_set_titlebar(GTK_WINDOW(mainwindow), buildheader(shell));
+    GtkWidget* canvaswidget = buildcanvas(shell);
+    gtk_container_add(GTK_CONTAINER(mainwindow), canvaswidget);
+    g_signal_connect(mainwindow, "window-state-event", G_CALLBACK(onwindowstate), &shell);
+    g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), &shell);
+    g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    shell.mainwindow = mainwindow;
+    shell.canvaswidget = canvaswidget;
+    shell.tracestep("widgets built");
+    gtk_window_maximize(GTK_WINDOW(mainwindow));
+    gtk_widget_show_all(mainwindow);
+    gtk_widget_grab_focus(canvaswidget);
+    shell.tracestep("window shown");
+}
