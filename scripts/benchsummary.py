@@ -129,6 +129,9 @@ def rows(bench):
             out.append(row("idle", "resident memory, GTK program idle", o, "MiB", e,
                            "empty GTK window", "≤ 1.25× the peer, ≤ 60 MB",
                            o <= 60 * MB and (e is None or o <= 1.25 * e)))
+    for name, what in [("canvas_park", "canvas parked: a page of text packed, pages given back"),
+                       ("canvas_wake", "canvas woken: pages faulted in again, unpacked")]:
+        timed(what, what, name, None, "", "", lambda o, p: None)
     if "flightmemory" in bench:
         b = bench["flightmemory"]
         out.append(row("headless", "resident memory, headless program idle", b["before"],
