@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "font/cachefill.h"
+#include "font/charcache.h"
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "views/statusline.h"
@@ -63,10 +66,16 @@ struct program {
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
+    // The character cache and the threads that fill it ahead of a page.
+    // The helpers wait for pages without sleeping in program time, so they
+    // are started as plain threads, not through startthread (whose threads
+    // the headless platform counts as running until they sleep).
+    charcache chars;
+    fillpool fillers{[](std::function<void()> body) { std::thread(std::move(body)).detach(); }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
-    surface drawing{&canvas, &set};
+    surface drawing{&canvas, &set, nullptr, &chars, &fillers};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};
     // The desktop's services.
