@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
 #include "fly/flight.h"
@@ -269,6 +270,22 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     if (!output.empty() && !knownextension(output)) output += filterextension(chooser);
     gtk_widget_destroy(d);
     if (output.empty()) return;
+    // The chooser asked about NAME.png only; the pictures written are
+    // NAME-NNNN.png, each asked about here.
+    bool replace = false;
+    if (std::vector<std::string> there = existingframes(output); !there.empty()) {
+        gchar* first = g_path_get_basename(there[0].c_str());
+        std::string question = std::string("已有") + std::to_string(there.size()) + "张图片（" +
+                               first + "…），导出会替换它们。要替换吗？";
+        g_free(first);
+        GtkWidget* ask = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                                GTK_BUTTONS_NONE, "%s", question.c_str());
+        gtk_dialog_add_buttons(GTK_DIALOG(ask), "取消", GTK_RESPONSE_CANCEL, "替换",
+                               GTK_RESPONSE_ACCEPT, nullptr);
+        replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
+        gtk_widget_destroy(ask);
+        if (!replace) return;
+    }
 
     // The exporter, its output read line by line.
     char numbers[96];
@@ -284,10 +301,9 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
                                      "--style=" + std::to_string(style),
                                      "--stroke-width=" + strokearg,
                                      "--char-width=" + std::to_string(charwidth),
-                                     "--char-height=" + std::to_string(charheight),
-                                     "--",
-                                     text,
-                                     output};
+                                     "--char-height=" + std::to_string(charheight)};
+    if (replace) args.push_back("--replace");
+    for (const std::string& a : {std::string("--"), text, output}) args.push_back(a);
     std::vector<const gchar*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);

@@ -12,6 +12,7 @@
 
 #include "app/gtkshell.h"
 #include "app/gtkwindow.h"
+#include "app/programfiles.h"
 #include "ime/phraselearning.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool readarguments(gtkshell& shell, int argc, char** argv) {
     bool reset = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--forget-pinyin") == 0) {
-            phraselearning(phraselearning::defaultfile()).forget();
+            phraselearning(desktopfiles().learning).forget();
         } else if (strcmp(argv[i], "--reset-settings") == 0) {
             reset = true;
         } else if (strcmp(argv[i], "--show-events") == 0) {
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     }
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
-    shell.dialog = std::make_unique<CquillarcDlg>(shell.desktop);
+    shell.dialog = std::make_unique<CquillarcDlg>(shell.desktop, desktopfiles());
     shell.tracestep("program objects built");
     buildwindow(shell);
     gtk_main();

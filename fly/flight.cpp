@@ -180,7 +180,7 @@ void setframes(flightstores& st, int32_t t) {
 }
 
 // Every phase of a flight over the window, from the snapshot to the restore.
-void fly(program& win, flightstores& st, const char* given) {
+void fly(program& win, flightstores& st, const char* given, const std::string& dump) {
     char text[flighttextsize] = {};
     if (given) strncpy(text, given, flighttextsize - 1);
     std::optional<snapshot> snap;
@@ -204,7 +204,7 @@ void fly(program& win, flightstores& st, const char* given) {
 
     // The records, their walks, and frame 0.
     if (go) {
-        layoutflight(win.drawing.drawfont(), st, win.set, text);
+        layoutflight(win.drawing.drawfont(), st, win.set, text, dump);
         flightrandom random;
         for (int32_t i = 0; i < st.flightcount; i++) starttrack(st.flightstrokes[i], random);
         for (int32_t i = 0; i < st.flightcount; i++) {
@@ -312,7 +312,7 @@ void drawbackward(mybitmap& canvas, flightstroke& record) {
 
 int flightthread(program& window, flightstate& flight, const char* text) {
     if (flight.flightbusy.exchange(true)) return 0;
-    fly(window, flight.stores, text);
+    fly(window, flight.stores, text, flight.strokedump);
     flight.flightbusy.store(false);
     return 0;
 }

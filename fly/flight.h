@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "fly/flightstroke.h"
 
@@ -60,6 +61,9 @@ struct flightstate {
     char flightparams[flighttextsize] = {};
     // The records of the flight; the flight thread's alone while it runs.
     flightstores stores;
+    // Where the flight writes its stroke dump and "显示" reads it (the
+    // program's files); empty: no dump.
+    std::string strokedump;
 };
 
 // The flight's private random numbers.

@@ -17,6 +17,7 @@
 #include "font/extrafont.h"
 #include "font/font.h"
 #include "font/outline.h"
+#include "linearlookup.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST(extrafonttable, everyFurtherHanziDecodesToAValidGlyph) {
         // with both bits on its last entry.
         int32_t start = f.findglyph(c);
         ASSERT_EQ(start, expect) << hexcode(c);
-        EXPECT_EQ(start, f.findglyphlinear(c));
+        EXPECT_EQ(start, findglyphlinear(f, c));
         int32_t segments = 0, run = 0, longest = 0;
         int32_t end = f.walkglyph(start, [&](fontpoint, fontpoint, int32_t k) {
             segments++;

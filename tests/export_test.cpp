@@ -1,9 +1,11 @@
 // quillarc-export and its writers: the frames of an export are the frames
 // quillarc-play shows at the same moments, whichever kind of file holds
 // them; bad input is refused with a message and leaves no file.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <webp/demux.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "app/png.h"
 #include "exporttesting.h"
 #include "testprogram.h"
@@ -173,7 +176,7 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
         picture shot, png;
         int32_t w = 0, h = 0;
         ASSERT_TRUE(readpng(dir / ("shot" + std::to_string(ms) + ".png"), shot, w, h));
-        ASSERT_TRUE(readpng(pngframename(dir / "film.png", ms / 200), png, w, h));
+        ASSERT_TRUE(readpng(framename(dir / "film.png", ms / 200), png, w, h));
         EXPECT_TRUE(samepixels(png, shot, w));
         EXPECT_TRUE(samepixels(gif.at(ms), shot, w));
         EXPECT_TRUE(samepixels(webp.at(ms), shot, w));
@@ -186,8 +189,8 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
     for (int32_t i : {0, 7, 15}) {
         picture a, b;
         int32_t w, h;
-        ASSERT_TRUE(readpng(pngframename(dir / "p.png", i), a, w, h));
-        ASSERT_TRUE(readpng(pngframename(dir / "film.png", (5000 + 1000 * i) / 200), b, w, h));
+        ASSERT_TRUE(readpng(framename(dir / "p.png", i), a, w, h));
+        ASSERT_TRUE(readpng(framename(dir / "film.png", (5000 + 1000 * i) / 200), b, w, h));
         EXPECT_TRUE(samepixels(a, b, w)) << i;
     }
     // Not blank: the text is there at 2 s, and it has flown by 12.4 s.
@@ -388,4 +391,49 @@ TEST(exporter, filmScheduleCoversTheShow) {
         for (int32_t i = 0; i < t.count; i++) sum += t.duration(i);
         EXPECT_EQ(sum, r.last - r.start + r.lastduration) << r.fps;
     }
+}
+
+TEST(exporter, aSequenceNeverReplacesPicturesUnaskedNorRemovesOnesItDidNotMake) {
+    tempdir dir;
+    std::ofstream(dir / "film-0001.png") << "mine";
+    std::vector<std::string> args = {"--size=64x64", "--fps=1", "--part=out", "-w",
+                                     "30",           "一",      "film.png"};
+    result r = run(dir, "quillarc-export", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("film-0001.png exists (1 picture of this sequence); --replace"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(filesin(dir), std::vector<std::string>{"film-0001.png"});
+    EXPECT_EQ(readall(dir / "film-0001.png"), "mine");
+    // Asked to replace, the writer writes over it; a cancelled export then
+    // removes only the pictures it made.
+    std::unique_ptr<animwriter> w = makepngframes(dir / "film.png", 4, 4);
+    std::vector<uint32_t> pixels(16, 0xFF0000);
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(w->add(pixels.data(), 40));
+    EXPECT_EQ(filesin(dir),
+              (std::vector<std::string>{"film-0000.png", "film-0001.png", "film-0002.png"}));
+    w->discard();
+    EXPECT_EQ(filesin(dir), std::vector<std::string>{"film-0001.png"});
+    args.insert(args.begin(), "--replace");
+    EXPECT_EQ(run(dir, "quillarc-export", args).status, 0);
+    EXPECT_NE(readall(dir / "film-0001.png"), "mine");
+}
+
+TEST(exporter, partialFilesOfAKilledExportGoAtTheNextExportOfTheSameOutput) {
+    tempdir dir;
+    for (const char* n :
+         {".film.gif.part-AAAAAA", ".film.png.part-BBBBBB", ".film-0003.png.part-CCCCCC",
+          ".film-12345.png.part-DDDDDD", ".other.gif.part-EEEEEE", ".film-03.png.part-FFFFFF",
+          ".film.gif.part-GGGGGG"})
+        std::ofstream(dir / n) << "partial";
+    // One that a running export holds.
+    int held = open((dir / ".film.gif.part-GGGGGG").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    removepartials(dir / "film.gif");
+    removepartials(dir / "film.png");
+    close(held);
+    EXPECT_EQ(filesin(dir),
+              (std::vector<std::string>{".film-03.png.part-FFFFFF", ".film.gif.part-GGGGGG",
+                                        ".other.gif.part-EEEEEE"}));
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "fly/flight.h"
 #include "font/font.h"
 #include "font/gbk.h"
@@ -58,6 +59,8 @@ const char* usage =
     "                          or a name: black, white, grey, red, green, blue,\n"
     "                          yellow, cyan, magenta, orange, navy, ...\n"
     "      --no-loop           play once (GIF and WebP loop forever otherwise)\n"
+    "  -y, --replace           write over pictures NAME-NNNN.png that exist (a\n"
+    "                          sequence is refused otherwise)\n"
     "  -q, --quiet             no progress bar and no report\n"
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
@@ -128,25 +131,6 @@ void drawbar(int32_t done, int32_t count) {
     fflush(stderr);
 }
 
-// A private working directory for the run, removed with what it holds.
-struct scratchfolder {
-    std::string path;
-    scratchfolder() {
-        std::error_code ec;
-        std::string base = std::filesystem::temp_directory_path(ec).string();
-        std::string pattern =
-            (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
-    }
-    ~scratchfolder() {
-        if (path.empty()) return;
-        unlink((path + "/temp.txt").c_str());
-        if (chdir("/") == 0) rmdir(path.c_str());
-    }
-};
-
 // Long options without a letter.
 enum : int { optbackground = 256, optink };
 
@@ -154,7 +138,7 @@ struct request {
     filmoptions film;
     filmcolours colours;
     std::string output;
-    bool loop = true, quiet = false, progresslines = false;
+    bool loop = true, quiet = false, progresslines = false, replace = false;
 };
 
 request parse(int argc, char** argv) {
@@ -167,6 +151,7 @@ request parse(int argc, char** argv) {
                                    {"char-height", required_argument, nullptr, 'H'},
                                    {"params", required_argument, nullptr, 'P'},
                                    {"no-loop", no_argument, nullptr, 'L'},
+                                   {"replace", no_argument, nullptr, 'y'},
                                    {"background", required_argument, nullptr, optbackground},
                                    {"ink", required_argument, nullptr, optink},
                                    {"quiet", no_argument, nullptr, 'q'},
@@ -183,7 +168,7 @@ request parse(int argc, char** argv) {
     opterr = 0;
     optind = 1;
     int c;
-    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qh", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qyh", longs, nullptr)) != -1) {
         switch (c) {
             case 's': {
                 std::string v = optarg;
@@ -241,6 +226,9 @@ request parse(int argc, char** argv) {
                 break;
             case 'q':
                 r.quiet = true;
+                break;
+            case 'y':
+                r.replace = true;
                 break;
             case 'G':
                 r.progresslines = true;
@@ -333,6 +321,17 @@ int main(int argc, char** argv) {
         if (here) r.output = std::string(here) + "/" + r.output;
         free(here);
     }
+    // The pictures of a sequence are never written over unasked.
+    if (kindofoutput(r.output) == animkind::png && !r.replace) {
+        std::vector<std::string> there = existingframes(r.output);
+        if (!there.empty()) {
+            fprintf(stderr,
+                    "quillarc-export: %s exists (%zu picture%s of this sequence); "
+                    "--replace writes over them\n",
+                    there[0].c_str(), there.size(), there.size() == 1 ? "" : "s");
+            return 1;
+        }
+    }
     std::string error;
     animformat format;
     format.width = r.film.width;
@@ -354,11 +353,6 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-
-    // The flight writes its stroke dump (temp.txt) into the working
-    // directory; the exporter's goes into a private folder removed at the
-    // end, so that the user's folder and its temp.txt stay as they were.
-    scratchfolder scratch;
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);

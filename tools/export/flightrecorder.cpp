@@ -40,7 +40,10 @@ bool recordflight(const filmoptions& o,
     headlessplatform plat;
     bool finished = false;
     {
-        CquillarcDlg dialog(plat);
+        // The exporter's flight writes no stroke dump.
+        programfiles files;
+        files.strokedump.clear();
+        CquillarcDlg dialog(plat, files);
         dialog.oninitdialog(o.width, o.height);
         plat.settle();
         // The text and its parameter line in the editor, the cursor on the
