@@ -55,6 +55,7 @@ clipboard() {
 # --- 1: a name without ".txt" whose ".txt" file exists --------------------
 printf 'old' >"$NOTES"
 e2e_key ShiftR   # English
+e2e_click 75 $(($(e2e_const inputtop) + 25))   # half width
 e2e_type hello
 e2e_button evsaveas
 dialog 另存为 "$E2E_DIR/notes"
