@@ -11,16 +11,7 @@
 #include "editor/files.h"
 #include "editortesting.h"
 
-namespace {
-
-std::string readall(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(newtext, savesInTheSettingsFormAndClearKeepsTheForm) {
     tempdir dir;
@@ -31,7 +22,7 @@ TEST(newtext, savesInTheSettingsFormAndClearKeepsTheForm) {
     EXPECT_STREQ(t.e.filename.get(), path.c_str());
     t.type("ab\ncd");
     t.e.savebutton();
-    EXPECT_EQ(readall(path), "ab\ncd");
+    EXPECT_EQ(readbytes(path), "ab\ncd");
     // 清空 keeps the document's form.
     t.e.form.breaks = linebreakstyle::crlf;
     t.e.cleartext();

@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string readall(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 void writeall(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
@@ -136,7 +129,7 @@ TEST_F(usersettingstest, badValuesKeepTheirDefaultsADamagedFileIsKeptAside) {
         EXPECT_EQ(s, usersettings{}) << c.text;
         if (c.result == settingsread::damaged) {
             EXPECT_EQ(access(path.c_str(), F_OK), -1);
-            EXPECT_EQ(readall(path + ".bad"), c.text);
+            EXPECT_EQ(readbytes(path + ".bad"), c.text);
             EXPECT_FALSE(damagedsettingsmessage().empty());
         }
     }
