@@ -64,13 +64,21 @@ void gtkdesktop::refresh() {
     shell.queueredraw();
 }
 
-reply gtkdesktop::ask(const std::string& question) {
-    // The question is the box's title; the box has no body. Escape or the
-    // close button answer neither Yes nor No.
-    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
-    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
-    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+reply gtkdesktop::ask(const std::string& question, const choices& offered) {
+    // The question is the box's text; its buttons say what they do, the
+    // affirmative one last. Cancel, Escape and the close button answer
+    // dismissed; Enter gives the default answer, never one that discards.
+    GtkWidget* d =
+        gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_NONE, "%s", gbktoutf8(question).c_str());
+    gtk_window_set_title(GTK_WINDOW(d), "");
+    gtk_dialog_add_button(GTK_DIALOG(d), "取消", GTK_RESPONSE_CANCEL);
+    if (offered.no) gtk_dialog_add_button(GTK_DIALOG(d), offered.no, GTK_RESPONSE_NO);
+    GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(d), offered.yes, GTK_RESPONSE_YES);
+    gtk_style_context_add_class(gtk_widget_get_style_context(yes),
+                                offered.yesdiscards ? "destructive-action" : "suggested-action");
+    gtk_dialog_set_default_response(GTK_DIALOG(d),
+                                    offered.yesdiscards ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_YES);
     gint r = shell.rundialog(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;

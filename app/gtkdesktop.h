@@ -1,5 +1,5 @@
 // The desktop's services on GTK (views/host.h): the window's repaint,
-// the Yes/No question and the file dialogs, the clipboard, the keyboard,
+// the questions and the file dialogs, the clipboard, the keyboard,
 // sleeps and threads.
 #pragma once
 
@@ -21,7 +21,7 @@ struct gtkdesktop : host {
     // Queues a paint of the window; the paint shows the canvas itself (its
     // pixels are the window's image, or are copied into one).
     void refresh() override;
-    reply ask(const std::string& question) override;
+    reply ask(const std::string& question, const choices& offered) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;

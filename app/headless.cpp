@@ -75,8 +75,9 @@ void headlessplatform::shutdown() {
     cv.wait(hold, [&] { return live == 0; });
 }
 
-reply headlessplatform::ask(const std::string& question) {
+reply headlessplatform::ask(const std::string& question, const choices& offered) {
     questions.push_back(question);
+    offers.push_back(offered);
     if (answers.empty()) return reply::dismissed;
     answer a = answers.front();
     answers.pop_front();

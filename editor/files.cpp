@@ -58,14 +58,21 @@ bool clipput(program* window, const char* t, int32_t n) {
     return window->desk.clipput(uptonul(gbktoutf8text(s.data(), s.size())));
 }
 
-reply question(program* window, const std::string& utf8question) {
+// The editor's questions' answers, each named by what it does.
+const choices savechoices{"保存", "不保存"};  // the changed text before it goes
+const choices replacechoices{"替换", "换个名字", true};
+const choices lossysavechoices{"仍然保存", nullptr, true};
+const choices lossyopenchoices{"读入"};
+const choices clearchoices{"清空", nullptr, true};
+
+reply question(program* window, const std::string& utf8question, const choices& offered) {
     if (!window) return reply::dismissed;
     std::string q = utf8togbk(utf8question);
-    return window->modal([&](host& h) { return h.ask(q); });
+    return window->modal([&](host& h) { return h.ask(q, offered); });
 }
 
-bool ask(program* window, const std::string& utf8question) {
-    return question(window, utf8question) == reply::yes;
+bool ask(program* window, const std::string& utf8question, const choices& offered) {
+    return question(window, utf8question, offered) == reply::yes;
 }
 
 // Whether saving to path would replace a file's content.
@@ -353,7 +360,9 @@ bool writeout(const editview& e, const std::string& path) {
 // A file opened with replacements is written over only after a Yes.
 bool mayoverwritelossy(const editview& e, const std::string& path) {
     if (!e.lossy || path != e.filename.get()) return true;
-    if (ask(e.window, "原文件中有GBK不能表示的字符，保存会把它们换成□，仍然保存吗？")) return true;
+    if (ask(e.window, "原文件中有GBK不能表示的字符，保存会把它们换成□，仍然保存吗？",
+            lossysavechoices))
+        return true;
     if (e.window) e.window->status.showstatus(editormessage("没有保存"));
     return false;
 }
@@ -417,7 +426,7 @@ bool editview::saveas() {
     for (;;) {
         if (!window || !window->modal([&](host& h) { return h.savedialog(path); })) return false;
         if (!fileexists(path)) break;
-        reply r = question(window, "文件" + path + "已存在，要替换它吗？");
+        reply r = question(window, "文件" + path + "已存在，要替换它吗？", replacechoices);
         if (r == reply::yes) break;
         if (r == reply::dismissed) return false;
     }
@@ -471,8 +480,9 @@ bool editview::loadfile(const std::string& path) {
         showstatus(editormessage("文件%s太大，不能读入", shown.c_str()));
         return false;
     }
-    if (d.replaced > 0 && !ask(window, "文件中有" + std::to_string(d.replaced) +
-                                           "个字符GBK不能表示，换成□读入吗？")) {
+    if (d.replaced > 0 &&
+        !ask(window, "文件中有" + std::to_string(d.replaced) + "个字符GBK不能表示，换成□读入吗？",
+             lossyopenchoices)) {
         showstatus(editormessage("没有读入文件%s", shown.c_str()));
         return false;
     }
@@ -497,7 +507,7 @@ void editview::open() {
     if (changed()) {
         // Without the save the changed text is not given up; a dismissed
         // question opens nothing.
-        reply r = question(window, "保存当前的内容吗？");
+        reply r = question(window, "保存当前的内容吗？", savechoices);
         if (r == reply::dismissed) return;
         if (r == reply::yes && !(savedlength == 0 ? saveas() : save())) return;
     }
@@ -530,14 +540,14 @@ void editview::cleartext() {
 
 void editview::clearbutton() {
     if (length == 0) return;
-    if (changed() && !ask(window, "放弃当前的内容吗？")) return;
+    if (changed() && !ask(window, "放弃当前的内容吗？", clearchoices)) return;
     cleartext();
     draw();
 }
 
 bool editview::mayclose() {
     if (!changed()) return true;
-    reply r = question(window, "保存当前的内容吗？");
+    reply r = question(window, "保存当前的内容吗？", savechoices);
     if (r == reply::dismissed) return false;
     if (r == reply::no) return true;
     return savedlength == 0 ? saveas() : save();

@@ -20,7 +20,7 @@
 // no thread starts.
 struct idledesktop : host {
     void refresh() override {}
-    reply ask(const std::string&) override { return reply::dismissed; }
+    reply ask(const std::string&, const choices&) override { return reply::dismissed; }
     bool opendialog(std::string&) override { return false; }
     bool savedialog(std::string&) override { return false; }
     bool clipput(const std::string&) override { return false; }
