@@ -31,6 +31,18 @@ e2e_until 50 xdotool search --name '^导出动画$' || e2e_fail "Ctrl+E opened n
 xdotool key Escape
 e2e_until 50 bash -c "! xdotool search --name '^导出动画$'" || e2e_fail "the export dialog stayed open"
 
+# Shift+F1: the About box; F1: the keyboard-shortcuts window.
+e2e_key F1 shift
+e2e_until 50 xdotool search --name '^关于 quillarc$' || e2e_fail "Shift+F1 opened no About box"
+xdotool key Escape
+e2e_until 50 bash -c "! xdotool search --name '^关于 quillarc$'" || e2e_fail "the About box stayed open"
+e2e_key F1
+e2e_until 50 xdotool search --onlyvisible --class Gtk-shortcuts-window ||
+    e2e_until 10 bash -c "[ \$(xdotool search --onlyvisible --pid $E2E_APP | wc -l) -ge 2 ]" ||
+    e2e_fail "F1 opened no shortcuts window"
+xdotool key Escape
+sleep 0.5
+
 # F5: the flight of the cursor line, as the player flies it.
 start=$(date +%s%N)
 e2e_key F5
