@@ -71,10 +71,16 @@ reply gtkdesktop::ask(const std::string& question, const choices& offered) {
     GtkWidget* d =
         gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                GTK_BUTTONS_NONE, "%s", gbktoutf8(question).c_str());
-    gtk_window_set_title(GTK_WINDOW(d), "");
-    gtk_dialog_add_button(GTK_DIALOG(d), "取消", GTK_RESPONSE_CANCEL);
-    if (offered.no) gtk_dialog_add_button(GTK_DIALOG(d), offered.no, GTK_RESPONSE_NO);
-    GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(d), offered.yes, GTK_RESPONSE_YES);
+    // The title repeats the question for window lists.
+    const std::string text = gbktoutf8(question);
+    gtk_window_set_title(GTK_WINDOW(d), text.c_str());
+    // Alt+Y, Alt+N and Alt+C answer whatever the buttons say.
+    auto mnemonic = [](const char* label, const char* key) { return std::string(label) + key; };
+    gtk_dialog_add_button(GTK_DIALOG(d), "取消(_C)", GTK_RESPONSE_CANCEL);
+    if (offered.no)
+        gtk_dialog_add_button(GTK_DIALOG(d), mnemonic(offered.no, "(_N)").c_str(), GTK_RESPONSE_NO);
+    GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(d), mnemonic(offered.yes, "(_Y)").c_str(),
+                                           GTK_RESPONSE_YES);
     gtk_style_context_add_class(gtk_widget_get_style_context(yes),
                                 offered.yesdiscards ? "destructive-action" : "suggested-action");
     gtk_dialog_set_default_response(GTK_DIALOG(d),
