@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/gtkshell.h"
+#include "app/gtkwindow.h"
 #include "app/keyboard.h"
 
 namespace {
@@ -88,10 +89,13 @@ gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer data) {
     // The event's modifier state is the truth for Ctrl; the left Shift key
     // is told apart from the right one by tracking.
     bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
-    bool left = keys.leftshiftstate() < 0 && (e->state & GDK_SHIFT_MASK) != 0;
-    keys.setmodifiers(ctrl, left);
+    bool shift = (e->state & GDK_SHIFT_MASK) != 0;
+    bool left = keys.leftshiftstate() < 0 && shift;
+    keys.setmodifiers(ctrl, left, shift);
+    // Alt with a key is the desktop's (the window's mnemonics), never text.
+    if (e->state & GDK_MOD1_MASK) return FALSE;
     if (k)
-        keys.press(shell.dialog->window, k, scan, typed);
+        rundeskcommand(shell, keys.press(shell.dialog->window, k, scan, typed));
     else if (typed)
         keys.typeonly(shell.dialog->window, typed);
     return TRUE;

@@ -25,6 +25,7 @@
 struct gtkshell {
     GtkWidget* mainwindow = nullptr;
     GtkWidget* canvaswidget = nullptr;
+    GtkWidget* menubutton = nullptr;
     gtkdesktop desktop{*this};
     // The canvas's picture, in the image the window is painted from (built
     // before the program record, whose canvas gives its pictures back here).

@@ -35,9 +35,7 @@ class headlessplatform : public host {
     void startthread(std::function<void()> body) override;
     // Answers from the script; no answer left, or one that is no Yes/No
     // answer, dismisses the box.
-    reply ask(const std::string& question) override;
-    // Yes picks the first button, No the second.
-    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
+    reply ask(const std::string& question, const choices& offered) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
@@ -59,6 +57,7 @@ class headlessplatform : public host {
     // the program's threads are settled).
     std::deque<answer> answers;
     std::deque<std::string> questions;  // the questions asked, GBK
+    std::deque<choices> offers;         // the answers each offered
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;

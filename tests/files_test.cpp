@@ -1124,3 +1124,53 @@ TEST(programfiles, theDesktopKeepsItsFilesInTheUsersFolders) {
     }
     for (int i = 0; i < 3; i++) had[i] ? setenv(names[i], was[i].c_str(), 1) : unsetenv(names[i]);
 }
+
+// Every question names its answers by what they do, and the one that gives
+// something up (the text, a file, characters) is never the default: its
+// box defaults to Cancel.
+TEST(editorfiles, questionsNameTheirAnswersAndNeverDefaultToALoss) {
+    tempdir dir;
+    writebytes(dir / "lossy.txt", "a\xf0\x9f\x98\x80");  // UTF-8 with an emoji
+    writebytes(dir / "old.txt", "old");
+    struct expect {
+        const char* yes;
+        const char* no;
+        bool discards;
+    };
+    auto offered = [](fileprogram& t, const expect& e) {
+        ASSERT_EQ(t.p.plat.offers.size(), t.p.plat.questions.size());
+        ASSERT_FALSE(t.p.plat.offers.empty());
+        const choices& c = t.p.plat.offers.back();
+        EXPECT_STREQ(c.yes, e.yes);
+        EXPECT_EQ(c.no ? std::string(c.no) : "", e.no ? std::string(e.no) : "");
+        EXPECT_EQ(c.yesdiscards, e.discards) << e.yes;
+    };
+    {
+        fileprogram t;
+        t.type("x");
+        t.p.plat.answers.push_back({answer::dismiss, ""});
+        EXPECT_FALSE(t.p.dialog.mayclose());
+        offered(t, {"保存", "不保存", false});
+        t.answerno();
+        t.button(3);
+        offered(t, {"清空", nullptr, true});
+        EXPECT_EQ(t.text(), "x");
+        t.answerpath(dir / "old.txt");
+        t.p.plat.answers.push_back({answer::dismiss, ""});
+        t.button(2);
+        offered(t, {"替换", "换个名字", true});
+    }
+    fileprogram t;
+    t.answerpath(dir / "lossy.txt");
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    t.button(0);
+    offered(t, {"读入", nullptr, false});
+    t.answerpath(dir / "lossy.txt");
+    t.answeryes();
+    t.button(0);
+    t.type("z");
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    t.button(1);
+    offered(t, {"仍然保存", nullptr, true});
+    EXPECT_EQ(t.p.plat.questions.size(), 3u);
+}

@@ -111,6 +111,7 @@ e2e_start() {
     # Xvfb picks a free display itself and writes its number to the pipe
     # once it listens: no race with another server for the number.
     local pipe="$E2E_DIR/display"
+    rm -f "$pipe"
     mkfifo "$pipe"
     # -noreset: a server that resets when its last client leaves (here
     # xdpyinfo) refuses or drops the next one (openbox) for a moment.
@@ -126,7 +127,9 @@ e2e_start() {
     e2e_openbox
     # The pointer rests off the canvas, on the title bar.
     xdotool mousemove 1 1
-    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc") \
+    # E2E_APP_ARGS: the program's command line (e.g. a file to open).
+    # shellcheck disable=SC2086
+    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc" ${E2E_APP_ARGS:-}) \
         >"$E2E_DIR/app.out" 2>"$E2E_DIR/app.err" &
     E2E_APP=$!
     E2E_PIDS+=($E2E_APP)
