@@ -75,7 +75,8 @@ struct gtkshell {
     // Brings a parked canvas back (UI thread); counts as a use for the
     // idle time but not as a change of the picture.
     void wake();
-    // wake, and the picture may change: the next periodic repaint paints.
+    // wake, and the picture may change: a paint is queued for the next
+    // frame (UI thread).
     void use();
     // Queues one redraw of the canvas widget; any thread.
     void queueredraw();
