@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/gtkshell.h"
 #include "app/keyboard.h"
+#include "editor/editview.h"
 
 namespace {
 
@@ -51,6 +54,38 @@ const struct {
     {GDK_KEY_F12, "F12"},
 };
 constexpr size_t silentcount = sizeof silentkeys / sizeof silentkeys[0];
+
+// A file dropped on the window, opened once the drop is over (the
+// question about a changed text is modal).
+struct droppedfile {
+    gtkshell* shell;
+    std::string path;
+};
+
+gboolean opendropped(gpointer data) {
+    std::unique_ptr<droppedfile> d(static_cast<droppedfile*>(data));
+    gtkshell& shell = *d->shell;
+    if (!shell.ready() || !shell.dialog->editor) return G_SOURCE_REMOVE;
+    shell.use();
+    holdcanvas hold(shell.dialog->window.lock);
+    shell.dialog->editor->dropfile(d->path);
+    return G_SOURCE_REMOVE;
+}
+
+void ondragdata(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                gpointer user) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    // The first local file among the URIs.
+    for (gchar** u = uris; *u; u++) {
+        if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+            g_idle_add(opendropped, new droppedfile{&shellof(user), path});
+            g_free(path);
+            break;
+        }
+    }
+    g_strfreev(uris);
+}
 
 int32_t mouseflags(guint state, bool held) {
     return (held ? 1 : 0) | ((state & GDK_SHIFT_MASK) ? 4 : 0) |
@@ -146,4 +181,10 @@ gboolean onscroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
         shell.dialog->window.onmousewheel(mouseflags(e->state, false), notches > 0 ? 120 : -120,
                                           int32_t(floor(e->x_root)), int32_t(floor(e->y_root)));
     return TRUE;
+}
+
+void acceptdrops(gtkshell& shell, GtkWidget* w) {
+    gtk_drag_dest_set(w, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(w);
+    g_signal_connect(w, "drag-data-received", G_CALLBACK(ondragdata), &shell);
 }

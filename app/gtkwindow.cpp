@@ -161,6 +161,7 @@ GtkWidget* buildcanvas(gtkshell& shell) {
     g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), &shell);
     g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), &shell);
     g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), &shell);
+    acceptdrops(shell, canvaswidget);
     return canvaswidget;
 }
 
