@@ -60,6 +60,10 @@ struct gtkshell {
     double pendingscroll = 0;
     // The timer that starts without the maximised size, or 0.
     guint startuptimer = 0;
+    // The desktop's input method, attached to the canvas while the input
+    // line is in its mode (app/gtkinput.h).
+    GtkIMContext* im = nullptr;
+    bool imattached = false;
     // The file named on the command line (a path or a file URI), opened
     // once the editor exists.
     std::string startfile;

@@ -16,11 +16,13 @@
 
 struct buttongroup;
 struct editview;
+struct pyinput;
 
 struct CquillarcDlg {
     amybitmapwin window;
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
+    pyinput* inputline = nullptr;
     bool ready = false;
 
     // The program on the desktop d.

@@ -27,6 +27,8 @@ export HOME=$E2E_DIR/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
 export XDG_STATE_HOME=$HOME/.local/state XDG_CACHE_HOME=$HOME/.cache
 mkdir -p "$HOME"
+# The desktop's own input method is for the tests that start one.
+unset GTK_IM_MODULE
 : > "$E2E_SESSION"
 E2E_PIDS=()
 E2E_POINTER=""
@@ -125,6 +127,9 @@ e2e_start() {
     export DISPLAY=:$n
     e2e_until 100 xdpyinfo || e2e_fail "Xvfb did not start"
     e2e_openbox
+    # E2E_BEFOREAPP: a command run once the window manager is up, before
+    # the program starts.
+    [ -z "${E2E_BEFOREAPP:-}" ] || $E2E_BEFOREAPP
     # The pointer rests off the canvas, on the title bar.
     xdotool mousemove 1 1
     # E2E_ARGS: the program's command line.
