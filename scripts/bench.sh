@@ -87,6 +87,12 @@ row("flight frame, 79 bytes of the densest glyph", "flightframe/complexline", "c
 for name in sorted(bench):
     if name.startswith("keystroke/"):
         row(f"input method letter {name[10:]}", name, None, "<= 0.5 ms")
+for stat, target in (("median", "<= 16 ms"), ("p90", "no slower than gedit")):
+    o, p = bench.get("keylatency/quillarc"), bench.get("keylatency/gedit")
+    if o and p:
+        ov, pv = (ms(o), ms(p)) if stat == "median" else (o["p90_ms"], p["p90_ms"])
+        word = "faster" if pv >= ov else "slower"
+        print(f"{'key to screen (Xvfb), ' + stat:44s} {ov:10.4f} ms  gedit {pv:9.4f} ms  {max(pv / ov, ov / pv):6.2f}x {word}  {target}")
 if "startup" in bench:
     b = bench["startup"]
     row("start to first shown frame (Xvfb)", "startup", "startup_emptywindow", "<= 1.25x the empty window")
