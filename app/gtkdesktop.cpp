@@ -48,9 +48,17 @@ bool filedialog(gtkshell& shell, bool saving, std::string& path) {
     if (shell.rundialog(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
         if (char* name = gtk_file_chooser_get_filename(chooser)) {
             path = name;
-            g_free(name);
             ok = true;
             if (saving) addtextextension(chooser, path);
+            // The chooser put the name it returned among the recent files;
+            // the editor records the name it writes.
+            if (path != name) {
+                if (gchar* uri = gtk_file_chooser_get_uri(chooser)) {
+                    gtk_recent_manager_remove_item(gtk_recent_manager_get_default(), uri, nullptr);
+                    g_free(uri);
+                }
+            }
+            g_free(name);
         }
     }
     gtk_widget_destroy(d);
@@ -129,4 +137,13 @@ void gtkdesktop::startthread(std::function<void()> body) {
         shell.lastuse = nowns();
         shell.threads--;
     }).detach();
+}
+
+void gtkdesktop::recentfile(const std::string& path) {
+    GFile* f = g_file_new_for_path(path.c_str());
+    gchar* uri = g_file_get_uri(f);
+    g_object_unref(f);
+    if (!uri) return;
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
 }

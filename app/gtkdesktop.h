@@ -32,4 +32,6 @@ struct gtkdesktop : host {
     // Wakes the canvas first: a thread never finds it parked, and it is not
     // parked again until every thread started here has ended.
     void startthread(std::function<void()> body) override;
+    // Into GTK's recent files (recently-used.xbel).
+    void recentfile(const std::string& path) override;
 };

@@ -14,6 +14,7 @@
 #include "app/keyboard.h"
 #include "app/trace.h"
 #include "editor/editview.h"
+#include "ime/pyinput.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void startup(gtkshell& shell) {
     gtk_widget_get_allocation(shell.canvaswidget, &a);
     shell.tracestep("layout begins");
     shell.dialog->oninitdialog(a.width, a.height);
+    if (shell.im && shell.dialog->inputline) shell.dialog->inputline->systemoffered = true;
     scheduleopenstartfile(shell);
     shell.tracestep("layout done");
     gtk_widget_queue_draw(shell.canvaswidget);
@@ -190,8 +192,10 @@ GtkWidget* buildheader(gtkshell& shell) {
     return header;
 }
 
-// The canvas widget: takes the keyboard focus, no input method attached.
+// The canvas widget: takes the keyboard focus; the desktop's input method
+// is attached only in the input line's mode for it.
 GtkWidget* buildcanvas(gtkshell& shell) {
+    buildim(shell);
     GtkWidget* canvaswidget = gtk_drawing_area_new();
     // The canvas's next pictures live in images made for this widget.
     shell.store.widget = canvaswidget;
@@ -206,9 +210,11 @@ GtkWidget* buildcanvas(gtkshell& shell) {
     g_signal_connect(canvaswidget, "key-press-event", G_CALLBACK(onkeypress), &shell);
     g_signal_connect(canvaswidget, "key-release-event", G_CALLBACK(onkeyrelease), &shell);
     g_signal_connect(canvaswidget, "focus-out-event", G_CALLBACK(onfocusout), &shell);
+    g_signal_connect(canvaswidget, "focus-in-event", G_CALLBACK(onfocusin), &shell);
     g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), &shell);
     g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), &shell);
     g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), &shell);
+    acceptdrops(shell, canvaswidget);
     return canvaswidget;
 }
 

@@ -41,6 +41,7 @@ class headlessplatform : public host {
     bool clipput(const std::string& text) override;
     bool clipget(std::string& text) override;
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
+    void recentfile(const std::string& path) override { recent.push_back(path); }
 
     // Program time in milliseconds.
     int64_t now();
@@ -61,6 +62,7 @@ class headlessplatform : public host {
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;
+    std::vector<std::string> recent;  // the files recorded as recent, oldest first
     std::atomic<int64_t> presents{0};
     // The canvas a refresh shows (the program's; the one who builds the
     // program sets it), and what is called with its pixels on every refresh

@@ -772,6 +772,7 @@ bool editview::save() {
     }
     if (!writeout(*this, path)) return false;
     ondisk = stampof(path);
+    if (window) window->desk.recentfile(path);
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
@@ -788,6 +789,7 @@ bool editview::saveto(const std::string& path) {
     if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
     ondisk = stampof(path);
+    if (window) window->desk.recentfile(path);
     if (changed()) {
         memcpy(savedtext.get(), text.get(), size_t(length));
         savedlength = length;
@@ -885,24 +887,29 @@ bool editview::loadfile(const std::string& path) {
     draw();
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     ondisk = stampfrom(path, st);  // as read
+    if (window) window->desk.recentfile(path);
     showstatus(editormessage("读入文件%s", shown.c_str()) + formtail(form));
     return true;
 }
 
-void editview::open() {
-    if (changed()) {
-        // Without the save the changed text is not given up; a dismissed
-        // question opens nothing.
-        reply r = question(window, "保存当前的内容吗？", savechoices);
-        if (r == reply::dismissed) return;
-        if (r == reply::yes && !(savedlength == 0 ? saveas() : save())) return;
-    }
-    std::string path;
-    if (!window || !window->modal([&](host& h) { return h.opendialog(path); })) return;
+void editview::openpath(const std::string& path) {
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
     showstatus(utf8togbk(path) + formtail(form));
+}
+
+void editview::open() {
+    // Without the save the changed text is not given up; a dismissed
+    // question opens nothing.
+    if (!mayclose()) return;
+    std::string path;
+    if (!window || !window->modal([&](host& h) { return h.opendialog(path); })) return;
+    openpath(path);
+}
+
+void editview::dropfile(const std::string& path) {
+    if (mayclose()) openpath(path);
 }
 
 void editview::cleartext() {

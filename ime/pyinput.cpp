@@ -17,9 +17,10 @@ constexpr uint64_t masks[8] = {0,          0xFF,         0xFFFF,         0xFFFFF
 constexpr int32_t maxcodeletters = 7;
 
 // GBK texts of the line.
-const char* const modelabels[3] = {"\xd3\xa2\xce\xc4",   // 英文
+const char* const modelabels[4] = {"\xd3\xa2\xce\xc4",   // 英文
                                    "\xc6\xb4\xd2\xf4",   // 拼音
-                                   "\xce\xe5\xb1\xca"};  // 五笔
+                                   "\xce\xe5\xb1\xca",   // 五笔
+                                   "\xcf\xb5\xcd\xb3"};  // 系统
 const char* const fullwidthlabel = "\xc8\xab\xbd\xc7";   // 全角
 const char* const halfwidthlabel = "\xb0\xeb\xbd\xc7";   // 半角
 
@@ -139,7 +140,8 @@ bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, in
 
 bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     program* w = window;
-    if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
+    // The system's input method types its characters as they come.
+    if (fullwidth && mode != modesystem && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
             if (x.ascii == a) {
@@ -472,7 +474,7 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 return true;
             }
             if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
-                mode = (mode + 1) % 3;
+                mode = nextmode();
                 draw();
                 return true;
             }
@@ -480,7 +482,7 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
         case evkey:
             if (a == 16 && b == 0x36) {
                 if (d < 0) {
-                    mode = (mode + 1) % 3;
+                    mode = nextmode();
                 } else if (fullwidth) {
                     fullwidth = false;
                     mode = modeenglish;
@@ -493,14 +495,14 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
             }
             if (a == vkenter) {
                 // The letters as typed, and no line break.
-                if (mode == modeenglish || compositionlength() == 0)
+                if (mode == modeenglish || mode == modesystem || compositionlength() == 0)
                     return pass(type, a, b, c, d, e);
                 commitletters();
                 return true;
             }
             return offer(type, a, b, c, d, e);
         case evchar:
-            if (mode == modeenglish) return pass(type, a, b, c, d, e);
+            if (mode == modeenglish || mode == modesystem) return pass(type, a, b, c, d, e);
             return composechar(a, b, c, d, e);
         default:
             return offer(type, a, b, c, d, e);
@@ -513,7 +515,7 @@ void pyinput::draw() {
     selector2.draw();
     unit = selector1.port.left / 10;
     int32_t u = unit;
-    int32_t m = mode >= 0 && mode < 3 ? mode : 0;
+    int32_t m = mode >= 0 && mode <= modesystem ? mode : 0;
     port.portstring(1, 1, modelabels[m], u, inputtextheight);
     if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
     if (u >= mincell && u <= maxcell) {
@@ -524,6 +526,10 @@ void pyinput::draw() {
     }
     // The composition, scrolled so that its end stays in view: when it is
     // wider than the room before selector1, "<" and its last letters.
+    if (mode == modesystem) {
+        port.portstring(5 * u, 1, preedit.c_str(), u, inputtextheight);
+        return;
+    }
     int32_t n = compositionlength();
     int32_t letter = u / 2 > 0 ? u / 2 : 1;
     int32_t room = (selector1.port.left - port.left - 5 * u) / letter;
@@ -536,6 +542,10 @@ void pyinput::draw() {
     } else {
         port.portstring(5 * u, 1, composition, u, inputtextheight);
     }
+}
+
+int32_t pyinput::nextmode() const {
+    return (mode + 1) % (systemoffered ? modesystem + 1 : modesystem);
 }
 
 bool pyinput::phrasecomposition() const {

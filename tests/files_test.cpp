@@ -278,6 +278,35 @@ TEST(editorfiles, openOffersToSaveAndKeepsTheTextWhenTheSaveDoesNotHappen) {
     EXPECT_EQ(t.text(), "bee");
 }
 
+TEST(editorfiles, filesOpenedSavedOrDroppedAreRecordedAsRecentUnderTheirNames) {
+    tempdir dir;
+    fileprogram t;
+    writebytes(dir / "a.txt", "file");
+    t.open(dir / "a.txt");
+    t.type("1");
+    t.button(1);  // 保存: under the name it has
+    t.answerpath(dir / "b.txt");
+    t.button(2);  // 另存
+    t.answerno();
+    t.open(dir / "missing.txt");  // nothing read, nothing recorded
+    EXPECT_EQ(t.p.plat.recent,
+              (std::vector<std::string>{dir / "a.txt", dir / "a.txt", dir / "b.txt"}));
+
+    // A dropped file: the question about a changed text first; dismissed,
+    // nothing is opened.
+    t.p.plat.recent.clear();
+    writebytes(dir / "c.txt", "sea");
+    t.type("2");
+    t.e.dropfile(dir / "c.txt");
+    EXPECT_EQ(t.text(), "12file");
+    EXPECT_EQ(t.questions(), std::vector<std::string>{"保存当前的内容吗？"});
+    EXPECT_TRUE(t.p.plat.recent.empty());
+    t.answerno();
+    t.e.dropfile(dir / "c.txt");
+    EXPECT_EQ(t.text(), "sea");
+    EXPECT_EQ(t.p.plat.recent, std::vector<std::string>{dir / "c.txt"});
+}
+
 TEST(editorfiles, badFilesToLoadLeaveTheTextAlone) {
     tempdir dir;
     fileprogram t;

@@ -29,6 +29,7 @@ struct idledesktop : host {
     int16_t leftshiftstate() const override { return 0; }
     bool sleep(int) override { return false; }
     void startthread(std::function<void()>) override {}
+    void recentfile(const std::string&) override {}
 };
 
 struct testprogram {

@@ -66,6 +66,9 @@ struct host {
     // Starts a detached thread at normal priority. Every thread the program
     // starts is started here.
     virtual void startthread(std::function<void()> body) = 0;
+    // A file was opened from, or written to, path (UTF-8): the desktop's
+    // list of recent files records it under that name.
+    virtual void recentfile(const std::string& path) = 0;
 
   protected:
     ~host() = default;

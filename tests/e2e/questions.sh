@@ -37,7 +37,7 @@ wait "$E2E_APP" 2>/dev/null || true
 
 # A file with a character GBK lacks, named on the command line.
 printf 'a\xf0\x9f\x98\x80\n' >"$E2E_DIR/lossy.txt"
-E2E_APP_ARGS="$E2E_DIR/lossy.txt"
+E2E_ARGS="$E2E_DIR/lossy.txt"
 e2e_start 1280 800
 main=$(e2e_window)
 e2e_until 50 bash -c "[ \$(xdotool search --onlyvisible --pid $E2E_APP 2>/dev/null | wc -l) -ge 2 ]" ||
