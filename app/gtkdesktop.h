@@ -22,8 +22,7 @@ struct gtkdesktop : host {
     // Queues a paint of the window; the paint shows the canvas itself (its
     // pixels are the window's image, or are copied into one).
     void refresh() override;
-    reply ask(const std::string& question) override;
-    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
+    reply ask(const std::string& question, const choices& offered) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool savedialogwithform(std::string& path, std::string& encoding, bool& crlf) override;
@@ -36,4 +35,6 @@ struct gtkdesktop : host {
     // Wakes the canvas first: a thread never finds it parked, and it is not
     // parked again until every thread started here has ended.
     void startthread(std::function<void()> body) override;
+    // Into GTK's recent files (recently-used.xbel).
+    void recentfile(const std::string& path) override;
 };

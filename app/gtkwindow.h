@@ -2,6 +2,8 @@
 // start-up and layout that follow the window's size.
 #pragma once
 
+#include "app/shortcuts.h"
+
 struct gtkshell;
 struct gtkcanvasstore;
 
@@ -13,3 +15,9 @@ void buildwindow(gtkshell& shell);
 // Writes the settings file when the program's settings differ from what
 // it holds (at every check while running, and at exit).
 void savesettings(gtkshell& shell);
+// Runs a desktop command of a shortcut (app/shortcuts.h); none does
+// nothing.
+void rundeskcommand(gtkshell& shell, deskcommand c);
+// Closes the window as its close button does: after the close guard's
+// question when the text is changed.
+void closewindow(gtkshell& shell);

@@ -119,9 +119,10 @@ const keydef* keyfortyping(char c, bool& needshift) {
     return nullptr;
 }
 
-void keyboard::setmodifiers(bool ctrl, bool leftshift) {
+void keyboard::setmodifiers(bool ctrl, bool leftshift, bool shift) {
     ctrlheld = ctrl;
-    leftshiftheld = leftshift;
+    leftshiftheld = leftshift && shift;
+    rightshiftheld = shift && !leftshift;
 }
 
 void keyboard::releaseall() {
@@ -130,22 +131,31 @@ void keyboard::releaseall() {
     rightshiftalone = nullptr;
 }
 
-void keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed) {
+deskcommand keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed) {
     if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
     int32_t flags = scan | (key->extended ? extendedflag : 0);
     bool again = !down.insert(flags).second;
     if (key->vk == vkcontrol) ctrlheld = true;
-    if (key->vk == vkshift && scan == 0x2A) leftshiftheld = true;
-    int32_t f = flags | (again ? repeatflag : 0);
+    if (key->vk == vkshift) (scan == 0x2A ? leftshiftheld : rightshiftheld) = true;
+    // The right Shift key pressed alone waits for its release (the input
+    // method's switch); any other key makes it a plain Shift.
     if (key->vk == vkshift && scan == scanrightshift) {
-        rightshiftheld = true;
-        if (!again) rightshiftalone = &win;
-        if (!again) return;
+        if (!again) {
+            rightshiftalone = &win;
+            return deskcommand::none;
+        }
     } else {
         rightshiftalone = nullptr;
     }
+    if (const shortcut* s = findshortcut(key, ctrlheld, leftshiftheld || rightshiftheld)) {
+        // A held shortcut key does not repeat its command.
+        if (again) return deskcommand::none;
+        return runshortcut(win, *s);
+    }
+    int32_t f = flags | (again ? repeatflag : 0);
     win.onkeydown(key->vk, 1, f, ctrlstate());
     sendchars(win, key, typed, f);
+    return deskcommand::none;
 }
 
 void keyboard::typeonly(amybitmapwin& win, uint32_t typed) {
@@ -158,9 +168,8 @@ void keyboard::release(const keydef* key, int32_t scan) {
     if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
     down.erase(scan | (key->extended ? extendedflag : 0));
     if (key->vk == vkcontrol) ctrlheld = false;
-    if (key->vk == vkshift && scan == 0x2A) leftshiftheld = false;
+    if (key->vk == vkshift) (scan == 0x2A ? leftshiftheld : rightshiftheld) = false;
     if (key->vk == vkshift && scan == scanrightshift) {
-        rightshiftheld = false;
         if (amybitmapwin* win = std::exchange(rightshiftalone, nullptr))
             win->onkeydown(vkshift, 1, scanrightshift, ctrlstate());
     }

@@ -23,6 +23,7 @@ struct CquillarcDlg {
     amybitmapwin window;
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
+    pyinput* inputline = nullptr;
     bool ready = false;
     const programfiles files;
 

@@ -12,6 +12,7 @@ constexpr char tracewoke[] = "quillarc: woke the canvas";
 constexpr char traceparked[] = "quillarc: parked the canvas";
 constexpr char tracewakeread[] = "quillarc: first paint after waking read";
 constexpr char tracefirstshown[] = "quillarc: first frame shown";
+constexpr char tracecommand[] = "quillarc: command";
 // A start-up step: "quillarc: STEP at MS ms", MS since main began.
 constexpr char tracestep[] = "quillarc: ";
 
@@ -40,6 +41,11 @@ inline void wakeread(double ms) {
 }
 inline void firstshown() {
     fprintf(stderr, "%s\n", tracefirstshown);
+}
+// A command run from the keyboard or the accessibility interface: a
+// button's command number, or the desktop's command by name.
+inline void command(const char* what, const char* from) {
+    fprintf(stderr, "%s %s from %s\n", tracecommand, what, from);
 }
 
 }  // namespace trace

@@ -114,6 +114,7 @@ settingsread readsettings(const std::string& path, usersettings& s) {
     if (mode == "english") s.inputmode = modeenglish;
     if (mode == "pinyin") s.inputmode = modepinyin;
     if (mode == "wubi") s.inputmode = modewubi;
+    if (mode == "system") s.inputmode = modesystem;
     readbool(f, inputgroup, "full-width", s.fullwidth);
     readbool(f, inputgroup, "chinese-punctuation", s.chinesepunctuation);
     readint(f, windowgroup, "width", 1, largestwindow, s.width);
@@ -139,8 +140,8 @@ bool writesettings(const std::string& path, const usersettings& s) {
     g_key_file_set_string(f, editorgroup, "new-text-encoding", s.encoding.c_str());
     g_key_file_set_string(f, editorgroup, "new-text-line-breaks", s.crlf ? "CRLF" : "LF");
     g_key_file_set_string(f, editorgroup, "last-folder", s.lastfolder.c_str());
-    const char* modes[] = {"english", "pinyin", "wubi"};
-    int32_t m = s.inputmode >= 0 && s.inputmode <= 2 ? s.inputmode : modepinyin;
+    const char* modes[] = {"english", "pinyin", "wubi", "system"};
+    int32_t m = s.inputmode >= 0 && s.inputmode <= modesystem ? s.inputmode : modepinyin;
     g_key_file_set_string(f, inputgroup, "mode", modes[m]);
     g_key_file_set_boolean(f, inputgroup, "full-width", s.fullwidth);
     g_key_file_set_boolean(f, inputgroup, "chinese-punctuation", s.chinesepunctuation);

@@ -25,7 +25,7 @@ struct usersettings {
     bool crlf = false;               // and its line breaks: LF, or CR LF
     std::string lastfolder;          // where the file dialogs open, empty for none
     // [input]
-    int32_t inputmode = 1;  // 0 English, 1 Pinyin, 2 Wubi
+    int32_t inputmode = 1;  // 0 English, 1 Pinyin, 2 Wubi, 3 the desktop's
     bool fullwidth = false;
     bool chinesepunctuation = true;
     // [window]

@@ -277,11 +277,11 @@ decodedtext decodefile(const char* raw, size_t n) {
     };
     std::string gbk;
     if (starts(utf8bom, 3)) {
-        d.form = {textencoding::utf8, true, linebreakstyle::lf};
+        d.form = {textencoding::utf8, true, linebreakstyle::lf, {}};
         gbk = utf8togbktext(std::string(raw + 3, n - 3), d.replaced);
     } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
         bool le = uint8_t(raw[0]) == 0xFF;
-        d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf};
+        d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf, {}};
         converter c("UTF-8", le ? "UTF-16LE" : "UTF-16BE");
         std::string utf8;
         if (c.ok())
@@ -291,10 +291,10 @@ decodedtext decodefile(const char* raw, size_t n) {
             });
         gbk = utf8togbktext(utf8, d.replaced);
     } else if (hasnonascii(raw, n) && validutf8(raw, n)) {
-        d.form = {textencoding::utf8, false, linebreakstyle::lf};
+        d.form = {textencoding::utf8, false, linebreakstyle::lf, {}};
         gbk = utf8togbktext(std::string(raw, n), d.replaced);
     } else {
-        d.form = {textencoding::gbk, false, linebreakstyle::crlf};
+        d.form = {textencoding::gbk, false, linebreakstyle::crlf, {}};
         gbk.assign(raw, n);
     }
     std::vector<linebreakstyle> styles;

@@ -26,15 +26,6 @@ constexpr double maxturn = 0.17453292519943278;
 constexpr double maxdepthstep = 0.1;
 // Pixels walked per frame.
 constexpr double stepsize = 2.0;
-// The parameter line's defaults.
-constexpr double defaultstrokewidth = 20.0;
-constexpr int32_t defaultcharsize = 200;
-
-// "北国风光千里冰封万里雪飘" in GBK.
-const char defaulttext[] =
-    "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2\xc7\xa7\xc0\xef\xb1\xf9\xb7\xe2\xcd\xf2\xc0\xef\xd1\xa9"
-    "\xc6\xae";
-
 // A rate of turn from one draw: at most 10 degrees a frame either way, with
 // pi taken as 3.1416.
 double turnrate(flightrandom& random) {
@@ -188,7 +179,7 @@ void fly(program& win, flightstores& st, const char* given, const std::string& d
         holdcanvas hold(win.lock);
         snap.emplace(win);
     }
-    if (!text[0]) memcpy(text, defaulttext, sizeof defaulttext);
+    if (!text[0]) memcpy(text, defaultflighttext, sizeof defaultflighttext);
     st.reserve();
     st.empty();
 
@@ -261,6 +252,11 @@ bool readint(const char*& s, int32_t& v) {
 }
 
 }  // namespace
+
+// "北国风光千里冰封万里雪飘" in GBK.
+const char defaultflighttext[] =
+    "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2\xc7\xa7\xc0\xef\xb1\xf9\xb7\xe2\xcd\xf2\xc0\xef\xd1\xa9"
+    "\xc6\xae";
 
 void starttrack(flightstroke& r, flightrandom& random) {
     if (!r.trackx) return;

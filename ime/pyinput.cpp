@@ -17,9 +17,10 @@ constexpr uint64_t masks[8] = {0,          0xFF,         0xFFFF,         0xFFFFF
 constexpr int32_t maxcodeletters = 7;
 
 // GBK texts of the line.
-const char* const modelabels[3] = {"\xd3\xa2\xce\xc4",   // 英文
+const char* const modelabels[4] = {"\xd3\xa2\xce\xc4",   // 英文
                                    "\xc6\xb4\xd2\xf4",   // 拼音
-                                   "\xce\xe5\xb1\xca"};  // 五笔
+                                   "\xce\xe5\xb1\xca",   // 五笔
+                                   "\xcf\xb5\xcd\xb3"};  // 系统
 const char* const fullwidthlabel = "\xc8\xab\xbd\xc7";   // 全角
 const char* const halfwidthlabel = "\xb0\xeb\xbd\xc7";   // 半角
 // After the width label when the punctuation does not follow the width:
@@ -129,8 +130,10 @@ void pyinput::restartpages() {
 
 void pyinput::setmode(int32_t m) {
     if (compositionlength() > 0) commitletters();
-    mode = m >= 0 && m < 3 ? m : modeenglish;
-    if (mode != modeenglish) lastchinese = mode;
+    // The system's mode only while the desktop offers it.
+    if (m == modesystem && !systemoffered) m = lastchinese;
+    mode = m >= 0 && m <= modesystem ? m : modeenglish;
+    if (mode == modepinyin || mode == modewubi) lastchinese = mode;
     draw();
 }
 
@@ -160,7 +163,9 @@ bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int
     program* w = window;
     bool chinese = type == evchar && ispunctuation(a) && chinesepunctuation &&
                    (mode != modeenglish || fullwidth);
-    if ((fullwidth || chinese) && type == evchar && a >= 0x20 && a <= 0x7E) {
+    // The system's input method types its characters as they come.
+    if ((fullwidth || chinese) && mode != modesystem && type == evchar && a >= 0x20 &&
+        a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
             if (x.ascii == a && chinese) {
@@ -541,7 +546,7 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 return true;
             }
             if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
-                setmode((mode + 1) % 3);
+                setmode(nextmode());
                 return true;
             }
             return offer(type, a, b, c, d, e);
@@ -550,21 +555,21 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 // Ctrl cycles every mode; alone it goes between English
                 // and the last Chinese mode.
                 if (d < 0)
-                    setmode((mode + 1) % 3);
+                    setmode(nextmode());
                 else
                     setmode(mode == modeenglish ? lastchinese : modeenglish);
                 return true;
             }
             if (a == vkenter) {
                 // The letters as typed, and no line break.
-                if (mode == modeenglish || compositionlength() == 0)
+                if (mode == modeenglish || mode == modesystem || compositionlength() == 0)
                     return pass(type, a, b, c, d, e);
                 commitletters();
                 return true;
             }
             return offer(type, a, b, c, d, e);
         case evchar:
-            if (mode == modeenglish) return pass(type, a, b, c, d, e);
+            if (mode == modeenglish || mode == modesystem) return pass(type, a, b, c, d, e);
             return composechar(a, b, c, d, e);
         default:
             return offer(type, a, b, c, d, e);
@@ -577,7 +582,7 @@ void pyinput::draw() {
     selector2.draw();
     unit = selector1.port.left / 10;
     int32_t u = unit;
-    int32_t m = mode >= 0 && mode < 3 ? mode : 0;
+    int32_t m = mode >= 0 && mode <= modesystem ? mode : 0;
     port.portstring(1, 1, modelabels[m], u, inputtextheight);
     if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
     if (u >= mincell && u <= maxcell) {
@@ -594,6 +599,11 @@ void pyinput::draw() {
 }
 
 void pyinput::drawcomposition(int32_t u) {
+    // In modesystem, what the desktop's input method is composing.
+    if (mode == modesystem) {
+        port.portstring(5 * u, 1, preedit.c_str(), u, inputtextheight);
+        return;
+    }
     // The room between the labels and selector1; letters advance by half
     // their size.
     int32_t n = compositionlength();
@@ -621,6 +631,10 @@ void pyinput::drawcomposition(int32_t u) {
     tail[fit] = 0;
     int32_t h = small * inputtextheight / u;
     port.portstring(5 * u, 1 + (inputtextheight - h) / 2, tail, small, h);
+}
+
+int32_t pyinput::nextmode() const {
+    return (mode + 1) % (systemoffered ? modesystem + 1 : modesystem);
 }
 
 bool pyinput::phrasecomposition() const {

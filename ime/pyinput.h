@@ -4,7 +4,10 @@
 //
 // Glossary:
 //   mode         0 English ("英文"): characters pass on; 1 Pinyin ("拼音");
-//                2 Wubi ("五笔"): lowercase letters are composed.
+//                2 Wubi ("五笔"): lowercase letters are composed; 3 the
+//                desktop's own input method ("系统", only where the
+//                desktop offers one): characters pass on as typed, and
+//                the desktop composes (its preedit is shown in the line).
 //   composition  the letters typed so far (in Pinyin mode 7 for one
 //                syllable, more for a phrase composition; at most 4 in Wubi
 //                mode), read as a code cell (ime/dictdata.h) to look up.
@@ -70,6 +73,7 @@ constexpr int32_t inputtextheight = 50;  // pixels
 constexpr int32_t modeenglish = 0;
 constexpr int32_t modepinyin = 1;
 constexpr int32_t modewubi = 2;
+constexpr int32_t modesystem = 3;
 
 struct pyinput final : amyview {
     int32_t unit = inputunit;  // set by draw to selector1's left edge / 10
@@ -104,6 +108,12 @@ struct pyinput final : amyview {
     int32_t lastchinese = modewubi;
     // The composition holds characters as typed (temporary English).
     bool tempenglish = false;
+    // Whether the desktop has an input method of its own: only then does
+    // the cycle of modes take in modesystem.
+    bool systemoffered = false;
+    // In modesystem, what the desktop's input method is composing (GBK),
+    // shown where the composition is.
+    std::string preedit;
     // True while the selectors hold candidates for the current composition.
     bool candidatesshown = false;
     // Quote toggles: true while the next quotation mark opens.
@@ -210,6 +220,10 @@ struct pyinput final : amyview {
     uint64_t compositioncode() const;
     // The full Wubi code of the charlist entry ci.
     uint64_t wubicodeof(int32_t ci) const;
+
+    // The mode after the current one in the cycle English, Pinyin, Wubi
+    // (and the system's, where offered).
+    int32_t nextmode() const;
 
   private:
     // A character typed during temporary English.

@@ -422,6 +422,42 @@ TEST_F(imetest, rightShiftTogglesEnglishAndTheLastChineseModeCtrlRightShiftCycle
     EXPECT_EQ(heard.clicks, 0);
 }
 
+TEST_F(imetest, theDesktopsModeJoinsTheCycleOnlyWhereOfferedAndRightShiftSkipsIt) {
+    // Not offered: the cycles never reach it, nor does a mode set to it.
+    setmode(modepinyin);
+    for (int i = 0; i < 6; i++) {
+        rightshift(-128);
+        EXPECT_NE(in.mode, modesystem);
+        p.window().onlbuttondown(1, modelabelx, labely);
+        EXPECT_NE(in.mode, modesystem);
+    }
+    setmode(modepinyin);
+    in.setmode(modesystem);
+    EXPECT_EQ(in.mode, modepinyin);
+    // Offered: Ctrl+right Shift and the label go through all four.
+    in.systemoffered = true;
+    setmode(modewubi);
+    for (int32_t m : {modesystem, modeenglish, modepinyin, modewubi}) {
+        rightshift(-128);
+        EXPECT_EQ(in.mode, m);
+    }
+    // Right Shift alone leaves the desktop's mode for English and comes
+    // back to the last of Pinyin and Wubi, never to the desktop's.
+    for (int32_t chinese : {modewubi, modepinyin}) {
+        in.setmode(chinese);
+        in.setmode(modesystem);
+        rightshift();
+        EXPECT_EQ(in.mode, modeenglish);
+        rightshift();
+        EXPECT_EQ(in.mode, chinese);
+    }
+    // Characters pass as the desktop typed them, full width or not.
+    in.setmode(modesystem);
+    in.fullwidth = true;
+    type("a,");
+    EXPECT_EQ(sent(), "a,");
+}
+
 TEST_F(imetest, composedTextReachesTheEditor) {
     setmode(modepinyin);
     type("zhong ");

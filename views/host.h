@@ -26,22 +26,28 @@
 #include "font/viewport.h"
 #include "views/statusline.h"
 
-// The answer to a Yes/No question; dismissed when the box was closed or
-// Escape pressed without either.
+// The answer to a question; dismissed when the box was closed, Escape
+// pressed or Cancel chosen.
 enum class reply { yes, no, dismissed };
+
+// What a question's answers do, each named by its action (UTF-8): yes, and
+// no when the question has a second answer besides Cancel (null when not).
+// Cancel is always offered. When yes gives something up (the text, a file,
+// characters), Cancel is the default answer, else yes is.
+struct choices {
+    const char* yes;
+    const char* no = nullptr;
+    bool yesdiscards = false;
+};
 
 struct host {
     // Shows the canvas on the screen as soon as possible. Any thread, with
     // or without the canvas lock; never blocks on the UI thread.
     virtual void refresh() = 0;
-    // A modal Yes/No question whose title is the question. Called through
-    // `program::modal`, which lets the canvas lock go meanwhile.
-    virtual reply ask(const std::string& question) = 0;
-    // A modal question with buttons of its own (labels left to right): the
-    // index of the one chosen, -1 when the box was dismissed. Modal, like
-    // ask.
-    virtual int32_t choose(const std::string& question,
-                           const std::vector<std::string>& buttons) = 0;
+    // A modal question (GBK) with its answers; Cancel answers dismissed.
+    // Called through `program::modal`, which lets the canvas lock go
+    // meanwhile.
+    virtual reply ask(const std::string& question, const choices& offered) = 0;
     // Open and Save file dialogs (text files, all files); true with a path
     // (UTF-8, as the file system takes it) when the user confirms. Modal,
     // like ask.
@@ -79,6 +85,9 @@ struct host {
     // Starts a detached thread at normal priority. Every thread the program
     // starts is started here.
     virtual void startthread(std::function<void()> body) = 0;
+    // A file was opened from, or written to, path (UTF-8): the desktop's
+    // list of recent files records it under that name.
+    virtual void recentfile(const std::string& path) = 0;
 
   protected:
     ~host() = default;

@@ -23,6 +23,7 @@
 #include "font/gbk.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
+#include "tools/export/filmfit.h"
 #include "tools/export/flightrecorder.h"
 #include "tools/export/framecolours.h"
 #include "tools/export/gifanim.h"
@@ -99,6 +100,11 @@ int32_t readwhole(const char* what, const char* s, int32_t lo, int32_t hi) {
     return int32_t(v);
 }
 
+// Program seconds as whole milliseconds, lo .. hi milliseconds.
+int32_t seconds(const char* what, const char* s, int32_t lo, int32_t hi) {
+    return int32_t(std::lround(readnumber(what, s, lo / 1000.0, hi / 1000.0) * 1000.0));
+}
+
 // The characters of a GBK text that the built-in font draws (a space draws nothing).
 int32_t drawncharacters(const std::string& gbk) {
     int32_t n = 0;
@@ -132,7 +138,7 @@ void drawbar(int32_t done, int32_t count) {
 }
 
 // Long options without a letter.
-enum : int { optbackground = 256, optink };
+enum : int { optbackground = 256, optink, optnofit, optfrom, optto, optspeed, opthold, optloop };
 
 struct request {
     filmoptions film;
@@ -154,6 +160,12 @@ request parse(int argc, char** argv) {
                                    {"replace", no_argument, nullptr, 'y'},
                                    {"background", required_argument, nullptr, optbackground},
                                    {"ink", required_argument, nullptr, optink},
+                                   {"no-fit", no_argument, nullptr, optnofit},
+                                   {"from", required_argument, nullptr, optfrom},
+                                   {"to", required_argument, nullptr, optto},
+                                   {"speed", required_argument, nullptr, optspeed},
+                                   {"hold", required_argument, nullptr, opthold},
+                                   {"loop", required_argument, nullptr, optloop},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
@@ -165,6 +177,7 @@ request parse(int argc, char** argv) {
     bool given = false;  // any of -t, -w, -H
     std::string params;
     bool haveparams = false;
+    bool fit = true;
     opterr = 0;
     optind = 1;
     int c;
@@ -224,6 +237,26 @@ request parse(int argc, char** argv) {
                     throw badinput{std::string("bad --ink '") + optarg +
                                    "' (#RRGGBB or a colour's name)"};
                 break;
+            case optnofit:
+                fit = false;
+                break;
+            case optfrom:
+                r.film.fromms = seconds("--from", optarg, 0, showms);
+                break;
+            case optto:
+                r.film.toms = seconds("--to", optarg, 0, showms);
+                break;
+            case opthold:
+                r.film.holdms = seconds("--hold", optarg, 0, showms);
+                break;
+            case optspeed:
+                r.film.speed = readnumber("--speed", optarg, minfilmspeed, maxfilmspeed);
+                break;
+            case optloop:
+                if (strcmp(optarg, "out-and-back") != 0)
+                    throw badinput{std::string("bad --loop '") + optarg + "' (out-and-back)"};
+                r.film.outandback = true;
+                break;
             case 'q':
                 r.quiet = true;
                 break;
@@ -280,6 +313,21 @@ request parse(int argc, char** argv) {
         char line[96];
         snprintf(line, sizeof line, "%.6g,%d,%d", stroke, int(cw), int(ch ? ch : cw));
         r.film.params = line;
+    }
+    if (r.film.outandback && r.film.outonly)
+        throw badinput{"give either --loop or --part, not both"};
+    if (r.film.fromms >= 0 && r.film.toms >= 0 && r.film.toms < r.film.fromms)
+        throw badinput{"--to " + std::to_string(r.film.toms / 1000.0) + " lies before --from"};
+    if (filmschedule(r.film).count == 0) throw badinput{"--from/--to leave no frame of the show"};
+    // The fit: boxes and stroke width for the picture.
+    if (fit && !haveparams && !given) {
+        filmfit f;
+        if (!fitfilm(r.film.text, r.film.width, r.film.height, f))
+            throw badinput{"the line does not fit " + std::to_string(r.film.width) + "x" +
+                           std::to_string(r.film.height) + " (give -w, or --no-fit)"};
+        r.film.params = f.params;
+        r.film.scale = f.scale;
+        r.film.margin = f.margin;
     }
     r.output = argv[optind + 1];
     if (r.output.empty()) throw badinput{"OUTPUT is empty"};
@@ -378,9 +426,7 @@ int main(int argc, char** argv) {
         long long bytes = 0;
         for (const std::string& f : files)
             if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
-        double seconds =
-            double(times.at(times.count - 1) - times.start + times.duration(times.count - 1)) /
-            1000.0;
+        double seconds = double(times.length()) / 1000.0;
         std::string what = files.size() == 1 ? files[0] : files.front() + " .. " + files.back();
         printf("wrote %s: %d frames, %dx%d, %d fps, %.2f s, %s\n", what.c_str(), int(times.count),
                int(r.film.width), int(r.film.height), int(r.film.fps), seconds,
