@@ -166,6 +166,10 @@ const exportkind exportkinds[] = {
 // Speeds offered, and the background's choices.
 const char* const speeds[] = {"1", "2", "4"};
 const char* const backgrounds[] = {"white", "transparent"};
+static_assert(std::size(speeds) == exportspeedchoices);
+static_assert(std::size(backgrounds) == exportbackgroundchoices);
+static_assert(std::size(filmsizes) + 1 == exportsizechoices);
+static_assert(std::size(exportkinds) == std::size(exportextensions));
 
 // A combo box of the texts, the choice at active.
 GtkWidget* choicebox(GtkWidget* box, const char* label, const std::vector<std::string>& texts,

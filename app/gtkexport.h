@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/exportchoices.h"
+
 struct CquillarcDlg;
 struct exportrun;
 
@@ -17,12 +19,7 @@ struct exportrun;
 struct animationexport {
     exportrun* running = nullptr;  // the export under way, or null
     // The choices of the last export, offered again for the next one.
-    struct choices {
-        std::string folder;  // empty: the user's Videos folder
-        std::string kind = ".gif";
-        int32_t size = 0, part = 0, background = 0, speed = 0;
-        bool fit = true, loop = false;
-    } last;
+    exportchoices last;
 
     animationexport() = default;
     animationexport(const animationexport&) = delete;

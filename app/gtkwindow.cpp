@@ -117,6 +117,7 @@ void startup(gtkshell& shell) {
     usersettings start = shell.prefs;
     start.showevents = start.showevents || shell.showevents;
     applysettings(start, *shell.dialog);
+    readexportchoices(shell.prefs.exportchoices, shell.exports.last);
     if (shell.settingsstate == settingsread::damaged) {
         holdcanvas hold(shell.dialog->window.lock);
         shell.dialog->window.status.showstatus(damagedsettingsmessage());
@@ -328,6 +329,7 @@ void savesettings(gtkshell& shell) {
         holdcanvas hold(shell.dialog->window.lock);
         now = capturesettings(*shell.dialog, shell.prefs);
     }
+    now.exportchoices = exportchoicekeys(shell.exports.last);
     shell.prefs = now;
     if (shell.savedprefs && *shell.savedprefs == now) return;
     if (writesettings(shell.settingspath, now)) shell.savedprefs = now;

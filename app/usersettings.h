@@ -33,7 +33,7 @@ struct usersettings {
     int32_t height = 800;
     bool maximised = true;
     bool showevents = false;  // the last event on the status line's right half
-    // [export]: kept for the export dialog, key by key, as written.
+    // [export]: the export dialog's choices (app/exportchoices.h), key by key.
     std::map<std::string, std::string> exportchoices;
 
     bool operator==(const usersettings&) const = default;

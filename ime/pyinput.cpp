@@ -164,8 +164,7 @@ bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int
     bool chinese = type == evchar && ispunctuation(a) && chinesepunctuation &&
                    (mode != modeenglish || fullwidth);
     // The system's input method types its characters as they come.
-    if ((fullwidth || chinese) && mode != modesystem && type == evchar && a >= 0x20 &&
-        a <= 0x7E) {
+    if ((fullwidth || chinese) && mode != modesystem && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
             if (x.ascii == a && chinese) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/exportchoices.h"
 #include "editor/editview.h"
 #include "ime/pyinput.h"
 #include "testfiles.h"
@@ -132,5 +133,44 @@ TEST_F(usersettingstest, badValuesKeepTheirDefaultsADamagedFileIsKeptAside) {
             EXPECT_EQ(readbytes(path + ".bad"), c.text);
             EXPECT_FALSE(damagedsettingsmessage().empty());
         }
+    }
+}
+
+TEST_F(usersettingstest, theExportChoicesComeBackFromTheFileAndBadOnesKeepTheirDefaults) {
+    exportchoices chosen;
+    chosen.folder = "/tmp/films";
+    chosen.kind = ".webm";
+    chosen.size = exportsizechoices - 1;
+    chosen.part = 1;
+    chosen.background = 1;
+    chosen.speed = exportspeedchoices - 1;
+    chosen.fit = false;
+    chosen.loop = true;
+    usersettings s;
+    s.exportchoices = exportchoicekeys(chosen);
+    ASSERT_TRUE(writesettings(path, s));
+    usersettings back;
+    ASSERT_EQ(readsettings(path, back), settingsread::read);
+    exportchoices got;
+    readexportchoices(back.exportchoices, got);
+    EXPECT_EQ(got, chosen);
+    // Each bad value leaves its choice as it was, the others read.
+    const std::map<std::string, std::string> bad[] = {
+        {{"folder", "relative/films"}},
+        {{"kind", ".exe"}},
+        {{"kind", "gif"}},
+        {{"size", "4"}},
+        {{"size", "-1"}},
+        {{"size", "1x"}},
+        {{"part", "2"}},
+        {{"speed", "3"}},
+        {{"background", ""}},
+        {{"fit", "yes"}},
+        {{"loop", "TRUE "}},
+    };
+    for (const auto& keys : bad) {
+        exportchoices c;
+        readexportchoices(keys, c);
+        EXPECT_EQ(c, exportchoices{}) << keys.begin()->first << "=" << keys.begin()->second;
     }
 }
