@@ -227,6 +227,11 @@ bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_
     static const gbkformat buttonformat("|按钮%d按下");
 
     if (!knownevent(type)) return false;
+    // Escape ends a running flight, and does nothing else.
+    if (type == evkey && a == vkescape && flight.flightbusy.load()) {
+        flight.flightstop.store(true);
+        return true;
+    }
     if (type == evwheel && (c & mousectrlheld)) {
         wheelsize(*this, d > 0);
         return true;

@@ -60,6 +60,8 @@ struct amybitmapwin : mybitmapwin {
     bool showevents = true;
     // The flights the controller starts.
     flightstate flight;
+    // Input came while a flight ran (under the lock).
+    bool inputinflight = false;
 
     explicit amybitmapwin(host& d) : mybitmapwin(d) {}
     ~amybitmapwin() = default;
@@ -68,6 +70,10 @@ struct amybitmapwin : mybitmapwin {
     // commands and offers the event to the registered views. True when a
     // view claimed it.
     bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
+    // After a flight that took input: the editor, the status line and the
+    // input line draw again over the picture put back, so that what was
+    // typed while it flew is shown.
+    void pictureback() override;
 
     // Registry.
     void registerview(amyview* v);
@@ -82,4 +88,8 @@ struct amybitmapwin : mybitmapwin {
     void onmousewheel(int32_t flags, int32_t delta, int32_t x, int32_t y);
     void onkeydown(int32_t vk, int32_t repeat, int32_t flags, int16_t ctrlstate);
     void onchar(int32_t ch, int32_t repeat, int32_t flags);
+
+  private:
+    // Notes input that came while a flight runs.
+    void tookinput();
 };

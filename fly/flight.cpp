@@ -127,9 +127,15 @@ void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
     }
 }
 
-// Sleeps through the platform; false when the program is shutting down.
-bool pause(program& win, int ms) {
-    return win.desk.sleep(ms);
+// Sleeps through the platform, a frame's pause at a time so that a stop is
+// seen within a frame; false when the program is shutting down or the
+// flight was stopped.
+bool pause(program& win, const std::atomic<bool>& stop, int ms) {
+    for (int left = ms; left > 0; left -= framepausems) {
+        if (stop.load()) return false;
+        if (!win.desk.sleep(std::min(left, framepausems))) return false;
+    }
+    return !stop.load();
 }
 
 // The picture from before the flight, kept in the canvas's backup. A resize
@@ -171,7 +177,9 @@ void setframes(flightstores& st, int32_t t) {
 }
 
 // Every phase of a flight over the window, from the snapshot to the restore.
-void fly(program& win, flightstores& st, const char* given, const std::string& dump) {
+void fly(program& win, flightstate& flight, const char* given) {
+    flightstores& st = flight.stores;
+    const std::atomic<bool>& stop = flight.flightstop;
     char text[flighttextsize] = {};
     if (given) strncpy(text, given, flighttextsize - 1);
     std::optional<snapshot> snap;
@@ -191,11 +199,11 @@ void fly(program& win, flightstores& st, const char* given, const std::string& d
         drawflighttext(win.drawing.drawfont(), win.canvas, win.set, text);
     }
     win.desk.refresh();
-    bool go = pause(win, textpausems);
+    bool go = pause(win, stop, textpausems);
 
     // The records, their walks, and frame 0.
     if (go) {
-        layoutflight(win.drawing.drawfont(), st, win.set, text, dump);
+        layoutflight(win.drawing.drawfont(), st, win.set, text, flight.strokedump);
         flightrandom random;
         for (int32_t i = 0; i < st.flightcount; i++) starttrack(st.flightstrokes[i], random);
         for (int32_t i = 0; i < st.flightcount; i++) {
@@ -205,7 +213,7 @@ void fly(program& win, flightstores& st, const char* given, const std::string& d
         setframes(st, 0);
         drawframe(*snap, st, 1);
         win.desk.refresh();
-        go = pause(win, laidoutpausems);
+        go = pause(win, stop, laidoutpausems);
     }
 
     // Out, a rest at the far place, and back.
@@ -214,24 +222,26 @@ void fly(program& win, flightstores& st, const char* given, const std::string& d
         for (int32_t f = 0; f < flightframes && go; f++) {
             drawframe(*snap, st, 1);
             win.desk.refresh();
-            go = pause(win, framepausems);
+            go = pause(win, stop, framepausems);
         }
     }
-    if (go) go = pause(win, arrivedpausems);
+    if (go) go = pause(win, stop, arrivedpausems);
     if (go) {
         setframes(st, flightframes - 1);
         for (int32_t f = 0; f < flightframes && go; f++) {
             drawframe(*snap, st, -1);
             win.desk.refresh();
-            go = pause(win, framepausems);
+            go = pause(win, stop, framepausems);
         }
     }
-    if (go) pause(win, homepausems);
+    if (go) pause(win, stop, homepausems);
 
-    // The picture from before (no refresh: the next paint shows it).
+    // The picture from before (no refresh: the next paint shows it), with
+    // what the views took in meanwhile drawn over it.
     holdcanvas hold(win.lock);
     snap->follow();
     win.canvas.restorebackup();
+    win.pictureback();
 }
 
 // The C locale, for reading numbers with a decimal point.
@@ -308,7 +318,8 @@ void drawbackward(mybitmap& canvas, flightstroke& record) {
 
 int flightthread(program& window, flightstate& flight, const char* text) {
     if (flight.flightbusy.exchange(true)) return 0;
-    fly(window, flight.stores, text, flight.strokedump);
+    flight.flightstop.store(false);
+    fly(window, flight, text);
     flight.flightbusy.store(false);
     return 0;
 }

@@ -24,10 +24,13 @@
 //   arrived      frame 999                               10 s
 //   flying back  frames 999 .. 0                         1000 x (draw + 10 ms)
 //   home         frame 0                                 5 s
-// then the picture from before the flight is put back (it reaches the screen
-// with the next paint). The canvas lock is held while the flight touches the
-// canvas's buffers and let go around every refresh and every sleep, so the
-// window's thread keeps drawing and a resize waits only for one frame.
+// then the picture from before the flight is put back and the views draw
+// over it what they took in meanwhile (program::pictureback); it reaches the
+// screen with the next paint. A stop (flightstate::flightstop, Escape)
+// is seen between frames and within a frame's pause of every phase: the
+// flight ends at once as it ends after its last phase. The canvas lock is held while the flight
+// touches the canvas's buffers and let go around every refresh and every sleep, so the window's
+// thread keeps drawing and a resize waits only for one frame.
 #pragma once
 
 #include <atomic>
@@ -60,6 +63,8 @@ extern const char defaultflighttext[25];
 struct flightstate {
     // Set while a flight runs; tested and set in one step by the flight thread.
     std::atomic<bool> flightbusy{false};
+    // Set to end the running flight early; cleared as a flight starts.
+    std::atomic<bool> flightstop{false};
     // The text the last "飞字" flew (GBK, zero-terminated, at most 79 bytes)
     // and the parameter line read after it.
     char flighttext[flighttextsize] = {};
@@ -113,8 +118,8 @@ void drawbackward(mybitmap& canvas, flightstroke& record);
 // zero-terminated, of which at most 79 bytes are used; null or empty flies
 // "北国风光千里冰封万里雪飘". Returns at once (0) while another flight runs;
 // otherwise runs every phase and returns 0. A platform that is shutting down
-// (its sleep returns false) cuts the phases short; the picture is put back
-// all the same.
+// (its sleep returns false) or a stop cuts the phases short; the picture is
+// put back all the same.
 int flightthread(program& window, flightstate& flight, const char* text);
 
 // The "飞字" command: takes the line of text[0, length) that holds the

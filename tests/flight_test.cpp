@@ -15,12 +15,15 @@
 
 #include "app/mybitmapwin.h"
 #include "canvas/mybitmap.h"
+#include "editor/editview.h"
 #include "flighttesting.h"
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
 #include "font/font.h"
 #include "font/settings.h"
+#include "ime/pyinput.h"
 #include "testprogram.h"
+#include "views/keys.h"
 
 namespace {
 
@@ -487,4 +490,80 @@ TEST(flight, phasesLastTheirTimes) {
         ASSERT_EQ(shown[outfirst + f], 10000 + 10 * int64_t(f)) << "out frame " << f;
         ASSERT_EQ(shown[backfirst + f], 30000 + 10 * int64_t(f)) << "back frame " << f;
     }
+}
+
+// Text typed while a flight runs, in each of its phases up to the last
+// pause at home, is on the canvas once the flight has put the picture back,
+// as if it had been typed without a flight.
+TEST(flight, whatIsTypedWhileItFliesIsShownWhenItEnds) {
+    tempdir dir;
+    workdir in(dir.path);
+    testprogram flown(480, 360), still(480, 360);
+    auto type = [](testprogram& p, const char* s) {
+        for (; *s; s++) p.window().onchar(uint8_t(*s), 1, 0);
+        p.plat.settle();
+    };
+    for (testprogram* p : {&flown, &still}) {
+        holdcanvas hold(p->window().lock);
+        p->dialog.inputmethod()->setmode(modeenglish);
+        p->dialog.inputmethod()->fullwidth = false;
+        p->dialog.inputmethod()->draw();
+    }
+    startflight(flown.window(), flown.window().flight, yi, 2, 0);
+    const struct {
+        int64_t at;  // program time since the start
+        const char* typed;
+    } typing[] = {
+        {3000, "text "}, {15000, "out "}, {25000, "far "}, {35000, "back "}, {44990, "home"}};
+    int64_t now = 0;
+    for (const auto& t : typing) {
+        flown.plat.advance(t.at - now);
+        now = t.at;
+        ASSERT_TRUE(flown.window().flight.flightbusy) << t.at;
+        type(flown, t.typed);
+        type(still, t.typed);
+    }
+    flown.plat.advance(wholeflight);
+    flown.plat.settle();
+    EXPECT_FALSE(flown.window().flight.flightbusy);
+    // The flight's end draws the editor and the input line whole, as a
+    // redraw does (typing draws only what it changed).
+    {
+        holdcanvas hold(still.window().lock);
+        still.window().editor->draw();
+        still.dialog.inputmethod()->draw();
+    }
+    EXPECT_EQ(firstdifference(flown.canvas(), still.canvas()), "");
+}
+
+// Escape in any phase ends the flight before its next frame and puts the
+// picture from before it back; Escape without a flight stops nothing later.
+TEST(flight, escapeEndsTheFlightWithinAFrameAndPutsThePictureBack) {
+    tempdir dir;
+    workdir in(dir.path);
+    for (int64_t at : {2000, 7000, 15000, 25000, 35000, 42000}) {
+        testprogram p(320, 240);
+        picture before = canvaspicture(p.canvas());
+        size_t shown = 0;
+        p.plat.onpresent = [&](const uint32_t*, int32_t, int32_t) { shown++; };
+        startflight(p.window(), p.window().flight, yi, 2, 0);
+        p.plat.advance(at);
+        ASSERT_TRUE(p.window().flight.flightbusy) << at;
+        size_t then = shown;
+        p.window().onkeydown(vkescape, 1, 1, 0);
+        p.plat.advance(10);
+        p.plat.settle();
+        EXPECT_FALSE(p.window().flight.flightbusy) << at;
+        EXPECT_LE(shown, then + 1) << at;
+        EXPECT_EQ(canvaspicture(p.canvas()), before) << at;
+        p.plat.onpresent = nullptr;
+    }
+    testprogram p(320, 240);
+    p.window().onkeydown(vkescape, 1, 1, 0);
+    startflight(p.window(), p.window().flight, yi, 2, 0);
+    p.plat.advance(44990);
+    EXPECT_TRUE(p.window().flight.flightbusy);
+    p.plat.advance(wholeflight);
+    p.plat.settle();
+    EXPECT_FALSE(p.window().flight.flightbusy);
 }

@@ -122,6 +122,10 @@ struct program {
     // The command controller: runs the window's own commands and offers the
     // event to the registered views; true when a view claimed it.
     virtual bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = 0;
+    // The flight has put the picture from before it back (the flight
+    // thread, with the lock held): the views draw what they took in while
+    // it flew.
+    virtual void pictureback() {}
 
     // Runs one of the host's modal dialogs, verb(desk), with the canvas
     // lock let go meanwhile, so that a flight goes on.

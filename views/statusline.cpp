@@ -14,6 +14,10 @@ void statusline::showstatus(const std::string& message) {
         right = message;
     else
         left = message;
+    draw();
+}
+
+void statusline::draw() {
     if (!statusport) return;
     holdcanvas hold(*lock);
     statusport->clear();

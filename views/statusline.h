@@ -21,6 +21,8 @@ struct statusline {
     // else, the empty message included, the left) and redraws the whole
     // line into `statusport` when it exists. GBK text.
     void showstatus(const std::string& message);
+    // Draws the line again as it stands.
+    void draw();
     // printf-style formatting, then showstatus.
     void showstatusf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The line's text: the left message followed by the right one.
