@@ -70,7 +70,7 @@ class headlessplatform : public host {
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;
-    std::string primary;  // the PRIMARY selection, UTF-8
+    std::string primary;              // the PRIMARY selection, UTF-8
     std::vector<std::string> recent;  // the files recorded as recent, oldest first
     std::atomic<int64_t> presents{0};
     // The canvas a refresh shows (the program's; the one who builds the
