@@ -105,7 +105,11 @@ bool gtkdesktop::sleep(int ms) {
     return true;
 }
 
-void gtkdesktop::startthread(std::function<void()> body) {
+void gtkdesktop::startthread(std::function<void()> body, threadkind kind) {
+    if (kind == threadkind::worker) {
+        std::thread(std::move(body)).detach();
+        return;
+    }
     shell.wake();
     shell.threads++;
     std::thread([this, body = std::move(body)] {
