@@ -137,7 +137,6 @@ void phraseletter(benchmark::State& state) {
     program p;
     pyinput& in = p.input();
     in.mode = modepinyin;
-    in.learning = std::make_unique<phraselearning>("");
     std::vector<double> ms, wall;
     double coldworst = 0;  // the first pass: tables not yet in memory
     bool cold = true;

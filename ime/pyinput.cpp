@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "font/gbk.h"
 #include "font/screen.h"
 #include "ime/dictdata.h"
 #include "views/host.h"
@@ -52,7 +53,7 @@ int32_t codeletters(uint64_t code, char* out) {
 
 }  // namespace
 
-pyinput::pyinput(program* w, const viewport& line)
+pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
     : charlist(::charlist),
       charcount(dictcharcount),
       pinyincodes(::pinyincodes),
@@ -64,7 +65,7 @@ pyinput::pyinput(program* w, const viewport& line)
       wordstarts(::wordstarts),
       wordcodes(::wordcodes),
       pagestarts(new int32_t[size_t(dictcharcount) + 1]),
-      learning(new phraselearning(phraselearning::defaultfile())) {
+      learning(learnt) {
     window = w;
     selector1.window = selector2.window = w;
     selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
@@ -550,7 +551,8 @@ bool pyinput::phrasecomposition() const {
 }
 
 void pyinput::phraselookup() {
-    learning->load();
+    std::string said = learning->load();
+    if (!said.empty() && window) window->status.showstatus(utf8togbk(said));
     std::vector<const phrasetable*> tables{&builtinphrases(), &learning->table()};
     phrases = phrasecandidates(composition, compositionlength(), tables);
     phrasepage = 0;

@@ -12,7 +12,7 @@ what=${1:-run}
 build=${2:-build}
 
 packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev
-          libx264-dev libvpx-dev)
+          libopenh264-dev libvpx-dev)
 case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
                      xclip imagemagick fonts-wqy-microhei ffmpeg) ;;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "exporttesting.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/framecolours.h"
-#include "tools/export/pngframes.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ TEST(videoexport, mp4AndWebmDecodeToTheProgramsFramesAtTheirRateAndLength) {
         ASSERT_EQ(video.size(), size_t(frames));
         for (int32_t k : {0, 40, 60, 80, 100, 150}) {
             SCOPED_TRACE(k);
-            picture ref = readrgba(pngframename(dir / "ref.png", k));
+            picture ref = readrgba(framename(dir / "ref.png", k));
             ASSERT_EQ(ref.size(), size_t(W) * H);
             size_t inked = size_t(std::count(ref.begin(), ref.end(), black));
             ASSERT_GT(inked, 40u) << "the frame has ink";
@@ -208,7 +208,7 @@ TEST(videoexport, mp4AndWebmDecodeToTheProgramsFramesAtTheirRateAndLength) {
             EXPECT_LE(off, inked / 10);
             // In flight, the frame a second away is clearly another.
             if (k >= 60 && k <= 100) {
-                picture other = readrgba(pngframename(dir / "ref.png", k + 10));
+                picture other = readrgba(framename(dir / "ref.png", k + 10));
                 EXPECT_GT(strayed(v, other), 3 * off + 20);
             }
         }
@@ -222,7 +222,7 @@ TEST(videoexport, backgroundAndInkTakeTheirColoursAndTransparencyInEveryFile) {
     ASSERT_EQ(p.status, 0) << p.err;
     const int32_t count = 31, period = 500;
     std::vector<picture> ref;
-    for (int32_t k = 0; k < count; k++) ref.push_back(readrgba(pngframename(dir / "ref.png", k)));
+    for (int32_t k = 0; k < count; k++) ref.push_back(readrgba(framename(dir / "ref.png", k)));
     const uint32_t ink = 0xFFC04000;
     struct row {
         const char* file;
@@ -243,8 +243,7 @@ TEST(videoexport, backgroundAndInkTakeTheirColoursAndTransparencyInEveryFile) {
         std::string name = r.file, ext = name.substr(name.rfind('.'));
         std::vector<picture> got;
         if (ext == ".png")
-            for (int32_t k = 0; k < count; k++)
-                got.push_back(readrgba(pngframename(dir / r.file, k)));
+            for (int32_t k = 0; k < count; k++) got.push_back(readrgba(framename(dir / r.file, k)));
         else if (ext == ".webp")
             got = readwebpframes(dir / r.file, period);
         else if (ext == ".gif")

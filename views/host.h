@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
@@ -49,6 +50,11 @@ struct host {
     // A modal Yes/No question whose title is the question. Called through
     // `program::modal`, which lets the canvas lock go meanwhile.
     virtual reply ask(const std::string& question) = 0;
+    // A modal question with buttons of its own (labels left to right): the
+    // index of the one chosen, -1 when the box was dismissed. Modal, like
+    // ask.
+    virtual int32_t choose(const std::string& question,
+                           const std::vector<std::string>& buttons) = 0;
     // Open and Save file dialogs (text files, all files); true with a path
     // (UTF-8, as the file system takes it) when the user confirms. Modal,
     // like ask.

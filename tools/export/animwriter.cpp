@@ -1,6 +1,8 @@
 #include "tools/export/animwriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/framesequence.h"
 #include "tools/export/gifanim.h"
 #include "tools/export/pngframes.h"
 #include "tools/export/videoanim.h"
@@ -37,8 +40,10 @@ std::string tempbeside(const std::string& path, int& fd) {
     std::string name = dir + "." + base + ".part-XXXXXX";
     std::vector<char> buf(name.begin(), name.end());
     buf.push_back(0);
-    fd = mkstemp(buf.data());
+    fd = mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0) return "";
+    // Locked while this export has it open: removepartials passes over it.
+    flock(fd, LOCK_EX);
     // The finished file gets the usual permissions, not mkstemp's private ones.
     static const mode_t mask = [] {
         mode_t m = umask(022);
@@ -47,6 +52,34 @@ std::string tempbeside(const std::string& path, int& fd) {
     }();
     fchmod(fd, 0666 & ~mask);
     return std::string(buf.data());
+}
+
+void removepartials(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    bool sequence = kindofoutput(path) == animkind::png;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) names.push_back(e->d_name);
+    closedir(d);
+    // ".BASE.part-XXXXXX", and for a sequence ".NAME-NNNN.png.part-XXXXXX".
+    constexpr size_t suffix = 12;  // ".part-XXXXXX"
+    for (const std::string& n : names) {
+        if (n.size() <= suffix + 1 || n[0] != '.' || n.compare(n.size() - suffix, 6, ".part-"))
+            continue;
+        std::string of = n.substr(1, n.size() - suffix - 1);
+        if (of != base && !(sequence && isframename(base, of))) continue;
+        std::string full = dir + "/" + n;
+        int fd = open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(full.c_str());
+        close(fd);
+    }
 }
 
 bool kindhasalpha(animkind k) {
@@ -106,6 +139,7 @@ std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t widt
 
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animformat& f,
                                            std::string& error) {
+    removepartials(path);
     std::unique_ptr<animwriter> w;
     videoformat video{f.width, f.height, f.fps, f.alpha};
     switch (kindofoutput(path)) {

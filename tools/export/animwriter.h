@@ -52,7 +52,9 @@ struct animformat {
 animkind kindofoutput(const std::string& path);
 
 // A writer for path, or null with the reason in error. The output's folder
-// must be writable: the writer creates its temporary file at once.
+// must be writable: the writer creates its temporary file at once. The
+// partial files an earlier export of path left (killed before it could
+// remove them) are removed first: removepartials.
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animformat& f,
                                            std::string& error);
 // Opaque pictures, 25 frames a second.
@@ -62,8 +64,15 @@ std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t widt
 // The kinds of file that hold alpha (GIF only as one transparent colour).
 bool kindhasalpha(animkind k);
 
-// A temporary file beside path (same folder, hidden name); the descriptor
-// is open for writing. Empty name and -1 on failure, with errno set.
+// Removes the temporary files of earlier exports of path beside it: the
+// names tempbeside gives path (and, for a sequence, its pictures), regular
+// files of this user that no running export holds locked.
+void removepartials(const std::string& path);
+
+// A temporary file beside path (same folder, hidden name
+// ".BASE.part-XXXXXX"); the descriptor is open for writing and holds the
+// file locked (flock) until it is closed. Empty name and -1 on failure,
+// with errno set.
 std::string tempbeside(const std::string& path, int& fd);
 
 // A file written whole under a temporary name beside its place, then put

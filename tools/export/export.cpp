@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "fly/flight.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
+#include "tools/export/filmfit.h"
 #include "tools/export/flightrecorder.h"
 #include "tools/export/framecolours.h"
 #include "tools/export/gifanim.h"
@@ -58,6 +60,8 @@ const char* usage =
     "                          or a name: black, white, grey, red, green, blue,\n"
     "                          yellow, cyan, magenta, orange, navy, ...\n"
     "      --no-loop           play once (GIF and WebP loop forever otherwise)\n"
+    "  -y, --replace           write over pictures NAME-NNNN.png that exist (a\n"
+    "                          sequence is refused otherwise)\n"
     "  -q, --quiet             no progress bar and no report\n"
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
@@ -96,6 +100,11 @@ int32_t readwhole(const char* what, const char* s, int32_t lo, int32_t hi) {
     return int32_t(v);
 }
 
+// Program seconds as whole milliseconds, lo .. hi milliseconds.
+int32_t seconds(const char* what, const char* s, int32_t lo, int32_t hi) {
+    return int32_t(std::lround(readnumber(what, s, lo / 1000.0, hi / 1000.0) * 1000.0));
+}
+
 // The characters of a GBK text that the built-in font draws (a space draws nothing).
 int32_t drawncharacters(const std::string& gbk) {
     int32_t n = 0;
@@ -128,33 +137,14 @@ void drawbar(int32_t done, int32_t count) {
     fflush(stderr);
 }
 
-// A private working directory for the run, removed with what it holds.
-struct scratchfolder {
-    std::string path;
-    scratchfolder() {
-        std::error_code ec;
-        std::string base = std::filesystem::temp_directory_path(ec).string();
-        std::string pattern =
-            (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
-    }
-    ~scratchfolder() {
-        if (path.empty()) return;
-        unlink((path + "/temp.txt").c_str());
-        if (chdir("/") == 0) rmdir(path.c_str());
-    }
-};
-
 // Long options without a letter.
-enum : int { optbackground = 256, optink };
+enum : int { optbackground = 256, optink, optnofit, optfrom, optto, optspeed, opthold, optloop };
 
 struct request {
     filmoptions film;
     filmcolours colours;
     std::string output;
-    bool loop = true, quiet = false, progresslines = false;
+    bool loop = true, quiet = false, progresslines = false, replace = false;
 };
 
 request parse(int argc, char** argv) {
@@ -167,8 +157,15 @@ request parse(int argc, char** argv) {
                                    {"char-height", required_argument, nullptr, 'H'},
                                    {"params", required_argument, nullptr, 'P'},
                                    {"no-loop", no_argument, nullptr, 'L'},
+                                   {"replace", no_argument, nullptr, 'y'},
                                    {"background", required_argument, nullptr, optbackground},
                                    {"ink", required_argument, nullptr, optink},
+                                   {"no-fit", no_argument, nullptr, optnofit},
+                                   {"from", required_argument, nullptr, optfrom},
+                                   {"to", required_argument, nullptr, optto},
+                                   {"speed", required_argument, nullptr, optspeed},
+                                   {"hold", required_argument, nullptr, opthold},
+                                   {"loop", required_argument, nullptr, optloop},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
@@ -180,10 +177,11 @@ request parse(int argc, char** argv) {
     bool given = false;  // any of -t, -w, -H
     std::string params;
     bool haveparams = false;
+    bool fit = true;
     opterr = 0;
     optind = 1;
     int c;
-    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qh", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qyh", longs, nullptr)) != -1) {
         switch (c) {
             case 's': {
                 std::string v = optarg;
@@ -239,8 +237,31 @@ request parse(int argc, char** argv) {
                     throw badinput{std::string("bad --ink '") + optarg +
                                    "' (#RRGGBB or a colour's name)"};
                 break;
+            case optnofit:
+                fit = false;
+                break;
+            case optfrom:
+                r.film.fromms = seconds("--from", optarg, 0, showms);
+                break;
+            case optto:
+                r.film.toms = seconds("--to", optarg, 0, showms);
+                break;
+            case opthold:
+                r.film.holdms = seconds("--hold", optarg, 0, showms);
+                break;
+            case optspeed:
+                r.film.speed = readnumber("--speed", optarg, minfilmspeed, maxfilmspeed);
+                break;
+            case optloop:
+                if (strcmp(optarg, "out-and-back") != 0)
+                    throw badinput{std::string("bad --loop '") + optarg + "' (out-and-back)"};
+                r.film.outandback = true;
+                break;
             case 'q':
                 r.quiet = true;
+                break;
+            case 'y':
+                r.replace = true;
                 break;
             case 'G':
                 r.progresslines = true;
@@ -293,6 +314,21 @@ request parse(int argc, char** argv) {
         snprintf(line, sizeof line, "%.6g,%d,%d", stroke, int(cw), int(ch ? ch : cw));
         r.film.params = line;
     }
+    if (r.film.outandback && r.film.outonly)
+        throw badinput{"give either --loop or --part, not both"};
+    if (r.film.fromms >= 0 && r.film.toms >= 0 && r.film.toms < r.film.fromms)
+        throw badinput{"--to " + std::to_string(r.film.toms / 1000.0) + " lies before --from"};
+    if (filmschedule(r.film).count == 0) throw badinput{"--from/--to leave no frame of the show"};
+    // The fit: boxes and stroke width for the picture.
+    if (fit && !haveparams && !given) {
+        filmfit f;
+        if (!fitfilm(r.film.text, r.film.width, r.film.height, f))
+            throw badinput{"the line does not fit " + std::to_string(r.film.width) + "x" +
+                           std::to_string(r.film.height) + " (give -w, or --no-fit)"};
+        r.film.params = f.params;
+        r.film.scale = f.scale;
+        r.film.margin = f.margin;
+    }
     r.output = argv[optind + 1];
     if (r.output.empty()) throw badinput{"OUTPUT is empty"};
     animkind kind = kindofoutput(r.output);
@@ -333,6 +369,17 @@ int main(int argc, char** argv) {
         if (here) r.output = std::string(here) + "/" + r.output;
         free(here);
     }
+    // The pictures of a sequence are never written over unasked.
+    if (kindofoutput(r.output) == animkind::png && !r.replace) {
+        std::vector<std::string> there = existingframes(r.output);
+        if (!there.empty()) {
+            fprintf(stderr,
+                    "quillarc-export: %s exists (%zu picture%s of this sequence); "
+                    "--replace writes over them\n",
+                    there[0].c_str(), there.size(), there.size() == 1 ? "" : "s");
+            return 1;
+        }
+    }
     std::string error;
     animformat format;
     format.width = r.film.width;
@@ -354,11 +401,6 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-
-    // The flight writes its stroke dump (temp.txt) into the working
-    // directory; the exporter's goes into a private folder removed at the
-    // end, so that the user's folder and its temp.txt stay as they were.
-    scratchfolder scratch;
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
@@ -384,9 +426,7 @@ int main(int argc, char** argv) {
         long long bytes = 0;
         for (const std::string& f : files)
             if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
-        double seconds =
-            double(times.at(times.count - 1) - times.start + times.duration(times.count - 1)) /
-            1000.0;
+        double seconds = double(times.length()) / 1000.0;
         std::string what = files.size() == 1 ? files[0] : files.front() + " .. " + files.back();
         printf("wrote %s: %d frames, %dx%d, %d fps, %.2f s, %s\n", what.c_str(), int(times.count),
                int(r.film.width), int(r.film.height), int(r.film.fps), seconds,

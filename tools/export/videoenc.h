@@ -1,7 +1,7 @@
 // Video encoders: pictures in, compressed frames out, one for every picture
 // and in the same order (no reordered frames), so that a muxer can give
 // frame i the time i / fps.
-//   H.264 (libx264): High profile, 4:2:0, constant quality, for MP4.
+//   H.264 (OpenH264): Main profile (CABAC), 4:2:0, a fixed quantiser, for MP4.
 //   VP9 (libvpx): 4:2:0, constant quality, for WebM; with alpha a second
 //   VP9 stream carries the alpha channel as its luma.
 // Colours are BT.709, limited range, and the streams say so.

@@ -107,10 +107,6 @@ class player {
         if (started) return;
         started = true;
         dialog.oninitdialog(width, height);
-        // The pictures depend on the script alone: Pinyin picks are learnt
-        // for this run only, none read from the user's data folder.
-        if (auto* in = static_cast<pyinput*>(dialog.window.input))
-            in->learning = std::make_unique<phraselearning>("");
     }
 
     mybitmapwin& win() { return dialog.window; }
