@@ -356,18 +356,18 @@ TEST(editorediting, controlBytesWithoutAMeaningNeverEnterTheText) {
     pyinput& in = *static_cast<pyinput*>(w.input);
     in.fullwidth = false;
     auto tap = [&](const char* name, uint32_t typed) {
-        w.keys.press(w, findkey(name), -1, typed);
-        w.keys.release(findkey(name), -1);
+        t.p.plat.keys.press(w, findkey(name), -1, typed);
+        t.p.plat.keys.release(findkey(name), -1);
     };
     for (int32_t mode : {modeenglish, modepinyin, modewubi}) {
         t.put("");
         in.mode = mode;
         tap("1", '1');
-        w.keys.press(w, findkey("CtrlL"), -1, 0);
+        t.p.plat.keys.press(w, findkey("CtrlL"), -1, 0);
         for (const char* letter :
              {"B", "D", "E", "F", "G", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U", "W"})
             tap(letter, 0);
-        w.keys.release(findkey("CtrlL"), -1);
+        t.p.plat.keys.release(findkey("CtrlL"), -1);
         tap("Escape", 0);
         tap("2", '2');
         EXPECT_EQ(t.text(), "12") << mode;

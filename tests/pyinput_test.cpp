@@ -419,8 +419,8 @@ TEST_F(imetest, composedTextReachesTheEditor) {
 TEST_F(imetest, enterCommitsTheLettersAsTyped) {
     editview& e = *p.dialog.editor;
     auto enter = [&] {
-        p.window().keys.press(p.window(), findkey("Enter"), -1, 0);
-        p.window().keys.release(findkey("Enter"), -1);
+        p.plat.keys.press(p.window(), findkey("Enter"), -1, 0);
+        p.plat.keys.release(findkey("Enter"), -1);
     };
     struct {
         int32_t mode;
