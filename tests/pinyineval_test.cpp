@@ -20,11 +20,11 @@ namespace {
 
 // Floors in percent: the buckets 2-3, 4-6, 7-10, 11-16 hanzi, all clauses,
 // initials first, initials in the first five.
-// Now: 55.2, 65.9, 52.3, 34.1, 51.9, 9.3, 29.3.
-constexpr double clausefloors[pinyinevalbucketcount] = {53, 63, 50, 32};
-constexpr double allfloor = 50;
-constexpr double initialsfloor = 8;
-constexpr double initials5floor = 27;
+// Now: 64.8, 75.2, 68.5, 53.1, 65.4, 14.0, 36.3.
+constexpr double clausefloors[pinyinevalbucketcount] = {63, 73, 66, 51};
+constexpr double allfloor = 64;
+constexpr double initialsfloor = 12;
+constexpr double initials5floor = 34;
 
 }  // namespace
 

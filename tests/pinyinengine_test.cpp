@@ -1,0 +1,110 @@
+// The Pinyin phrase engine alone, with no program: the sentence model's
+// readings, the phrase builder standing in when the model is missing, the
+// font's characters only, pages and learning.
+#include "ime/pinyinengine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "font/font.h"
+#include "font/gbk.h"
+#include "ime/phraselearning.h"
+#include "ime/pinyinmodel.h"
+
+namespace {
+
+std::string first(const pinyinengine& e) {
+    return e.candidates().empty() ? "" : gbktoutf8(e.candidates()[0].text);
+}
+
+void compose(pinyinengine& e, const std::string& s) {
+    e.compose(s.data(), int32_t(s.size()));
+}
+
+}  // namespace
+
+TEST(pinyinengine, sentenceModelReadsWholeSyllablesAndVAsU) {
+    phraselearning learning("");
+    pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
+    if (!model.ready()) GTEST_SKIP() << model.failure();
+    pinyinengine e(learning, &model);
+    struct {
+        const char* letters;
+        const char* expected;
+    } cases[] = {
+        {"hanghao", "行好"},
+        {"hulve", "忽略"},
+        {"hulue", "忽略"},
+        {"nvren", "女人"},
+        {"jiangbeishanchu", "将被删除"},
+        {"xi'an", "西安"},
+        {"zhidingmulu", "指定目录"},
+    };
+    for (const auto& c : cases) {
+        compose(e, c.letters);
+        EXPECT_EQ(first(e), c.expected) << c.letters;
+        EXPECT_EQ(e.candidates()[0].consumed, int32_t(strlen(c.letters))) << c.letters;
+        EXPECT_EQ(e.candidates()[0].syllables.size() * 2, e.candidates()[0].text.size());
+    }
+    EXPECT_EQ(e.takemessage(), "");
+}
+
+TEST(pinyinengine, theBuilderStandsInWhenTheModelIsMissing) {
+    phraselearning learning("");
+    for (const char* module : {"/nonexistent/quillarc-sentence.so", ""}) {
+        pinyinmodel model(module[0] ? module : pinyinmodel::defaultmodule(),
+                          module[0] ? sentencedictfile : "/nonexistent/sc.dict");
+        pinyinengine e(learning, &model);
+        compose(e, "nihaoshijie");
+        EXPECT_EQ(first(e), "你好世界") << module;
+        EXPECT_NE(e.takemessage(), "") << module;  // said once
+        compose(e, "hulve");
+        EXPECT_EQ(first(e), "忽略");
+        EXPECT_EQ(e.takemessage(), "");
+    }
+}
+
+TEST(pinyinengine, onlyCharactersTheFontDrawsPagesAndPicks) {
+    phraselearning learning("");
+    pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
+    uint16_t ni = charcode(utf8togbk("你").c_str());
+    pinyinengine e(learning, &model, [ni](uint16_t code) { return code != ni; });
+    compose(e, "nihao");
+    ASSERT_FALSE(e.candidates().empty());
+    for (const phrasecandidate& c : e.candidates())
+        EXPECT_EQ(gbktoutf8(c.text).find("你"), std::string::npos) << gbktoutf8(c.text);
+    // Pages of ten, within the candidates.
+    compose(e, "shi'shi");
+    ASSERT_GT(e.candidates().size(), size_t(phrasepageslots));
+    EXPECT_FALSE(e.previouspage());
+    EXPECT_TRUE(e.nextpage());
+    EXPECT_EQ(e.page(), 1);
+    while (e.nextpage()) {
+    }
+    EXPECT_EQ(e.page(), int32_t((e.candidates().size() - 1) / phrasepageslots));
+    // A pick is learnt and comes first next time; a pick of the start says
+    // how much it covers.
+    compose(e, "shijian");
+    int32_t k = -1;
+    for (size_t i = 1; i < e.candidates().size() && k < 0; i++)
+        if (e.candidates()[i].consumed == 7) k = int32_t(i);
+    ASSERT_GT(k, 0);
+    std::string picked = e.candidates()[size_t(k)].text;
+    EXPECT_EQ(e.pick(k), 7);
+    compose(e, "shijian");
+    EXPECT_EQ(e.candidates()[0].text, picked);
+    EXPECT_EQ(e.pick(-1), 0);
+    EXPECT_EQ(e.pick(100000), 0);
+}
+
+TEST(pinyinengine, vReadsAsUAfterLAndN) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"lve", "lue"},     {"nve", "nue"},     {"lvan", "luan"}, {"lv", "lv"},
+                 {"nvren", "nvren"}, {"hulve", "hulue"}, {"v", "v"},       {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pinyinengine::ureadings(c.in, int32_t(strlen(c.in))), c.out) << c.in;
+}
