@@ -138,6 +138,7 @@ void phraseletter(benchmark::State& state) {
     pyinput& in = p.input();
     in.mode = modepinyin;
     in.learning = std::make_unique<phraselearning>("");
+    in.engine = std::make_unique<pinyinengine>(*in.learning, in.model.get());
     std::vector<double> ms, wall;
     double coldworst = 0;  // the first pass: tables not yet in memory
     bool cold = true;
@@ -176,6 +177,55 @@ void phraseletter(benchmark::State& state) {
         double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
 }
 
+// The first letters of a session: a new program, Pinyin entered and a
+// sentence typed at once, so that the sentence model's load (started by the
+// first letter, on another thread) is waited for by the first phrase
+// composition. Counters: the first letter, the letter that waited, the
+// worst of the sentence, in wall-clock milliseconds; the resident memory
+// the program had before it typed Pinyin, and what the sentence added (the
+// model included).
+void firstletters(benchmark::State& state) {
+    std::vector<double> firstms, waitms, worstms, idle, added;
+    const std::string letters = "womenyiqiquchifanranhouqukandianying";
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto p = std::make_unique<program>();
+            pyinput& in = p->input();
+            in.learning = std::make_unique<phraselearning>("");
+            in.engine = std::make_unique<pinyinengine>(*in.learning, in.model.get());
+            in.mode = modepinyin;
+            long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
+            state.ResumeTiming();
+            std::vector<double> ms;
+            for (char c : letters) {
+                auto t0 = std::chrono::steady_clock::now();
+                p->dialog.window.onchar(c, 1, 0);
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+            }
+            state.PauseTiming();
+            firstms.push_back(ms[0]);
+            waitms.push_back(*std::max_element(ms.begin(), ms.begin() + 3));
+            worstms.push_back(*std::max_element(ms.begin() + 3, ms.end()));
+            idle.push_back(double(rss0) / 1024.0);
+            added.push_back(double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0);
+            p.reset();
+        }
+        state.ResumeTiming();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["first_letter_ms"] = median(firstms);
+    state.counters["model_wait_letter_ms"] = median(waitms);
+    state.counters["worst_later_letter_ms"] = median(worstms);
+    state.counters["rss_before_pinyin_mib"] = median(idle);
+    state.counters["rss_added_mib"] = median(added);
+}
+
 // The candidates alone for the whole 40-letter composition.
 void phraselookup(benchmark::State& state, int32_t which) {
     std::vector<const phrasetable*> tables{&builtinphrases()};
@@ -187,6 +237,7 @@ void phraselookup(benchmark::State& state, int32_t which) {
 }  // namespace
 
 BENCHMARK(phraseletter)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(firstletters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(phraselookup, spelt_40, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, apostrophes_40, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, initials_40, 3)->Unit(benchmark::kMicrosecond);
