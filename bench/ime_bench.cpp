@@ -138,7 +138,6 @@ void phraseletter(benchmark::State& state) {
     pyinput& in = p.input();
     in.mode = modepinyin;
     in.learning = std::make_unique<phraselearning>("");
-    in.engine = std::make_unique<pinyinengine>(*in.learning, in.model.get());
     std::vector<double> ms, wall;
     double coldworst = 0;  // the first pass: tables not yet in memory
     bool cold = true;
@@ -193,7 +192,6 @@ void firstletters(benchmark::State& state) {
             auto p = std::make_unique<program>();
             pyinput& in = p->input();
             in.learning = std::make_unique<phraselearning>("");
-            in.engine = std::make_unique<pinyinengine>(*in.learning, in.model.get());
             in.mode = modepinyin;
             long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
             state.ResumeTiming();

@@ -5,9 +5,9 @@
 #include "font/gbk.h"
 #include "ime/phrasetable.h"
 
-pinyinengine::pinyinengine(phraselearning& learning, pinyinmodel* model,
+pinyinengine::pinyinengine(std::function<phraselearning&()> learning, pinyinmodel* model,
                            std::function<bool(uint16_t)> drawable)
-    : learning(learning), model(model), drawable(std::move(drawable)) {}
+    : learning(std::move(learning)), model(model), drawable(std::move(drawable)) {}
 
 std::string pinyinengine::ureadings(const char* s, int32_t n) {
     std::string t(s, size_t(n > 0 ? n : 0));
@@ -60,7 +60,8 @@ void pinyinengine::compose(const char* s, int32_t n) {
     list.clear();
     pageshown = 0;
     if (n <= 0) return;
-    learning.load();
+    phraselearning& learnt = learning();
+    learnt.load();
     std::string letters = ureadings(s, n);
     auto add = [&](phrasecandidate&& c) {
         if (int32_t(list.size()) >= phrasecandidatelimit) return;
@@ -70,7 +71,7 @@ void pinyinengine::compose(const char* s, int32_t n) {
     };
     // The user's own picks for the whole composition.
     for (phrasecandidate& c :
-         phrasecandidates(letters.data(), n, {&learning.table()}, phrasecandidatelimit))
+         phrasecandidates(letters.data(), n, {&learnt.table()}, phrasecandidatelimit))
         if (c.consumed >= n && offered(c.text)) add(std::move(c));
     if (model && model->ready()) {
         std::vector<phrasecandidate> read;
@@ -110,7 +111,7 @@ void pinyinengine::compose(const char* s, int32_t n) {
         message = model->failure();
         told = true;
     }
-    std::vector<const phrasetable*> tables{&builtinphrases(), &learning.table()};
+    std::vector<const phrasetable*> tables{&builtinphrases(), &learnt.table()};
     for (phrasecandidate& c : phrasecandidates(letters.data(), n, tables))
         if (offered(c.text)) add(std::move(c));
 }
@@ -130,7 +131,7 @@ bool pinyinengine::previouspage() {
 int32_t pinyinengine::pick(int32_t i) {
     if (i < 0 || i >= int32_t(list.size())) return 0;
     const phrasecandidate& c = list[size_t(i)];
-    learning.learn(c.syllables, c.text);
+    learning().learn(c.syllables, c.text);
     return c.consumed;
 }
 

@@ -29,10 +29,11 @@ constexpr int32_t phrasepageslots = 10;  // phrase candidates a page shows (digi
 constexpr double initialsmargin = 0.5;
 
 struct pinyinengine {
-    // Learning kept in `learning`, sentences from `model` (null: the phrase
-    // builder alone); `drawable` tells the characters (codes, lead byte low)
-    // the font has, none given: all.
-    pinyinengine(phraselearning& learning, pinyinmodel* model,
+    // Learning kept in the store `learning` gives (asked each time, so that
+    // whoever owns it may replace it), sentences from `model` (null: the
+    // phrase builder alone); `drawable` tells the characters (codes, lead
+    // byte low) the font has, none given: all.
+    pinyinengine(std::function<phraselearning&()> learning, pinyinmodel* model,
                  std::function<bool(uint16_t)> drawable = {});
 
     // The candidates of the n bytes at s (lowercase letters and apostrophes),
@@ -60,7 +61,7 @@ struct pinyinengine {
     bool offered(const std::string& gbk) const;
 
   private:
-    phraselearning& learning;
+    std::function<phraselearning&()> learning;
     pinyinmodel* model;
     std::function<bool(uint16_t)> drawable;
     std::vector<phrasecandidate> list;

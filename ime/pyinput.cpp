@@ -68,13 +68,15 @@ pyinput::pyinput(program* w, const viewport& line)
       learning(new phraselearning(phraselearning::defaultfile())),
       model(new pinyinmodel(pinyinmodel::defaultmodule(), sentencedictfile)) {
     window = w;
-    engine = std::make_unique<pinyinengine>(*learning, model.get(), [w](uint16_t code) {
-        try {
-            return !w || w->drawing.drawfont().findglyph(code) != noglyph;
-        } catch (const std::exception&) {
-            return false;
-        }
-    });
+    engine = std::make_unique<pinyinengine>(
+        [this]() -> phraselearning& { return *learning; }, model.get(),
+        [w](uint16_t code) {
+            try {
+                return !w || w->drawing.drawfont().findglyph(code) != noglyph;
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
     selector1.window = selector2.window = w;
     selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
     port = line;

@@ -19,6 +19,10 @@ std::string first(const pinyinengine& e) {
     return e.candidates().empty() ? "" : gbktoutf8(e.candidates()[0].text);
 }
 
+std::function<phraselearning&()> store(phraselearning& l) {
+    return [&l]() -> phraselearning& { return l; };
+}
+
 void compose(pinyinengine& e, const std::string& s) {
     e.compose(s.data(), int32_t(s.size()));
 }
@@ -29,7 +33,7 @@ TEST(pinyinengine, sentenceModelReadsWholeSyllablesAndVAsU) {
     phraselearning learning("");
     pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
     if (!model.ready()) GTEST_SKIP() << model.failure();
-    pinyinengine e(learning, &model);
+    pinyinengine e(store(learning), &model);
     struct {
         const char* letters;
         const char* expected;
@@ -56,7 +60,7 @@ TEST(pinyinengine, theBuilderStandsInWhenTheModelIsMissing) {
     for (const char* module : {"/nonexistent/quillarc-sentence.so", ""}) {
         pinyinmodel model(module[0] ? module : pinyinmodel::defaultmodule(),
                           module[0] ? sentencedictfile : "/nonexistent/sc.dict");
-        pinyinengine e(learning, &model);
+        pinyinengine e(store(learning), &model);
         compose(e, "nihaoshijie");
         EXPECT_EQ(first(e), "你好世界") << module;
         EXPECT_NE(e.takemessage(), "") << module;  // said once
@@ -70,7 +74,7 @@ TEST(pinyinengine, onlyCharactersTheFontDrawsPagesAndPicks) {
     phraselearning learning("");
     pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
     uint16_t ni = charcode(utf8togbk("你").c_str());
-    pinyinengine e(learning, &model, [ni](uint16_t code) { return code != ni; });
+    pinyinengine e(store(learning), &model, [ni](uint16_t code) { return code != ni; });
     compose(e, "nihao");
     ASSERT_FALSE(e.candidates().empty());
     for (const phrasecandidate& c : e.candidates())
