@@ -4,14 +4,19 @@
 #include "ime/pinyinengine.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "font/font.h"
 #include "font/gbk.h"
 #include "ime/phraselearning.h"
 #include "ime/pinyinmodel.h"
+#include "pinyinevalcases.h"
 
 namespace {
 
@@ -25,6 +30,27 @@ std::function<phraselearning&()> store(phraselearning& l) {
 
 void compose(pinyinengine& e, const std::string& s) {
     e.compose(s.data(), int32_t(s.size()));
+}
+
+// Every candidate of every case, one a line (consumed, syllables, text),
+// from a fresh model and engine; letter by letter when `typed`, else each
+// case whole.
+std::string everycandidate(const std::vector<std::string>& cases, bool typed) {
+    phraselearning learning("");
+    pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
+    pinyinengine e(store(learning), &model);
+    std::string all;
+    for (const std::string& letters : cases) {
+        for (size_t n = typed ? 1 : letters.size(); n <= letters.size(); n++)
+            e.compose(letters.data(), int32_t(n));
+        all += "== " + letters + "\n";
+        for (const phrasecandidate& c : e.candidates()) {
+            all += std::to_string(c.consumed);
+            for (uint16_t y : c.syllables) all += " " + std::to_string(y);
+            all += " " + gbktoutf8(c.text) + "\n";
+        }
+    }
+    return all;
 }
 
 }  // namespace
@@ -111,4 +137,47 @@ TEST(pinyinengine, vReadsAsUAfterLAndN) {
                  {"nvren", "nvren"}, {"hulve", "hulue"}, {"v", "v"},       {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(pinyinengine::ureadings(c.in, int32_t(strlen(c.in))), c.out) << c.in;
+}
+
+// libime orders equal scores differently from run to run; the engine's
+// candidates depend on the letters alone: the same in two fresh engines,
+// typed letter by letter or whole, and in another process.
+TEST(pinyinengine, candidatesAreTheSameInEveryEngineAndProcess) {
+    {
+        pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
+        if (!model.ready()) GTEST_SKIP() << model.failure();
+    }
+    std::vector<std::string> cases{"hua", "shi", "zg", "bjdx", "zhongguoren", "xi'an"};
+    std::vector<pinyinevalcase> clauses = pinyinevalcases("clauses.tsv");
+    std::vector<pinyinevalcase> initials = pinyinevalcases("initials.tsv");
+    for (size_t i = 0; i < clauses.size(); i += 15) cases.push_back(clauses[i].letters);
+    for (size_t i = 0; i < initials.size(); i += 15) cases.push_back(initials[i].letters);
+    ASSERT_GT(cases.size(), 100u);
+
+    std::string whole = everycandidate(cases, false);
+    EXPECT_EQ(everycandidate(cases, true), whole);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        std::string theirs = everycandidate(cases, false);
+        for (size_t at = 0; at < theirs.size();) {
+            ssize_t k = write(fds[1], theirs.data() + at, theirs.size() - at);
+            if (k <= 0) _exit(1);
+            at += size_t(k);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string theirs;
+    char buf[65536];
+    for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) theirs.append(buf, size_t(k));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(theirs, whole);
 }
