@@ -31,4 +31,6 @@ struct gtkdesktop : host {
     // Wakes the canvas first: a thread never finds it parked, and it is not
     // parked again until every thread started here has ended.
     void startthread(std::function<void()> body) override;
+    void sentencemodelloaded() override;
+    bool waitsforloads() const override { return false; }
 };

@@ -21,8 +21,15 @@
 
 namespace {
 
+// The headless platform as the desktop program's is in one respect: what is
+// typed while the sentence model loads does not wait for it.
+struct desktoplike : headlessplatform {
+    bool waitsforloads() const override { return false; }
+};
+
+template <class platform = headlessplatform>
 struct program {
-    headlessplatform plat;
+    platform plat;
     CquillarcDlg dialog{plat};
     program() {
         dialog.oninitdialog(1280, 800);
@@ -177,10 +184,11 @@ void phraseletter(benchmark::State& state) {
 }
 
 // The first letters of a session: a new program, Pinyin entered and a
-// sentence typed at once, so that the sentence model's load (started by the
-// first letter, on another thread) is waited for by the first phrase
-// composition. Counters: the first letter, the letter that waited, the
-// worst of the sentence, in wall-clock milliseconds; the resident memory
+// sentence typed at once, while the sentence model loads (started by the
+// first letter, on another thread), as on the desktop: the phrase builder
+// composes until the model is there. Counters: the first letter, the worst
+// of the second and third (the first phrase compositions), the worst of
+// the rest, in wall-clock milliseconds; the resident memory
 // the program had before it typed Pinyin, and what the sentence added (the
 // model included).
 void firstletters(benchmark::State& state) {
@@ -189,7 +197,7 @@ void firstletters(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            auto p = std::make_unique<program>();
+            auto p = std::make_unique<program<desktoplike>>();
             pyinput& in = p->input();
             in.learning = std::make_unique<phraselearning>("");
             in.mode = modepinyin;
@@ -218,7 +226,7 @@ void firstletters(benchmark::State& state) {
         return v[v.size() / 2];
     };
     state.counters["first_letter_ms"] = median(firstms);
-    state.counters["model_wait_letter_ms"] = median(waitms);
+    state.counters["early_letter_ms"] = median(waitms);
     state.counters["worst_later_letter_ms"] = median(worstms);
     state.counters["rss_before_pinyin_mib"] = median(idle);
     state.counters["rss_added_mib"] = median(added);

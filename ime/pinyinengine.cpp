@@ -73,7 +73,7 @@ void pinyinengine::compose(const char* s, int32_t n) {
     for (phrasecandidate& c :
          phrasecandidates(letters.data(), n, {&learnt.table()}, phrasecandidatelimit))
         if (c.consumed >= n && offered(c.text)) add(std::move(c));
-    if (model && model->ready()) {
+    if (model && model->usable()) {
         std::vector<phrasecandidate> read;
         for (const sentencecandidate& c : model->candidates(std::string(s, size_t(n)))) {
             phrasecandidate k;
@@ -107,7 +107,7 @@ void pinyinengine::compose(const char* s, int32_t n) {
             for (phrasecandidate& k : read) add(std::move(k));
         }
         if (!list.empty()) return;
-    } else if (model && !told) {
+    } else if (model && !told && model->loaded()) {
         message = model->failure();
         told = true;
     }

@@ -16,6 +16,7 @@ struct pinyinmodel::state {
     std::once_flag once;
     std::atomic<bool> done{false};
     bool started = false;  // UI thread only
+    bool waits = true;     // UI thread only
     // Set by the load.
     void* handle = nullptr;
     sentencemodel* model = nullptr;
@@ -67,9 +68,10 @@ std::string pinyinmodel::defaultmodule() {
     return std::string(QUILLARC_MODULE_DIR) + "/" + sentencemodulefile;
 }
 
-void pinyinmodel::preload(const std::function<void(std::function<void()>)>& start) {
+void pinyinmodel::preload(const std::function<void(std::function<void()>)>& start, bool wait) {
     if (s->started || s->done) return;
     s->started = true;
+    s->waits = wait;
     std::shared_ptr<state> keep = s;
     start([keep] {
         std::call_once(keep->once, [&] { keep->load(); });
@@ -81,6 +83,11 @@ bool pinyinmodel::ready() {
     std::call_once(s->once, [&] { s->load(); });
     s->done = true;
     return s->model != nullptr;
+}
+
+bool pinyinmodel::usable() {
+    if (s->started && !s->waits && !s->done) return false;
+    return ready();
 }
 
 std::string pinyinmodel::failure() {

@@ -42,14 +42,19 @@ struct pinyinmodel {
     static std::string defaultmodule();
 
     // Starts loading on a thread that `start` runs; only the first call
-    // does anything, and only while nothing is loaded.
-    void preload(const std::function<void(std::function<void()>)>& start);
+    // does anything, and only while nothing is loaded. `wait`: usable()
+    // waits for the load under way.
+    void preload(const std::function<void(std::function<void()>)>& start, bool wait);
     // Loads, or waits for the load under way; true when the model is usable.
     bool ready();
     // Why the model is not ready (after ready()).
     std::string failure();
     // True once a load has ended, well or not (never waits).
     bool loaded() const;
+    // Whether the model can be used now: false while a load preload
+    // started without `wait` is under way, else ready() (which waits for
+    // the load, or loads here when nothing was preloaded).
+    bool usable();
 
     // The model's candidates for the letters, best first; none when not
     // ready.

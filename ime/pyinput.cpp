@@ -563,9 +563,16 @@ bool pyinput::phrasecomposition() const {
 }
 
 void pyinput::preparepinyin() {
-    if (window)
-        model->preload(
-            [this](std::function<void()> body) { window->desk.startthread(std::move(body)); });
+    if (!window) return;
+    host& desk = window->desk;
+    model->preload(
+        [&desk](std::function<void()> body) {
+            desk.startthread([&desk, body = std::move(body)] {
+                body();
+                desk.sentencemodelloaded();
+            });
+        },
+        desk.waitsforloads());
 }
 
 void pyinput::phraselookup() {

@@ -181,3 +181,23 @@ TEST(pinyinengine, candidatesAreTheSameInEveryEngineAndProcess) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(theirs, whole);
 }
+
+// While the model loads on its thread the builder composes, unless the
+// load is waited for; once loaded, the model's candidates.
+TEST(pinyinengine, theBuilderComposesWhileTheModelLoads) {
+    phraselearning learning("");
+    pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
+    std::function<void()> load;
+    model.preload([&load](std::function<void()> body) { load = std::move(body); }, false);
+    ASSERT_TRUE(load);
+    pinyinengine e(store(learning), &model);
+    compose(e, "hanghao");
+    EXPECT_FALSE(model.loaded());
+    EXPECT_EQ(first(e), "韩国好");  // the builder's han + g + hao
+    EXPECT_EQ(e.takemessage(), "");
+    load();
+    ASSERT_TRUE(model.loaded());
+    if (!model.ready()) GTEST_SKIP() << model.failure();
+    compose(e, "hanghao");
+    EXPECT_EQ(first(e), "行好");
+}

@@ -51,6 +51,14 @@ struct host {
     // Starts a detached thread at normal priority. Every thread the program
     // starts is started here.
     virtual void startthread(std::function<void()> body) = 0;
+    // The sentence model of Pinyin phrases has loaded, well or not (called
+    // on the thread that loaded it).
+    virtual void sentencemodelloaded() {}
+    // Whether what is typed while the sentence model loads waits for it:
+    // yes where every picture follows from the events alone (the headless
+    // platforms); the desktop program composes with the phrase builder
+    // meanwhile.
+    virtual bool waitsforloads() const { return true; }
 
   protected:
     ~host() = default;

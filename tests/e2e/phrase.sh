@@ -10,6 +10,10 @@ e2e_start 1280 800
 modelabel() { e2e_click 20 150; }
 modelabel   # English
 modelabel   # Pinyin
+# Entering Pinyin loads the sentence model; until it has, the window composes
+# with the phrase builder. quillarc-play waits for the load: so does this.
+e2e_until 100 grep -q "$(e2e_trace tracesentencemodel)" "$E2E_DIR/app.err" ||
+    e2e_fail "the sentence model's load did not end"
 
 e2e_type 'nihaoshijie'
 e2e_check sentence
