@@ -19,6 +19,7 @@
 #include "font/settings.h"
 #include "views/keys.h"
 #include "views/myview.h"
+#include "views/privatefile.h"
 #include "views/statusline.h"
 
 namespace {
@@ -88,8 +89,18 @@ bool parsepoint(const char* line, double& x, double& y) {
     return scandouble(p, y);
 }
 
-void replaystrokes(amybitmapwin& win, const char* path) {
-    FILE* f = fopen(path, "r");
+void replaystrokes(amybitmapwin& win, const std::string& path) {
+    // The whole dump first, from a regular file only: a FIFO, a device or a
+    // link is refused, and nothing waits on it.
+    std::string dump;
+    readoutcome got =
+        path.empty() ? readoutcome::missing : readregularfile(path, maxstrokedump, dump);
+    if (got == readoutcome::notregular)
+        win.status.showstatus(utf8togbk(path + "不是普通文件，不能显示"));
+    else if (got == readoutcome::toolarge)
+        win.status.showstatus(utf8togbk(path + "太大，不能显示"));
+    if (got != readoutcome::ok || dump.empty()) return;
+    FILE* f = fmemopen(dump.data(), dump.size(), "r");
     if (!f) return;
     double px = 0.0, py = 0.0;
     char line[replayreadbytes];
@@ -211,7 +222,7 @@ bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_
             break;
         case evreplay:
             status.showstatusf(buttonformat(), type);
-            replaystrokes(*this, strokedumpname);
+            replaystrokes(*this, flight.strokedump);
             break;
         case evfont:
             nextfont(*this);

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct amybitmapwin;
 
 // Draws the strokes of a dump file over the canvas, shifted 200 right and 500
-// down, updating the screen as it goes. A missing file draws nothing.
-void replaystrokes(amybitmapwin& win, const char* path);
+// down, updating the screen as it goes. A missing file draws nothing; one
+// that is not a regular file, or is larger than maxstrokedump, draws nothing
+// and says so on the status line.
+void replaystrokes(amybitmapwin& win, const std::string& path);
 
 // --- for the tests -------------------------------------------------------
 

@@ -77,6 +77,19 @@ reply gtkdesktop::ask(const std::string& question) {
     return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;
 }
 
+int32_t gtkdesktop::choose(const std::string& question, const std::vector<std::string>& buttons) {
+    // As ask: the question is the title; one button per answer.
+    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, nullptr);
+    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+    for (size_t i = 0; i < buttons.size(); i++)
+        gtk_dialog_add_button(GTK_DIALOG(d), gbktoutf8(buttons[i]).c_str(), gint(i));
+    gint r = shell.rundialog(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    return r >= 0 && size_t(r) < buttons.size() ? int32_t(r) : -1;
+}
+
 bool gtkdesktop::opendialog(std::string& path) {
     return filedialog(shell, false, path);
 }

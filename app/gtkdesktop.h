@@ -1,11 +1,12 @@
 // The desktop's services on GTK (views/host.h): the window's repaint,
-// the Yes/No question and the file dialogs, the clipboard, the keyboard,
+// the questions and the file dialogs, the clipboard, the keyboard,
 // sleeps and threads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/keyboard.h"
 #include "views/host.h"
@@ -22,6 +23,7 @@ struct gtkdesktop : host {
     // pixels are the window's image, or are copied into one).
     void refresh() override;
     reply ask(const std::string& question) override;
+    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;

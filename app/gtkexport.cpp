@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
 #include "fly/flight.h"
@@ -151,6 +152,34 @@ gboolean onprogressdelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the dialog goes when the exporter has ended
 }
 
+// The kinds of file offered, by extension.
+struct exportkind {
+    const char* name;
+    const char* pattern;
+    const char* extension;
+};
+const exportkind exportkinds[] = {
+    {"GIF 动画(*.gif)", "*.gif", ".gif"},     {"MP4 视频(*.mp4)", "*.mp4", ".mp4"},
+    {"WebM 视频(*.webm)", "*.webm", ".webm"}, {"WebP 动画(*.webp)", "*.webp", ".webp"},
+    {"PNG 图片序列(*.png)", "*.png", ".png"},
+};
+// Speeds offered, and the background's choices.
+const char* const speeds[] = {"1", "2", "4"};
+const char* const backgrounds[] = {"white", "transparent"};
+
+// A combo box of the texts, the choice at active.
+GtkWidget* choicebox(GtkWidget* box, const char* label, const std::vector<std::string>& texts,
+                     int32_t active) {
+    if (label) gtk_box_pack_start(GTK_BOX(box), gtk_label_new(label), FALSE, FALSE, 4);
+    GtkWidget* c = gtk_combo_box_text_new();
+    for (const std::string& t : texts)
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(c), t.c_str());
+    gtk_combo_box_set_active(GTK_COMBO_BOX(c),
+                             active >= 0 && size_t(active) < texts.size() ? active : 0);
+    gtk_box_pack_start(GTK_BOX(box), c, FALSE, FALSE, 0);
+    return c;
+}
+
 // The extension a file filter stands for.
 const char* filterextension(GtkFileChooser* chooser) {
     GtkFileFilter* f = gtk_file_chooser_get_filter(chooser);
@@ -172,7 +201,8 @@ bool knownextension(const std::string& path) {
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
     gchar* ext = g_ascii_strdown(path.c_str() + dot, -1);
-    bool known = !strcmp(ext, ".gif") || !strcmp(ext, ".webp") || !strcmp(ext, ".png");
+    bool known = false;
+    for (const exportkind& k : exportkinds) known = known || !strcmp(ext, k.extension);
     g_free(ext);
     return known;
 }
@@ -227,31 +257,48 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
         gtk_file_chooser_dialog_new("导出动画", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "取消",
                                     GTK_RESPONSE_CANCEL, "导出", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-    addfilter(chooser, "GIF 动画(*.gif)", "*.gif", ".gif");
-    addfilter(chooser, "WebP 动画(*.webp)", "*.webp", ".webp");
-    addfilter(chooser, "PNG 图片序列(*.png)", "*.png", ".png");
+    for (const exportkind& k : exportkinds) {
+        addfilter(chooser, k.name, k.pattern, k.extension);
+        if (last.kind == k.extension) {
+            GSList* filters = gtk_file_chooser_list_filters(chooser);
+            gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_last(filters)->data));
+            g_slist_free(filters);
+        }
+    }
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, "quillarc.gif");
+    // The last export's folder, the first time the user's Videos folder.
+    std::string folder = last.folder;
+    if (folder.empty()) {
+        const char* videos = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
+        folder = videos && g_file_test(videos, G_FILE_TEST_IS_DIR) ? videos : g_get_home_dir();
+    }
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    gtk_file_chooser_set_current_name(chooser, ("quillarc" + last.kind).c_str());
     g_signal_connect(d, "notify::filter", G_CALLBACK(onfilterchanged), nullptr);
 
-    GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(extra), gtk_label_new("大小"), FALSE, FALSE, 0);
-    GtkWidget* sizes = gtk_combo_box_text_new();
+    GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    GtkWidget* row1 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    GtkWidget* row2 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_box_pack_start(GTK_BOX(extra), row1, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(extra), row2, FALSE, FALSE, 0);
     std::vector<filmsize> offered(std::begin(filmsizes), std::end(filmsizes));
     offered.push_back({canvaswidth, canvasheight});
+    std::vector<std::string> sizetexts;
     for (size_t i = 0; i < offered.size(); i++) {
         std::string t = std::to_string(offered[i].width) + "×" + std::to_string(offered[i].height);
         if (i + 1 == offered.size()) t = "窗口大小 " + t;
-        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(sizes), t.c_str());
+        sizetexts.push_back(t);
     }
-    gtk_combo_box_set_active(GTK_COMBO_BOX(sizes), 0);
-    gtk_box_pack_start(GTK_BOX(extra), sizes, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(extra), gtk_label_new("内容"), FALSE, FALSE, 8);
-    GtkWidget* part = gtk_combo_box_text_new();
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(part), "全程 45 秒");
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(part), "飞出：从布局到到达");
-    gtk_combo_box_set_active(GTK_COMBO_BOX(part), 0);
-    gtk_box_pack_start(GTK_BOX(extra), part, FALSE, FALSE, 0);
+    GtkWidget* sizes = choicebox(row1, "大小", sizetexts, last.size);
+    GtkWidget* part = choicebox(row1, "内容", {"全程 45 秒", "飞出：从布局到到达"}, last.part);
+    GtkWidget* loop = gtk_check_button_new_with_label("往返循环");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(loop), last.loop);
+    gtk_box_pack_start(GTK_BOX(row1), loop, FALSE, FALSE, 0);
+    GtkWidget* fit = gtk_check_button_new_with_label("整行适应画面");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(fit), last.fit);
+    gtk_box_pack_start(GTK_BOX(row2), fit, FALSE, FALSE, 0);
+    GtkWidget* background = choicebox(row2, "背景", {"白色", "透明"}, last.background);
+    GtkWidget* speed = choicebox(row2, "速度", {"1×", "2×", "4×"}, last.speed);
     gtk_widget_show_all(extra);
     gtk_file_chooser_set_extra_widget(chooser, extra);
 
@@ -265,10 +312,41 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
         int s = gtk_combo_box_get_active(GTK_COMBO_BOX(sizes));
         if (s >= 0 && size_t(s) < offered.size()) size = offered[size_t(s)];
         outonly = gtk_combo_box_get_active(GTK_COMBO_BOX(part)) == 1;
+        last.size = s;
+        last.part = outonly ? 1 : 0;
+        last.loop = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(loop));
+        last.fit = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(fit));
+        last.background = gtk_combo_box_get_active(GTK_COMBO_BOX(background));
+        last.speed = gtk_combo_box_get_active(GTK_COMBO_BOX(speed));
+        gchar* now = gtk_file_chooser_get_current_folder(chooser);
+        if (now) last.folder = now;
+        g_free(now);
     }
     if (!output.empty() && !knownextension(output)) output += filterextension(chooser);
+    if (!output.empty()) {
+        size_t dot = output.rfind('.');
+        gchar* ext = g_ascii_strdown(output.c_str() + dot, -1);
+        last.kind = ext;
+        g_free(ext);
+    }
     gtk_widget_destroy(d);
     if (output.empty()) return;
+    // The chooser asked about NAME.png only; the pictures written are
+    // NAME-NNNN.png, each asked about here.
+    bool replace = false;
+    if (std::vector<std::string> there = existingframes(output); !there.empty()) {
+        gchar* first = g_path_get_basename(there[0].c_str());
+        std::string question = std::string("已有") + std::to_string(there.size()) + "张图片（" +
+                               first + "…），导出会替换它们。要替换吗？";
+        g_free(first);
+        GtkWidget* ask = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                                GTK_BUTTONS_NONE, "%s", question.c_str());
+        gtk_dialog_add_buttons(GTK_DIALOG(ask), "取消", GTK_RESPONSE_CANCEL, "替换",
+                               GTK_RESPONSE_ACCEPT, nullptr);
+        replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
+        gtk_widget_destroy(ask);
+        if (!replace) return;
+    }
 
     // The exporter, its output read line by line.
     char numbers[96];
@@ -277,17 +355,23 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     snprintf(numbers, sizeof numbers, "%.6g", stroke);
     std::string strokearg = numbers;
     std::string text = gbktoutf8(line);
-    std::vector<std::string> args = {exporter,
-                                     "--progress-lines",
-                                     "--size=" + sizearg,
-                                     std::string("--part=") + (outonly ? "out" : "whole"),
-                                     "--style=" + std::to_string(style),
-                                     "--stroke-width=" + strokearg,
-                                     "--char-width=" + std::to_string(charwidth),
-                                     "--char-height=" + std::to_string(charheight),
-                                     "--",
-                                     text,
-                                     output};
+    std::vector<std::string> args = {exporter, "--progress-lines", "--size=" + sizearg,
+                                     "--style=" + std::to_string(style)};
+    if (last.loop)
+        args.push_back("--loop=out-and-back");
+    else
+        args.push_back(std::string("--part=") + (outonly ? "out" : "whole"));
+    // Fitted, the exporter chooses the boxes; else the parameter line's.
+    if (!last.fit) {
+        args.push_back("--stroke-width=" + strokearg);
+        args.push_back("--char-width=" + std::to_string(charwidth));
+        args.push_back("--char-height=" + std::to_string(charheight));
+    }
+    if (last.background > 0) args.push_back(std::string("--background=") + backgrounds[1]);
+    if (last.speed > 0 && size_t(last.speed) < std::size(speeds))
+        args.push_back(std::string("--speed=") + speeds[last.speed]);
+    if (replace) args.push_back("--replace");
+    args.insert(args.end(), {"--", text, output});
     std::vector<const gchar*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);

@@ -6,6 +6,9 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <string>
+
 struct CquillarcDlg;
 struct exportrun;
 
@@ -13,6 +16,13 @@ struct exportrun;
 // this object as their user data.
 struct animationexport {
     exportrun* running = nullptr;  // the export under way, or null
+    // The choices of the last export, offered again for the next one.
+    struct choices {
+        std::string folder;  // empty: the user's Videos folder
+        std::string kind = ".gif";
+        int32_t size = 0, part = 0, background = 0, speed = 0;
+        bool fit = true, loop = false;
+    } last;
 
     animationexport() = default;
     animationexport(const animationexport&) = delete;

@@ -12,6 +12,7 @@
 
 #include "app/gtkshell.h"
 #include "app/gtkwindow.h"
+#include "app/programfiles.h"
 #include "ime/phraselearning.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool readarguments(gtkshell& shell, int argc, char** argv) {
     int files = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--forget-pinyin") == 0) {
-            phraselearning(phraselearning::defaultfile()).forget();
+            phraselearning(desktopfiles().learning).forget();
         } else if (argv[i][0] == '-' && argv[i][1]) {
             files = 2;
         } else {
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     }
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
-    shell.dialog = std::make_unique<CquillarcDlg>(shell.desktop);
+    shell.dialog = std::make_unique<CquillarcDlg>(shell.desktop, desktopfiles());
     shell.tracestep("program objects built");
     buildwindow(shell);
     gtk_main();

@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/keyboard.h"
 #include "canvas/mybitmap.h"
@@ -35,6 +36,8 @@ class headlessplatform : public host {
     // Answers from the script; no answer left, or one that is no Yes/No
     // answer, dismisses the box.
     reply ask(const std::string& question) override;
+    // Yes picks the first button, No the second.
+    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;

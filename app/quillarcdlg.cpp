@@ -1,11 +1,14 @@
 #include "app/quillarcdlg.h"
 
 #include "editor/editview.h"
+#include "editor/files.h"
 #include "font/gbk.h"
 #include "font/screen.h"
+#include "ime/phraselearning.h"
 #include "ime/pyinput.h"
 #include "views/buttongroup.h"
 #include "views/myview.h"
+#include "views/privatefile.h"
 #include "views/statusline.h"
 
 namespace {
@@ -24,11 +27,18 @@ struct CquillarcDlg::parts {
     viewport statusport;
     buttongroup bar;
     editview editor;
+    phraselearning learning;
     std::unique_ptr<pyinput> input;
-    explicit parts(program* w) : editor(w) { bar.window = w; }
+    parts(program* w, const programfiles& files) : editor(w), learning(files.learning) {
+        bar.window = w;
+        editor.savejournal = savejournalfolder(files);
+    }
 };
 
-CquillarcDlg::CquillarcDlg(host& d) : window(d), owned(new parts(&window)) {}
+CquillarcDlg::CquillarcDlg(host& d, const programfiles& f)
+    : window(d), files(f), owned(new parts(&window, f)) {
+    window.flight.strokedump = files.strokedump;
+}
 
 CquillarcDlg::~CquillarcDlg() = default;
 
@@ -57,13 +67,14 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     window.canvas.fill(backgroundcolour);
     window.drawviews();
     // Input method: not registered; the window calls it first.
-    owned->input.reset(
-        new pyinput(&window, viewport(paint, 0, inputtop, window.winwidth, inputbottom)));
+    owned->input.reset(new pyinput(
+        &window, viewport(paint, 0, inputtop, window.winwidth, inputbottom), &owned->learning));
     window.input = owned->input.get();
     owned->input->port = viewport(paint, 0, inputstarttop, width, inputstartbottom);
     owned->input->port.clear();
     owned->input->draw();
     ready = true;
+    finishkilledsaves();
 }
 
 void CquillarcDlg::onsize(int32_t width, int32_t height) {
@@ -81,6 +92,14 @@ void CquillarcDlg::onsize(int32_t width, int32_t height) {
     window.drawviews();
     // Input method: drawn after the registered views.
     owned->input->draw();
+}
+
+void CquillarcDlg::finishkilledsaves() {
+    const std::string& journal = editor->savejournal;
+    if (journal.empty() || !makeprivatefolder(journal)) return;
+    finishedsaves done = finishsaves(journal);
+    for (const std::string& f : done.restored)
+        window.status.showstatus(utf8togbk("文件" + f + "上次保存时中断，已恢复保存前的内容"));
 }
 
 bool CquillarcDlg::mayclose() {

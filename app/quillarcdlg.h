@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/mybitmapwin.h"
+#include "app/programfiles.h"
 
 struct buttongroup;
 struct editview;
@@ -22,9 +23,10 @@ struct CquillarcDlg {
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
     bool ready = false;
+    const programfiles files;
 
-    // The program on the desktop d.
-    explicit CquillarcDlg(host& d);
+    // The program on the desktop d, keeping its files where `files` says.
+    explicit CquillarcDlg(host& d, const programfiles& files = {});
     ~CquillarcDlg();
     CquillarcDlg(const CquillarcDlg&) = delete;
     CquillarcDlg& operator=(const CquillarcDlg&) = delete;
@@ -37,6 +39,8 @@ struct CquillarcDlg {
     bool mayclose();
 
   private:
+    // Finishes the saves of an earlier run that were killed (editor/files.h).
+    void finishkilledsaves();
     struct parts;
     std::unique_ptr<parts> owned;  // the views, owned for the dialog's life
 };

@@ -136,10 +136,11 @@ void editor(benchmark::State& state, bool cold) {
     // left as it is, and a change of size, style or width redraws it whole.
     e.drawonlychanges = false;
     e.draw();  // fills the cache
+    surface& on = p.dialog.window.drawing;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            clearcharcache();
+            on.chars->forget();
             state.ResumeTiming();
         }
         e.draw();
@@ -148,7 +149,7 @@ void editor(benchmark::State& state, bool cold) {
     e.drawonlychanges = true;
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
-    if (!cold) state.counters["cachedspans"] = double(charcachespans());
+    if (!cold) state.counters["cachedspans"] = double(on.chars->spans());
 }
 
 void editortype(benchmark::State& state) {
@@ -174,7 +175,7 @@ void editortype(benchmark::State& state) {
     e.draw();
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
-    state.counters["cachedspans"] = double(charcachespans());
+    state.counters["cachedspans"] = double(p.dialog.window.chars.spans());
 }
 
 void editorwarm(benchmark::State& state) {

@@ -11,6 +11,7 @@
 
 #include "font/charcache.h"
 #include "font/font.h"
+#include "tests/linearlookup.h"
 
 namespace {
 
@@ -33,23 +34,27 @@ std::vector<uint16_t> mixedtext() {
     return codes;
 }
 
-template <int32_t (currentfont::*lookup)(uint16_t) const>
+int32_t indexed(const currentfont& font, uint16_t code) {
+    return font.findglyph(code);
+}
+
+template <int32_t (*lookup)(const currentfont&, uint16_t)>
 void lookups(benchmark::State& state) {
     const currentfont& font = builtinfont();
     std::vector<uint16_t> text = mixedtext();
-    (font.*lookup)(text[0]);  // the index is built on the first lookup, outside the timing
+    lookup(font, text[0]);  // the index is built on the first lookup, outside the timing
     for (auto _ : state)
-        for (uint16_t c : text) benchmark::DoNotOptimize((font.*lookup)(c));
+        for (uint16_t c : text) benchmark::DoNotOptimize(lookup(font, c));
     state.SetItemsProcessed(state.iterations() * textlength);
     state.counters["per-lookup"] = benchmark::Counter(
         textlength, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_findglyphlinear(benchmark::State& state) {
-    lookups<&currentfont::findglyphlinear>(state);
+    lookups<&findglyphlinear>(state);
 }
 void BM_findglyph(benchmark::State& state) {
-    lookups<&currentfont::findglyph>(state);
+    lookups<&indexed>(state);
 }
 
 // Lines from random points of a box to random points at most longest pixels

@@ -144,7 +144,6 @@ void phraseletter(benchmark::State& state) {
     program p;
     pyinput& in = p.input();
     in.mode = modepinyin;
-    in.learning = std::make_unique<phraselearning>("");
     std::vector<double> ms, wall;
     double coldworst = 0;  // the first pass: tables not yet in memory
     bool cold = true;
@@ -197,9 +196,10 @@ void firstletters(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
+            phraselearning none("");  // learnt in memory only
             auto p = std::make_unique<program<desktoplike>>();
             pyinput& in = p->input();
-            in.learning = std::make_unique<phraselearning>("");
+            in.learning = &none;
             in.mode = modepinyin;
             long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
             state.ResumeTiming();

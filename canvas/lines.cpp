@@ -103,7 +103,6 @@ brush buildstamp(int32_t r) {
 std::mutex brushlock;
 int32_t cachedradius = 0;
 brush cachedstamp;
-int64_t builds = 0;
 
 }  // namespace
 
@@ -114,13 +113,7 @@ brush brushstamp(int32_t r) {
     if (r == cachedradius && cachedstamp) return cachedstamp;
     cachedstamp = buildstamp(r);
     cachedradius = r;
-    builds++;
     return cachedstamp;
-}
-
-int64_t brushbuilds() {
-    std::lock_guard<std::mutex> hold(brushlock);
-    return builds;
 }
 
 static inline __attribute__((always_inline)) void stampline(mybitmap& m, int64_t x0, int64_t y0,

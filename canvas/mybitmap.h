@@ -183,5 +183,3 @@ using brush = std::shared_ptr<const brushoffset[]>;
 // Safe to call from several threads: a caller keeps its stamp alive while
 // another thread replaces the cache.
 brush brushstamp(int32_t r);
-// Number of stamps built so far (the cache's misses); for tests.
-int64_t brushbuilds();

@@ -263,6 +263,7 @@ bool editview::insertat(int32_t p, const char* s, int32_t m) {
     if (length + m > maxtext) return false;
     undo.note(p, std::string(), std::string(s, size_t(m)));
     char* t = text.get();
+    followbreaks(form, t, p, 0, s, m);
     memmove(t + p + m, t + p, size_t(length - p));
     memcpy(t + p, s, size_t(m));
     length += m;
@@ -275,7 +276,8 @@ void editview::removerange(int32_t start, int32_t end) {
     end = std::clamp(end, start, length);
     if (end == start) return;
     char* t = text.get();
-    undo.note(start, std::string(t + start, size_t(end - start)), std::string());
+    std::vector<linebreakstyle> gone = followbreaks(form, t, start, end - start, nullptr, 0);
+    undo.note(start, std::string(t + start, size_t(end - start)), std::string(), std::move(gone));
     memmove(t + start, t + end, size_t(length - end));
     length -= end - start;
     memset(t + length, 0, size_t(end - start));
@@ -990,8 +992,10 @@ void editview::setfile(const filestate& f) {
 
 void editview::replay(const undostep& s, bool forwards) {
     char* t = text.get();
-    auto apply = [&](int32_t at, const std::string& out, const std::string& in) {
+    auto apply = [&](int32_t at, const std::string& out, const std::string& in,
+                     const std::vector<linebreakstyle>& styles) {
         int32_t o = int32_t(out.size()), i = int32_t(in.size());
+        followbreaks(form, t, at, o, in.data(), i, styles);
         memmove(t + at + i, t + at + o, size_t(length - at - o));
         memcpy(t + at, in.data(), size_t(i));
         length += i - o;
@@ -999,10 +1003,10 @@ void editview::replay(const undostep& s, bool forwards) {
         t[length] = 0;
     };
     if (forwards)
-        for (const byteedit& e : s.edits) apply(e.at, e.removed, e.inserted);
+        for (const byteedit& e : s.edits) apply(e.at, e.removed, e.inserted, {});
     else
         for (auto e = s.edits.rbegin(); e != s.edits.rend(); ++e)
-            apply(e->at, e->inserted, e->removed);
+            apply(e->at, e->inserted, e->removed, e->removedbreaks);
     if (s.changesfile) setfile(forwards ? s.fileafter : s.filebefore);
     pendinglead = -1;
     layout();

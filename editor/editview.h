@@ -106,12 +106,24 @@ struct editview : amyview {
     int32_t pendinglead = -1;
     // The write that saving uses (files.h); tests put in one that fails.
     filewritefn savewrite = ::write;
+    // The save journal (files.h): the program's private state folder, given
+    // by whoever builds the program; empty: saves in place are refused.
+    std::string savejournal;
     // How the current file stored its text (a new text: GBK, CR LF), and
     // whether loading it replaced characters that GBK cannot hold.
     fileform form;
     bool lossy = false;
     // Undo and redo of every change of the text.
     history undo;
+    // The file on disk as it was when this program last read or wrote it
+    // (path as given, device, inode, size, modification time): a save
+    // notices when another program changed it meanwhile.
+    struct diskstamp {
+        std::string path;
+        uint64_t dev = 0, ino = 0;
+        int64_t size = -1, mtimens = 0;
+        bool operator==(const diskstamp&) const = default;
+    } ondisk;
 
     // A new editor (0, 0, 30, 30) of the program w (null: one standing
     // alone, which draws nothing and asks nobody), empty text.

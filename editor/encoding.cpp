@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -105,28 +106,31 @@ const char* breakbytes(linebreakstyle s) {
     }
 }
 
-// Every line break of t[0, n) as `to`; the style of the first one found.
-std::string rebreak(const char* t, size_t n, const char* to, linebreakstyle* first) {
+// Every line break of t[0, n) as `to`, or, for the k-th break that ends in
+// a LF while k < mixed.size(), in mixed[k]'s style. The style of every
+// break found goes to styles.
+std::string rebreak(const char* t, size_t n, const char* to, std::vector<linebreakstyle>* styles,
+                    const std::vector<linebreakstyle>& mixed = {}) {
     std::string out;
     out.reserve(n + n / 8 + 16);
-    bool seen = false;
-    auto note = [&](linebreakstyle s) {
-        if (first && !seen) *first = s;
-        seen = true;
+    size_t lfs = 0;  // breaks ending in a LF so far
+    auto put = [&](bool endslf) {
+        if (endslf && lfs < mixed.size())
+            out += breakbytes(mixed[lfs]);
+        else
+            out += to;
+        if (endslf) lfs++;
     };
     for (size_t j = 0; j < n; j++) {
         char b = t[j];
         if (b == cr) {
-            if (j + 1 < n && t[j + 1] == lf) {
-                note(linebreakstyle::crlf);
-                j++;
-            } else {
-                note(linebreakstyle::cr);
-            }
-            out += to;
+            bool pair = j + 1 < n && t[j + 1] == lf;
+            if (styles) styles->push_back(pair ? linebreakstyle::crlf : linebreakstyle::cr);
+            if (pair) j++;
+            put(pair);
         } else if (b == lf) {
-            note(linebreakstyle::lf);
-            out += to;
+            if (styles) styles->push_back(linebreakstyle::lf);
+            put(true);
         } else {
             out += b;
         }
@@ -136,8 +140,44 @@ std::string rebreak(const char* t, size_t n, const char* to, linebreakstyle* fir
 
 }  // namespace
 
+std::vector<linebreakstyle> followbreaks(fileform& form, const char* t, int32_t at, int32_t o,
+                                         const char* in, int32_t i,
+                                         const std::vector<linebreakstyle>& given) {
+    if (form.mixed.empty()) return {};
+    auto lfs = [](const char* s, int32_t m) {
+        return size_t(std::count(s, s + std::max(m, 0), lf));
+    };
+    size_t k = std::min(lfs(t, at), form.mixed.size());
+    size_t gone = std::min(lfs(t + at, o), form.mixed.size() - k);
+    auto first = form.mixed.begin() + std::ptrdiff_t(k);
+    std::vector<linebreakstyle> removed(first, first + std::ptrdiff_t(gone));
+    first = form.mixed.erase(first, first + std::ptrdiff_t(gone));
+    size_t added = lfs(in, i);
+    if (given.size() == added)
+        form.mixed.insert(first, given.begin(), given.end());
+    else
+        form.mixed.insert(first, added, form.breaks);
+    return removed;
+}
+
 std::string crlfbreaks(const char* t, size_t n) {
     return rebreak(t, n, "\r\n", nullptr);
+}
+
+std::string lfbreaks(const char* t, size_t n) {
+    return rebreak(t, n, "\n", nullptr);
+}
+
+int32_t invalidutf8(const std::string& s) {
+    converter c("UTF-32LE", "UTF-8");
+    int32_t bad = 0;
+    if (!c.ok()) return 0;
+    std::string sink;
+    c.run(s.data(), s.size(), sink, [&](const unsigned char* at, size_t left) {
+        bad++;
+        return utf8length(at, left);
+    });
+    return bad;
 }
 
 std::string gbktoutf8text(const char* t, size_t n) {
@@ -237,11 +277,11 @@ decodedtext decodefile(const char* raw, size_t n) {
     };
     std::string gbk;
     if (starts(utf8bom, 3)) {
-        d.form = {textencoding::utf8, true, linebreakstyle::lf};
+        d.form = {textencoding::utf8, true, linebreakstyle::lf, {}};
         gbk = utf8togbktext(std::string(raw + 3, n - 3), d.replaced);
     } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
         bool le = uint8_t(raw[0]) == 0xFF;
-        d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf};
+        d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf, {}};
         converter c("UTF-8", le ? "UTF-16LE" : "UTF-16BE");
         std::string utf8;
         if (c.ok())
@@ -251,18 +291,23 @@ decodedtext decodefile(const char* raw, size_t n) {
             });
         gbk = utf8togbktext(utf8, d.replaced);
     } else if (hasnonascii(raw, n) && validutf8(raw, n)) {
-        d.form = {textencoding::utf8, false, linebreakstyle::lf};
+        d.form = {textencoding::utf8, false, linebreakstyle::lf, {}};
         gbk = utf8togbktext(std::string(raw, n), d.replaced);
     } else {
-        d.form = {textencoding::gbk, false, linebreakstyle::crlf};
+        d.form = {textencoding::gbk, false, linebreakstyle::crlf, {}};
         gbk.assign(raw, n);
     }
-    d.text = rebreak(gbk.data(), gbk.size(), "\r\n", &d.form.breaks);
+    std::vector<linebreakstyle> styles;
+    d.text = rebreak(gbk.data(), gbk.size(), "\r\n", &styles);
+    if (!styles.empty()) d.form.breaks = styles[0];
+    if (std::any_of(styles.begin(), styles.end(),
+                    [&](linebreakstyle s) { return s != d.form.breaks; }))
+        d.form.mixed = std::move(styles);
     return d;
 }
 
 std::string encodefile(const char* t, size_t n, const fileform& form) {
-    std::string gbk = rebreak(t, n, breakbytes(form.breaks), nullptr);
+    std::string gbk = rebreak(t, n, breakbytes(form.breaks), nullptr, form.mixed);
     if (form.encoding == textencoding::gbk) return gbk;
     std::string utf8 = gbktoutf8text(gbk.data(), gbk.size());
     if (form.encoding == textencoding::utf8) return form.bom ? utf8bom + utf8 : utf8;
@@ -293,6 +338,7 @@ std::string formname(const fileform& form) {
     }
     if (form.bom && form.encoding == textencoding::utf8) name += " BOM";
     name += "，";
+    if (!form.mixed.empty()) return name + "混合换行";
     switch (form.breaks) {
         case linebreakstyle::crlf:
             name += "CR LF";

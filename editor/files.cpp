@@ -1,19 +1,25 @@
 #include "editor/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "editor/editview.h"
 #include "editor/encoding.h"
 #include "font/gbk.h"
 #include "views/host.h"
+#include "views/privatefile.h"
 #include "views/statusline.h"
 
 namespace {
@@ -25,13 +31,6 @@ constexpr int maxlinkhops = 40;
 
 bool high(char b) {
     return uint8_t(b) & 0x80;
-}
-
-std::string dirof(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // The permission bits a new file gets: 0666 less the process's umask.
@@ -46,16 +45,22 @@ mode_t newfilemode() {
     return 0666 & ~mask;
 }
 
-// The clipboard text: up to its first NUL.
-std::string uptonul(const std::string& s) {
-    return s.substr(0, strnlen(s.c_str(), s.size()));
+// The clipboard text without its NUL bytes; nuls: how many there were.
+std::string withoutnuls(const std::string& s, int32_t& nuls) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c) out += c;
+    nuls = int32_t(std::min(s.size() - out.size(), size_t(INT32_MAX)));
+    return out;
 }
 
-// The editor's bytes t[0, n) on the clipboard: line breaks CR LF, in UTF-8.
+// The editor's bytes t[0, n) on the clipboard: line breaks LF, as the
+// desktop's programs take them, in UTF-8.
 bool clipput(program* window, const char* t, int32_t n) {
     if (!window) return false;
-    std::string s = crlfbreaks(t, size_t(std::max(n, 0)));
-    return window->desk.clipput(uptonul(gbktoutf8text(s.data(), s.size())));
+    std::string s = lfbreaks(t, size_t(std::max(n, 0)));
+    return window->desk.clipput(gbktoutf8text(s.data(), s.size()));
 }
 
 reply question(program* window, const std::string& utf8question) {
@@ -66,12 +71,6 @@ reply question(program* window, const std::string& utf8question) {
 
 bool ask(program* window, const std::string& utf8question) {
     return question(window, utf8question) == reply::yes;
-}
-
-// Whether saving to path would replace a file's content.
-bool fileexists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The form as a status message's tail: "（GBK，CR LF）", in GBK.
@@ -89,12 +88,8 @@ std::string tocrlf(const char* t, int32_t n) {
     while (j < n) {
         char b = t[j];
         if (b == cr) {
-            if (j + 1 < n && t[j + 1] == lf) {
-                out += "\r\n";
-                j += 2;
-            } else {
-                j++;
-            }
+            out += "\r\n";
+            j += j + 1 < n && t[j + 1] == lf ? 2 : 1;
         } else if (b == lf) {
             out += "\r\n";
             j++;
@@ -119,14 +114,28 @@ std::string tocrlf(const char* t, int32_t n) {
 
 namespace {
 
+// Whether the link at path, of status st, may be followed to save: not
+// when it lies in a sticky folder that everyone may write and neither the
+// folder's owner nor this user owns it (the rule of the kernel's
+// protected_symlinks, which such a folder's other users could plant links
+// against).
+bool trustedlink(const std::string& path, const struct stat& st) {
+    struct stat dir {};
+    if (lstat(folderof(path).c_str(), &dir) != 0) return false;
+    bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || st.st_uid == dir.st_uid || st.st_uid == geteuid();
+}
+
 // The file a save replaces: path with its symbolic links followed. old is
-// its status and existing true when it exists. notregular for something
-// other than a regular file; failed (errno set) when the path cannot be
-// followed or the file may not be written.
+// its status and existing true when it exists; links true when a link was
+// followed. notregular for something other than a regular file; refused
+// for a link that may not be followed; failed (errno set) when the path
+// cannot be followed or the file may not be written.
 saveresult savetarget(const std::string& path, std::string& target, struct stat& old,
-                      bool& existing) {
+                      bool& existing, bool* links = nullptr) {
     target = path;
     existing = false;
+    if (links) *links = false;
     for (int hop = 0;; hop++) {
         struct stat st {};
         if (lstat(target.c_str(), &st) != 0)
@@ -136,11 +145,13 @@ saveresult savetarget(const std::string& path, std::string& target, struct stat&
                 errno = ELOOP;
                 return saveresult::failed;
             }
+            if (!trustedlink(target, st)) return saveresult::refused;
             std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
             ssize_t k = readlink(target.c_str(), link.data(), link.size() - 1);
             if (k < 0) return saveresult::failed;
             std::string to(link.data(), size_t(k));
-            target = to[0] == '/' ? to : dirof(target) + "/" + to;
+            target = to[0] == '/' ? to : folderof(target) + "/" + to;
+            if (links) *links = true;
             continue;
         }
         if (!S_ISREG(st.st_mode)) return saveresult::notregular;
@@ -170,23 +181,162 @@ bool writeall(int fd, const char* data, size_t n, filewritefn write) {
     return true;
 }
 
+// Reads all n bytes at offset 0; false with errno set otherwise.
+bool readall(int fd, char* data, size_t n) {
+    for (size_t got = 0; got < n;) {
+        ssize_t k = pread(fd, data + got, n - got, off_t(got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            if (k == 0) errno = EIO;
+            return false;
+        }
+        got += size_t(k);
+    }
+    return true;
+}
+
+// --- the save journal --------------------------------------------------------
+//
+// Each save keeps an entry in the journal folder while it runs, locked
+// (flock) by the saving process: "save-XXXXXX", made under a name the
+// recovery passes over (".new-XXXXXX") and renamed once complete. An
+// entry holds
+//
+//   quillarc-save 1 \n  then fields, each "LENGTH:BYTES\n":
+//   kind (rename | inplace), target, temporary file, device, inode,
+//   old size, old hash, new size, new hash
+//   then, for an in-place save, the old content, and "end\n".
+//
+// A rename save names the temporary file it makes beside the document; an
+// in-place save holds the bytes it writes over, synced before the first
+// of them is touched.
+
+constexpr const char* journalentryprefix = "save-";
+constexpr const char* journalnewprefix = ".new-";
+constexpr const char* journalmagic = "quillarc-save 1\n";
+constexpr const char* journalend = "end\n";
+constexpr const char* savetempprefix = ".quillarc-save-";
+
+uint64_t contenthash(const char* data, size_t n) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (size_t i = 0; i < n; i++) h = (h ^ uint8_t(data[i])) * 1099511628211ull;
+    return h;
+}
+
+void putfield(std::string& out, const std::string& v) {
+    out += std::to_string(v.size());
+    out += ':';
+    out += v;
+    out += '\n';
+}
+
+// The next field at p in s, or false.
+bool takefield(const std::string& s, size_t& p, std::string& v) {
+    size_t colon = s.find(':', p);
+    if (colon == std::string::npos || colon == p || colon - p > 12) return false;
+    size_t len = 0;
+    for (size_t i = p; i < colon; i++) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        len = len * 10 + size_t(s[i] - '0');
+    }
+    if (colon + 1 + len + 1 > s.size() || s[colon + 1 + len] != '\n') return false;
+    v = s.substr(colon + 1, len);
+    p = colon + 1 + len + 1;
+    return true;
+}
+
+struct journalentry {
+    std::string kind, target, temp;
+    uint64_t dev = 0, ino = 0, oldsize = 0, oldhash = 0, newsize = 0, newhash = 0;
+    std::string old;  // in place: the content written over
+};
+
+std::string encodeentry(const journalentry& j) {
+    std::string out = journalmagic;
+    for (const std::string& v : {j.kind, j.target, j.temp}) putfield(out, v);
+    for (uint64_t v : {j.dev, j.ino, j.oldsize, j.oldhash, j.newsize, j.newhash})
+        putfield(out, std::to_string(v));
+    out += j.old;
+    out += journalend;
+    return out;
+}
+
+bool decodeentry(const std::string& s, journalentry& j) {
+    size_t magic = strlen(journalmagic);
+    if (s.compare(0, magic, journalmagic) != 0) return false;
+    size_t p = magic;
+    if (!takefield(s, p, j.kind) || !takefield(s, p, j.target) || !takefield(s, p, j.temp))
+        return false;
+    for (uint64_t* v : {&j.dev, &j.ino, &j.oldsize, &j.oldhash, &j.newsize, &j.newhash}) {
+        std::string f;
+        if (!takefield(s, p, f) || f.empty() || f.size() > 20) return false;
+        char* end = nullptr;
+        *v = strtoull(f.c_str(), &end, 10);
+        if (*end) return false;
+    }
+    size_t endlen = strlen(journalend);
+    size_t oldlen = j.kind == "inplace" ? size_t(j.oldsize) : 0;
+    if (s.size() - p != oldlen + endlen || s.compare(p + oldlen, endlen, journalend) != 0)
+        return false;
+    j.old = s.substr(p, oldlen);
+    return j.kind == "rename" || j.kind == "inplace";
+}
+
+// A journal entry of a running save: open and locked until finish().
+struct journalhold {
+    int fd = -1;
+    std::string name;
+    // Writes the entry, locked; synced first when sync. False (errno set)
+    // when the folder is missing or the entry cannot be written whole.
+    bool start(const std::string& journal, const std::string& bytes, bool sync,
+               const std::string& suffix = "") {
+        if (journal.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        std::string temp = journal + "/" + journalnewprefix + "XXXXXX";
+        fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        bool ok = flock(fd, LOCK_EX) == 0 && writeall(fd, bytes.data(), bytes.size(), ::write) &&
+                  (!sync || fsync(fd) == 0);
+        name = journal + "/" + journalentryprefix +
+               (suffix.empty() ? temp.substr(temp.size() - 6) : suffix);
+        if (ok && rename(temp.c_str(), name.c_str()) == 0) {
+            if (sync) syncfolder(journal);
+            return true;
+        }
+        int e = errno;
+        unlink(temp.c_str());
+        close(fd);
+        fd = -1;
+        errno = e;
+        return false;
+    }
+    // The save is over (done or undone): the entry goes.
+    void finish() {
+        if (fd < 0) return;
+        unlink(name.c_str());
+        close(fd);
+        fd = -1;
+    }
+    ~journalhold() { finish(); }
+};
+
 // Replaces the content of the existing file `target` (old: its lstat) by
 // writing over it: for a file that a rename would turn into another file.
 // The whole content is at hand before the file is touched, the room for it
-// is reserved first (a full disk fails there, the file untouched), every
-// write is checked, and the file is cut to the new length and synced. The
-// old bytes that the new ones cover are kept meanwhile: a write that fails
-// all the same puts them back.
+// is reserved first (a full disk fails there, the file untouched), the old
+// content goes into the journal, synced, before the first byte is written
+// over; every write is checked, and the file is cut to the new length and
+// synced. A write that fails puts the old bytes back; a save killed part way
+// is undone by finishsaves at the next start.
 saveresult writeinplace(const std::string& target, const struct stat& old, const char* data,
-                        size_t n, filewritefn write) {
-    // Read too where allowed, for the bytes kept.
-    bool readable = true;
+                        size_t n, const std::string& journal, filewritefn write) {
     int fd = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == EACCES) return saveresult::unsafe;  // its old bytes cannot be kept
+        return saveresult::failed;
     }
-    if (fd < 0) return saveresult::failed;
     auto fail = [&] {
         int e = errno;
         close(fd);
@@ -200,38 +350,49 @@ saveresult writeinplace(const std::string& target, const struct stat& old, const
         close(fd);
         return saveresult::notregular;
     }
-    std::string kept(readable ? std::min(n, size_t(st.st_size)) : 0, '\0');
-    for (size_t got = 0; got < kept.size();) {
-        ssize_t k = pread(fd, kept.data() + got, kept.size() - got, off_t(got));
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) {
-            if (k == 0) errno = EIO;
-            return fail();
-        }
-        got += size_t(k);
+    if (st.st_size > maxrawfile) {
+        close(fd);
+        return saveresult::unsafe;
     }
-    if (n > 0 && fallocate(fd, 0, 0, off_t(n)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    journalentry j;
+    j.kind = "inplace";
+    j.target = target;
+    j.dev = uint64_t(st.st_dev);
+    j.ino = uint64_t(st.st_ino);
+    j.old.assign(size_t(st.st_size), '\0');
+    if (!readall(fd, j.old.data(), j.old.size())) return fail();
+    j.oldsize = j.old.size();
+    j.oldhash = contenthash(j.old.data(), j.old.size());
+    j.newsize = n;
+    j.newhash = contenthash(data, n);
+    if (n > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(n)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
         return fail();
+    journalhold entry;
+    if (!entry.start(journal, encodeentry(j), true)) {
+        close(fd);
+        return saveresult::unsafe;
+    }
     if (lseek(fd, 0, SEEK_SET) != 0) return fail();
     if (!writeall(fd, data, n, write)) {
         int e = errno;
-        for (size_t put = 0; put < kept.size();) {
-            ssize_t k = pwrite(fd, kept.data() + put, kept.size() - put, off_t(put));
+        for (size_t put = 0; put < j.old.size();) {
+            ssize_t k = pwrite(fd, j.old.data() + put, j.old.size() - put, off_t(put));
             if (k < 0 && errno == EINTR) continue;
             if (k <= 0) break;
             put += size_t(k);
         }
-        if (ftruncate(fd, st.st_size) != 0) {
-            // The old length could not be had back; the bytes are.
-        }
-        fsync(fd);
+        bool back = ftruncate(fd, st.st_size) == 0 && fsync(fd) == 0;
         close(fd);
+        // Without the old length back the entry stays, for the next start.
+        if (!back) entry.fd = -1;
         errno = e;
         return saveresult::failed;
     }
     if (ftruncate(fd, off_t(n)) != 0) return fail();
     if (fsync(fd) != 0) return fail();
     if (close(fd) != 0) return saveresult::failed;
+    entry.finish();
     return saveresult::ok;
 }
 
@@ -244,18 +405,90 @@ bool takeowner(int fd, const struct stat& old) {
              (made.st_uid != old.st_uid || made.st_gid != old.st_gid));
 }
 
-// Makes the rename in the target's folder last.
-void syncfolder(const std::string& target) {
-    int dir = open(dirof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+// The ACL of a file, as the kernel keeps it: an extended attribute.
+constexpr const char* accessacl = "system.posix_acl_access";
+
+// Gives the new file fd every extended attribute of the file at path, its
+// ACL among them, and no ACL it did not have (one inherited from the
+// folder's default goes); false when one could not be given.
+bool copyattributes(const std::string& path, int fd) {
+    std::vector<char> names;
+    for (;;) {
+        ssize_t n = llistxattr(path.c_str(), nullptr, 0);
+        if (n < 0) return errno == ENOTSUP;
+        names.resize(size_t(n));
+        n = llistxattr(path.c_str(), names.data(), names.size());
+        if (n >= 0) {
+            names.resize(size_t(n));
+            break;
+        }
+        if (errno != ERANGE) return false;
     }
+    bool hadacl = false;
+    for (size_t p = 0; p < names.size();) {
+        const char* name = names.data() + p;
+        p += strlen(name) + 1;
+        if (strcmp(name, accessacl) == 0) hadacl = true;
+        std::vector<char> value;
+        ssize_t v;
+        for (;;) {
+            v = lgetxattr(path.c_str(), name, nullptr, 0);
+            if (v < 0) return false;
+            value.resize(size_t(v));
+            v = lgetxattr(path.c_str(), name, value.data(), value.size());
+            if (v >= 0 || errno != ERANGE) break;
+        }
+        if (v < 0 || fsetxattr(fd, name, value.data(), size_t(v), 0) != 0) return false;
+    }
+    if (!hadacl && fremovexattr(fd, accessacl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
+
+// A random name part of six letters and digits.
+std::string randomsuffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
+        uint64_t t = uint64_t(time(nullptr)) ^ (uint64_t(getpid()) << 20) ^ uint64_t(clock());
+        memcpy(bytes, &t, sizeof bytes);
+    }
+    std::string out;
+    for (uint8_t b : bytes) out += letters[b % (sizeof letters - 1)];
+    return out;
+}
+
+// Makes the temporary file of a rename save beside target, its journal
+// entry first (when there is a journal); -1 (errno set) when it cannot.
+int maketemp(const std::string& target, const std::string& journal, std::string& temp,
+             journalhold& entry) {
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::string suffix = randomsuffix();
+        temp = folderof(target) + "/" + savetempprefix + suffix;
+        if (!journal.empty()) {
+            journalentry j;
+            j.kind = "rename";
+            j.target = target;
+            j.temp = temp;
+            if (!entry.start(journal, encodeentry(j), false, suffix)) entry.fd = -1;
+        }
+        int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) return fd;
+        int e = errno;
+        entry.finish();
+        if (e != EEXIST) {
+            errno = e;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
 
-saveresult writetextfile(const std::string& path, const char* data, size_t n, filewritefn write) {
+saveresult writetextfile(const std::string& path, const char* data, size_t n,
+                         const std::string& journal, filewritefn write) {
     if (path.empty()) {
         errno = ENOENT;
         return saveresult::failed;
@@ -266,15 +499,16 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n, fi
     saveresult found = savetarget(path, target, old, existing);
     if (found != saveresult::ok) return found;
     // A file with other names keeps them all only when written in place.
-    if (existing && old.st_nlink > 1) return writeinplace(target, old, data, n, write);
+    if (existing && old.st_nlink > 1) return writeinplace(target, old, data, n, journal, write);
     // Otherwise the new content goes to a file of its own beside the old
     // one; where the folder takes no new file, an existing file is written
     // in place.
-    std::string temp = dirof(target) + "/.quillarc-save-XXXXXX";
-    int fd = mkstemp(temp.data());
+    std::string temp;
+    journalhold entry;
+    int fd = maketemp(target, journal, temp, entry);
     if (fd < 0) {
         if (existing && (errno == EACCES || errno == EPERM))
-            return writeinplace(target, old, data, n, write);
+            return writeinplace(target, old, data, n, journal, write);
         return saveresult::failed;
     }
     auto fail = [&](bool open) {
@@ -290,17 +524,96 @@ saveresult writetextfile(const std::string& path, const char* data, size_t n, fi
         if (!takeowner(fd, old)) {
             close(fd);
             unlink(temp.c_str());
-            return writeinplace(target, old, data, n, write);
+            entry.finish();
+            return writeinplace(target, old, data, n, journal, write);
         }
         if (fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
+        // Its extended attributes and ACL too, or it is written in place,
+        // which keeps them.
+        if (!copyattributes(target, fd)) {
+            close(fd);
+            unlink(temp.c_str());
+            entry.finish();
+            return writeinplace(target, old, data, n, journal, write);
+        }
     } else if (fchmod(fd, newfilemode()) != 0) {
         return fail(true);
     }
     if (!writeall(fd, data, n, write) || fsync(fd) != 0) return fail(true);
     if (close(fd) != 0) return fail(false);
     if (rename(temp.c_str(), target.c_str()) != 0) return fail(false);
-    syncfolder(target);
+    syncfolder(folderof(target));
     return saveresult::ok;
+}
+
+finishedsaves finishsaves(const std::string& journal) {
+    finishedsaves done;
+    DIR* dir = journal.empty() ? nullptr : opendir(journal.c_str());
+    if (!dir) return done;
+    std::vector<std::string> names;
+    while (dirent* d = readdir(dir)) names.push_back(d->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string full = journal + "/" + name;
+        bool unfinished = name.rfind(journalnewprefix, 0) == 0;
+        if (!unfinished && name.rfind(journalentryprefix, 0) != 0) continue;
+        int fd = open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A save that still runs holds its entry locked.
+        struct stat st {};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size > 2 * maxrawfile) {
+            close(fd);
+            continue;
+        }
+        if (unfinished) {
+            // Killed before it was complete, so before its save touched
+            // anything. (Taken from a save that has only just made it, its
+            // rename fails and that save goes on without, or refuses to
+            // write in place.)
+            if (unlink(full.c_str()) == 0) done.removed++;
+            close(fd);
+            continue;
+        }
+        std::string bytes(size_t(st.st_size), '\0');
+        journalentry j;
+        bool good = readall(fd, bytes.data(), bytes.size()) && decodeentry(bytes, j);
+        bool keep = false;
+        if (good && j.kind == "rename") {
+            struct stat t {};
+            std::string base = j.temp.substr(j.temp.rfind('/') + 1);
+            if (base.rfind(savetempprefix, 0) == 0 && lstat(j.temp.c_str(), &t) == 0 &&
+                S_ISREG(t.st_mode) && t.st_uid == geteuid() && unlink(j.temp.c_str()) == 0)
+                done.removed++;
+        } else if (good) {
+            int f = open(j.target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat t {};
+            if (f >= 0 && fstat(f, &t) == 0 && S_ISREG(t.st_mode) && uint64_t(t.st_dev) == j.dev &&
+                uint64_t(t.st_ino) == j.ino && t.st_size <= maxrawfile) {
+                std::string now(size_t(t.st_size), '\0');
+                bool read = readall(f, now.data(), now.size());
+                uint64_t h = contenthash(now.data(), now.size());
+                bool whole = (now.size() == j.newsize && h == j.newhash) ||
+                             (now.size() == j.oldsize && h == j.oldhash);
+                if (read && !whole) {
+                    // Part old, part new: the old content back.
+                    bool back = lseek(f, 0, SEEK_SET) == 0 &&
+                                writeall(f, j.old.data(), j.old.size(), ::write) &&
+                                ftruncate(f, off_t(j.old.size())) == 0 && fsync(f) == 0;
+                    if (back)
+                        done.restored.push_back(j.target);
+                    else
+                        keep = true;
+                }
+                if (!read) keep = true;
+            }
+            if (f >= 0) close(f);
+        }
+        if (!keep) unlink(full.c_str());
+        close(fd);
+    }
+    return done;
 }
 
 // --- editor commands ------------------------------------------------------------
@@ -337,17 +650,62 @@ const char* savefailurereason(int error) {
 // user when that failed.
 bool writeout(const editview& e, const std::string& path) {
     std::string bytes = encodefile(e.text.get(), size_t(e.length), e.form);
-    saveresult r = writetextfile(path, bytes.data(), bytes.size(), e.savewrite);
+    saveresult r = writetextfile(path, bytes.data(), bytes.size(), e.savejournal, e.savewrite);
     auto showstatus = [&](const std::string& m) {
         if (e.window) e.window->status.showstatus(m);
     };
     int error = errno;
     if (r == saveresult::notregular)
         showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
+    else if (r == saveresult::refused)
+        showstatus(editormessage("%s是别的用户放在共享文件夹中的链接，不跟随它保存",
+                                 utf8togbk(path).c_str()));
+    else if (r == saveresult::unsafe)
+        showstatus(editormessage("文件%s只能原地改写，但原内容不能先备份，没有保存",
+                                 utf8togbk(path).c_str()));
     else if (r == saveresult::failed)
         showstatus(editormessage("文件%s保存失败%s", utf8togbk(path).c_str(),
                                  utf8togbk(savefailurereason(error)).c_str()));
     return r == saveresult::ok;
+}
+
+// The question before a save of path (UTF-8), about the file that would be
+// written, named when path is a link: an existing file is replaced, a
+// link's missing target created only after a Yes. Empty when none is
+// needed (no file there; or, for the file the text came from, anything but
+// a missing target).
+std::string replacequestion(const std::string& path, bool ownfile = false) {
+    std::string target;
+    struct stat old {};
+    bool existing = false, links = false;
+    if (savetarget(path, target, old, existing, &links) != saveresult::ok) return "";
+    if (ownfile && (existing || !links)) return "";
+    if (existing && !links) return "文件" + path + "已存在，要替换它吗？";
+    if (existing) return "文件" + path + "是链接，指向的文件" + target + "已存在，要替换它吗？";
+    if (links) return "文件" + path + "是链接，指向的文件" + target + "不存在，要新建它吗？";
+    return "";
+}
+
+// The stamp of the file at path of status st.
+editview::diskstamp stampfrom(const std::string& path, const struct stat& st) {
+    editview::diskstamp d;
+    d.path = path;
+    d.dev = uint64_t(st.st_dev);
+    d.ino = uint64_t(st.st_ino);
+    d.size = int64_t(st.st_size);
+    d.mtimens = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return d;
+}
+
+// The stamp of the file at path (links followed); size -1 when there is none.
+editview::diskstamp stampof(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        editview::diskstamp none;
+        none.path = path;
+        return none;
+    }
+    return stampfrom(path, st);
 }
 
 // A file opened with replacements is written over only after a Yes.
@@ -378,8 +736,30 @@ bool editview::save() {
     }
     if (filename[0] == 0) return saveas();
     std::string path = filename.get();
+    // Changed by another program since it was read or written here.
+    if (ondisk.path == path && stampof(path) != ondisk) {
+        std::vector<std::string> buttons = {utf8togbk("覆盖"), utf8togbk("重新读入"),
+                                            utf8togbk("取消")};
+        std::string q = utf8togbk("文件" + path +
+                                  "读入后被别的程序改过，要覆盖它、"
+                                  "重新读入它（放弃这里的修改），还是取消？");
+        int32_t c = window ? window->modal([&](host& h) { return h.choose(q, buttons); }) : -1;
+        if (c == 1) {
+            loadfile(path);
+            return false;
+        }
+        if (c != 0) {
+            showstatus(editormessage("没有保存"));
+            return false;
+        }
+    }
     if (!mayoverwritelossy(*this, path)) return false;
+    if (std::string q = replacequestion(path, true); !q.empty() && !ask(window, q)) {
+        showstatus(editormessage("没有保存"));
+        return false;
+    }
     if (!writeout(*this, path)) return false;
+    ondisk = stampof(path);
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
@@ -395,6 +775,7 @@ bool editview::saveto(const std::string& path) {
     }
     if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
+    ondisk = stampof(path);
     if (changed()) {
         memcpy(savedtext.get(), text.get(), size_t(length));
         savedlength = length;
@@ -416,8 +797,9 @@ bool editview::saveas() {
     std::string path;
     for (;;) {
         if (!window || !window->modal([&](host& h) { return h.savedialog(path); })) return false;
-        if (!fileexists(path)) break;
-        reply r = question(window, "文件" + path + "已存在，要替换它吗？");
+        std::string q = replacequestion(path);
+        if (q.empty()) break;
+        reply r = question(window, q);
         if (r == reply::yes) break;
         if (r == reply::dismissed) return false;
     }
@@ -489,6 +871,7 @@ bool editview::loadfile(const std::string& path) {
     locate(0);
     draw();
     memcpy(filename.get(), path.c_str(), path.size() + 1);
+    ondisk = stampfrom(path, st);  // as read
     showstatus(editormessage("读入文件%s", shown.c_str()) + formtail(form));
     return true;
 }
@@ -586,10 +969,13 @@ void editview::paste() {
         removerange(target, characterend(anchor));
     }
     std::string s;
-    int32_t replaced = 0;
+    int32_t replaced = 0, nuls = 0, invalid = 0;
     if (have) {
-        // Characters GBK cannot hold come in as "□", and are counted.
-        std::string gbk = utf8togbktext(uptonul(got), replaced);
+        // NUL bytes stay out; bytes that are not UTF-8 and characters GBK
+        // cannot hold come in as "□"; each is counted.
+        std::string clean = withoutnuls(got, nuls);
+        invalid = invalidutf8(clean);
+        std::string gbk = utf8togbktext(clean, replaced);
         s = tocrlf(gbk.data(), int32_t(std::min<size_t>(gbk.size(), size_t(INT32_MAX))));
     }
     int32_t m = int32_t(s.size());
@@ -633,9 +1019,17 @@ void editview::paste() {
     locate(selection ? target + m : cursor + m);
     anchor = cursor;
     draw();
+    int32_t unheld = std::max(replaced - invalid, 0);
+    std::string notes;
+    auto note = [&](const std::string& n) { notes += (notes.empty() ? "" : utf8togbk("，")) + n; };
+    if (nuls > 0) note(editormessage("%d个NUL字节没有粘贴", nuls));
+    if (invalid > 0) note(editormessage("%d处不是UTF-8的字节已换成□", invalid));
+    if (unheld > 0) note(editormessage("%d个字符GBK不能表示，已换成□", unheld));
     if (m < wanted)
         showstatus(m == 0 ? editormessage("内容已满，不能粘贴")
                           : editormessage("内容已满，只粘贴了%d字节", m));
-    else if (replaced > 0)
-        showstatus(editormessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", replaced));
+    else if (nuls == 0 && invalid == 0 && unheld > 0)
+        showstatus(editormessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", unheld));
+    else if (!notes.empty())
+        showstatus(editormessage("粘贴了%d字节：", m) + notes);
 }

@@ -9,10 +9,11 @@ constexpr size_t editoverhead = sizeof(byteedit);
 
 size_t undostep::bytes() const {
     size_t n = sizeof(undostep);
-    for (const byteedit& e : edits) n += editoverhead + e.removed.size() + e.inserted.size();
+    for (const byteedit& e : edits)
+        n += editoverhead + e.removed.size() + e.inserted.size() + e.removedbreaks.size();
     if (changesfile)
         n += filebefore.savedtext.size() + fileafter.savedtext.size() + filebefore.filename.size() +
-             fileafter.filename.size();
+             fileafter.filename.size() + filebefore.form.mixed.size() + fileafter.form.mixed.size();
     return n;
 }
 
@@ -24,9 +25,11 @@ void history::begin(stepkind kind, int32_t cursor, int32_t anchor) {
     current.anchorbefore = anchor;
 }
 
-void history::note(int32_t at, std::string removed, std::string inserted) {
+void history::note(int32_t at, std::string removed, std::string inserted,
+                   std::vector<linebreakstyle> removedbreaks) {
     if (depth == 0 || (removed.empty() && inserted.empty())) return;
-    current.edits.push_back({at, std::move(removed), std::move(inserted)});
+    current.edits.push_back(
+        {at, std::move(removed), std::move(inserted), std::move(removedbreaks)});
 }
 
 void history::end(int32_t cursor, int32_t anchor) {

@@ -24,6 +24,8 @@ struct byteedit {
     int32_t at = 0;
     std::string removed;   // the bytes that stood at [at, at + removed.size())
     std::string inserted;  // the bytes that stand there afterwards
+    // The styles of the breaks removed, in a file of mixed breaks (fileform).
+    std::vector<linebreakstyle> removedbreaks;
 };
 
 // The file the text belongs to, kept by a step that changes it ("清空").
@@ -60,7 +62,8 @@ struct history {
     // Opens a step (nested opens join the outer one).
     void begin(stepkind kind, int32_t cursor, int32_t anchor);
     // Notes one edit of the open step; nothing outside a step.
-    void note(int32_t at, std::string removed, std::string inserted);
+    void note(int32_t at, std::string removed, std::string inserted,
+              std::vector<linebreakstyle> removedbreaks = {});
     // Closes a step; a step without edits is dropped.
     void end(int32_t cursor, int32_t anchor);
     // Forgets everything (a new text was loaded).

@@ -26,15 +26,6 @@ constexpr double maxturn = 0.17453292519943278;
 constexpr double maxdepthstep = 0.1;
 // Pixels walked per frame.
 constexpr double stepsize = 2.0;
-// The parameter line's defaults.
-constexpr double defaultstrokewidth = 20.0;
-constexpr int32_t defaultcharsize = 200;
-
-// "北国风光千里冰封万里雪飘" in GBK.
-const char defaulttext[] =
-    "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2\xc7\xa7\xc0\xef\xb1\xf9\xb7\xe2\xcd\xf2\xc0\xef\xd1\xa9"
-    "\xc6\xae";
-
 // A rate of turn from one draw: at most 10 degrees a frame either way, with
 // pi taken as 3.1416.
 double turnrate(flightrandom& random) {
@@ -180,7 +171,7 @@ void setframes(flightstores& st, int32_t t) {
 }
 
 // Every phase of a flight over the window, from the snapshot to the restore.
-void fly(program& win, flightstores& st, const char* given) {
+void fly(program& win, flightstores& st, const char* given, const std::string& dump) {
     char text[flighttextsize] = {};
     if (given) strncpy(text, given, flighttextsize - 1);
     std::optional<snapshot> snap;
@@ -188,7 +179,7 @@ void fly(program& win, flightstores& st, const char* given) {
         holdcanvas hold(win.lock);
         snap.emplace(win);
     }
-    if (!text[0]) memcpy(text, defaulttext, sizeof defaulttext);
+    if (!text[0]) memcpy(text, defaultflighttext, sizeof defaultflighttext);
     st.reserve();
     st.empty();
 
@@ -204,7 +195,7 @@ void fly(program& win, flightstores& st, const char* given) {
 
     // The records, their walks, and frame 0.
     if (go) {
-        layoutflight(win.drawing.drawfont(), st, win.set, text);
+        layoutflight(win.drawing.drawfont(), st, win.set, text, dump);
         flightrandom random;
         for (int32_t i = 0; i < st.flightcount; i++) starttrack(st.flightstrokes[i], random);
         for (int32_t i = 0; i < st.flightcount; i++) {
@@ -262,6 +253,11 @@ bool readint(const char*& s, int32_t& v) {
 
 }  // namespace
 
+// "北国风光千里冰封万里雪飘" in GBK.
+const char defaultflighttext[] =
+    "\xb1\xb1\xb9\xfa\xb7\xe7\xb9\xe2\xc7\xa7\xc0\xef\xb1\xf9\xb7\xe2\xcd\xf2\xc0\xef\xd1\xa9"
+    "\xc6\xae";
+
 void starttrack(flightstroke& r, flightrandom& random) {
     if (!r.trackx) return;
     walk(random, r.centrex, r.centrey, r.trackx, r.tracky, r.trackz);
@@ -312,7 +308,7 @@ void drawbackward(mybitmap& canvas, flightstroke& record) {
 
 int flightthread(program& window, flightstate& flight, const char* text) {
     if (flight.flightbusy.exchange(true)) return 0;
-    fly(window, flight.stores, text);
+    fly(window, flight.stores, text, flight.strokedump);
     flight.flightbusy.store(false);
     return 0;
 }

@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "fly/flightstroke.h"
 
@@ -48,6 +49,11 @@ constexpr int homepausems = 5000;            // frame 0 at home after the flight
 constexpr double flightshiftpixels = 300.0;  // the far place: this far right and down
 constexpr int32_t restframes = 10;           // longest rest at the start of a walk
 constexpr int32_t turnstartframe = 100;      // the angles turn from this frame on
+// The parameter line's defaults.
+constexpr double defaultstrokewidth = 20.0;
+constexpr int32_t defaultcharsize = 200;
+// The line an empty text flies, "北国风光千里冰封万里雪飘" in GBK.
+extern const char defaultflighttext[25];
 
 // The flight's part of the program: what a new program starts with is no
 // flight busy, empty text and parameter line, and empty stores.
@@ -60,6 +66,9 @@ struct flightstate {
     char flightparams[flighttextsize] = {};
     // The records of the flight; the flight thread's alone while it runs.
     flightstores stores;
+    // Where the flight writes its stroke dump and "显示" reads it (the
+    // program's files); empty: no dump.
+    std::string strokedump;
 };
 
 // The flight's private random numbers.

@@ -2,7 +2,9 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "canvas/mybitmap.h"
 #include "fly/flightstroke.h"
@@ -10,6 +12,7 @@
 #include "font/gbk.h"
 #include "font/glyphdraw.h"
 #include "font/settings.h"
+#include "views/privatefile.h"
 
 namespace {
 
@@ -68,26 +71,28 @@ bool layoutflightstrokes(const currentfont& font, flightstores& st, const settin
 }
 
 bool writestrokedump(const flightstores& st, const char* path) {
-    FILE* f = fopen(path, "w");
-    if (!f) return false;
+    std::string out;
+    char line[96];
     locale_t c = clocale();
     locale_t was = c ? uselocale(c) : locale_t(0);
     for (int32_t i = 0; i < st.flightcount; i++) {
         const flightstroke& r = st.flightstrokes[i];
         for (int32_t k = 0; k < r.npath; k++) {
             double x = r.pathx[k] + r.centrex, y = r.pathy[k] + r.centrey;
-            if (k == 0)
-                fprintf(f, "%d,%d\n", toint(x), toint(y));
-            else
-                fprintf(f, "%f,%f\n", x, y);
+            int n = k == 0 ? snprintf(line, sizeof line, "%d,%d\n", toint(x), toint(y))
+                           : snprintf(line, sizeof line, "%f,%f\n", x, y);
+            out.append(line, size_t(std::clamp(n, 0, int(sizeof line) - 1)));
         }
     }
     if (c) uselocale(was);
-    bool ok = !ferror(f);
-    return fclose(f) == 0 && ok;
+    return replacefile(path, out, 0600);
 }
 
-void layoutflight(const currentfont& font, flightstores& st, const settings& set,
-                  const char* text) {
-    if (layoutflightstrokes(font, st, set, text)) writestrokedump(st, strokedumpname);
+void layoutflight(const currentfont& font, flightstores& st, const settings& set, const char* text,
+                  const std::string& dump) {
+    if (layoutflightstrokes(font, st, set, text) && !dump.empty()) {
+        // A dump in a folder of its own only where that folder is private.
+        std::string folder = folderof(dump);
+        if (folder == "." || makeprivatefolder(folder)) writestrokedump(st, dump.c_str());
+    }
 }

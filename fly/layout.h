@@ -10,7 +10,8 @@
 // terminating zero forms a code with that zero (no glyph has it) and ends
 // the line with an empty box W wide.
 //
-// The stroke dump "temp.txt" (in the working directory): for every record
+// The stroke dump (by default "temp.txt" in the working directory; the
+// program's files say where): for every record
 // in record order, one line per path point in path order, the point in
 // canvas coordinates (X first). A record's first line is "%d,%d" (X and Y
 // truncated toward zero), every further one "%f,%f"; numbers are written
@@ -18,7 +19,9 @@
 // empty file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "font/screen.h"
 
@@ -33,6 +36,9 @@ constexpr int32_t minflightbox = mincell;
 constexpr int32_t maxflightbox = maxcell;
 // The stroke dump's file name, relative to the working directory.
 constexpr const char* strokedumpname = "temp.txt";
+// The largest stroke dump "显示" reads, bytes (a dump of the longest line
+// of the largest glyphs is well below).
+constexpr size_t maxstrokedump = size_t(64) << 20;
 
 // The box size of the settings: false when W or H lies outside
 // minflightbox .. maxflightbox.
@@ -51,10 +57,12 @@ bool layoutflightstrokes(const currentfont& font, flightstores& st, const settin
                          const char* text);
 
 // Writes the records [0, flightcount) to the stroke dump at path, replacing
-// it. False when the file cannot be written.
+// it through a temporary file and a rename (a link at path is replaced, its
+// target untouched). False when the file cannot be written.
 bool writestrokedump(const flightstores& st, const char* path);
 
-// layoutflightstrokes, then the stroke dump "temp.txt" unless the box size
-// was rejected (an earlier dump then stays as it was). A dump that cannot be
-// written is left out; the records stand either way.
-void layoutflight(const currentfont& font, flightstores& st, const settings& set, const char* text);
+// layoutflightstrokes, then the stroke dump at dump (none when empty)
+// unless the box size was rejected (an earlier dump then stays as it was).
+// A dump that cannot be written is left out; the records stand either way.
+void layoutflight(const currentfont& font, flightstores& st, const settings& set, const char* text,
+                  const std::string& dump);

@@ -28,8 +28,6 @@ constexpr size_t orderedjobs = 64;
 // Entries of a filler's table: codes by smooth or not by thickness 0 or 1.
 constexpr size_t tableentries = size_t(1) << 18;
 
-std::atomic<int32_t> threadlimit{0};
-
 // About how long recording the glyph at stream position glyph takes, in
 // arbitrary units, for ordering a page's jobs longest first: the lines of
 // its outlines (ten a stroke segment, an outline for every 2 pixels of the
@@ -49,64 +47,30 @@ double recordingcost(const currentfont& font, int32_t glyph, int32_t width, int3
     return (outlines + 1) * (double(segments) * 40 + 2 * double(units) * scale);
 }
 
-// The workers, waiting for the jobs of one page at a time.
-class fillpool {
-  public:
-    static fillpool& get() {
-        static fillpool pool;
-        return pool;
-    }
-    // Calls work(i) for every i below n, on the caller and the workers
-    // (each i once), and meanwhile() on the caller as soon as the workers
-    // are woken; returns when every call has returned.
-    void run(size_t n, const std::function<void(size_t)>& work,
-             const std::function<void()>& meanwhile);
+}  // namespace
 
-  private:
-    fillpool();
-    ~fillpool();
-    void serve();
-    // Takes the next i until none is left.
-    void take(const std::function<void(size_t)>& work, size_t n) {
-        for (size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
-    }
-
-    // One page at a time (another caller meanwhile does its jobs alone).
-    std::mutex running;
-    std::mutex lock;
-    std::condition_variable wake, done;
-    std::vector<std::thread> workers;
-    // The page's jobs (under lock): the work, how many, its number, the
-    // workers that may join and the ones inside.
-    const std::function<void(size_t)>* work = nullptr;
-    size_t size = 0;
-    uint64_t number = 0;
-    int32_t allowed = 0, inside = 0;
-    bool open = false, stopping = false;
-    std::atomic<size_t> next{0};
-};
-
-fillpool::fillpool() {
-    unsigned cores = std::thread::hardware_concurrency();
-    int32_t n = int32_t(std::min<unsigned>(std::max(cores, 1u), unsigned(maxfillthreads))) - 1;
-    for (int32_t k = 0; k < n; k++) workers.emplace_back([this] { serve(); });
-}
+fillpool::fillpool(threadstart f, int32_t n)
+    : start(std::move(f)),
+      helpers(std::clamp<int32_t>(
+          n >= 0 ? n
+                 : int32_t(std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1u),
+                                              unsigned(maxfillthreads))) -
+                       1,
+          0, maxfillthreads - 1)) {}
 
 fillpool::~fillpool() {
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        stopping = true;
-    }
+    std::unique_lock<std::mutex> hold(lock);
+    stopping = true;
     wake.notify_all();
-    for (std::thread& t : workers) t.join();
+    done.wait(hold, [&] { return live == 0; });
 }
 
 void fillpool::serve() {
     std::unique_lock<std::mutex> hold(lock);
     uint64_t seen = 0;
     for (;;) {
-        wake.wait(hold, [&] { return stopping || (open && number != seen && inside < allowed); });
-        if (stopping) return;
+        wake.wait(hold, [&] { return stopping || (open && number != seen); });
+        if (stopping) break;
         seen = number;
         inside++;
         const std::function<void(size_t)>* w = work;
@@ -116,14 +80,14 @@ void fillpool::serve() {
         hold.lock();
         if (--inside == 0) done.notify_all();
     }
+    // The last touch of the pool: its destructor waits for it.
+    if (--live == 0) done.notify_all();
 }
 
 void fillpool::run(size_t n, const std::function<void(size_t)>& w,
                    const std::function<void()>& meanwhile) {
-    int32_t limit = threadlimit.load();
-    size_t helpers = limit > 0 ? std::min(workers.size(), size_t(limit - 1)) : workers.size();
     std::unique_lock<std::mutex> alone(running, std::try_to_lock);
-    if (helpers == 0 || n < 2 || !alone.owns_lock()) {
+    if (helpers == 0 || n < 2 || !start || !alone.owns_lock()) {
         if (meanwhile) meanwhile();
         for (size_t i = 0; i < n; i++) w(i);
         return;
@@ -133,9 +97,10 @@ void fillpool::run(size_t n, const std::function<void(size_t)>& w,
         work = &w;
         size = n;
         number++;
-        allowed = int32_t(helpers);
         open = true;
         next.store(0);
+        // Started on first use, once.
+        for (; live < helpers; live++) start([this] { serve(); });
     }
     if (helpers == 1)
         wake.notify_one();
@@ -147,12 +112,6 @@ void fillpool::run(size_t n, const std::function<void(size_t)>& w,
     open = false;
     done.wait(hold, [&] { return inside == 0; });
     work = nullptr;
-}
-
-}  // namespace
-
-void setfillthreads(int32_t n) {
-    threadlimit.store(std::clamp(n, 0, maxfillthreads));
 }
 
 void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
@@ -168,13 +127,13 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
     mybitmap* c = port.canvas();
     if (page.empty() || !c || c->empty() || !charcacheusable(*port.on) || port.redhorizontals)
         return;
+    charcache& cache = *port.on->chars;
     if (!table) {
         table.reset(static_cast<seen*>(calloc(tableentries, sizeof(seen))));
         if (!table) return;
     }
     const settings& set = port.drawsettings();
-    findings now{charcachegeneration(), width, height, set.fontnumber.load(),
-                 set.strokewidth.load()};
+    findings now{cache.generation(), width, height, set.fontnumber.load(), set.strokewidth.load()};
     auto restart = [&] {
         memset(static_cast<void*>(table.get()), 0, tableentries * sizeof(seen));
         epoch = pass = 1;
@@ -224,31 +183,32 @@ void cachefiller::fill(const viewport& port, const std::vector<pagechar>& page, 
     // A page whose characters do not all fit the cache empties it on the
     // way: the jobs left are then not done (the draw records them in place).
     uint64_t generation = now.generation;
-    int32_t thickness = c->thickness;
     size_t from = 0;
     for (int32_t t = 0; t <= 1; t++) {
         size_t held = from, to = from;
         while (held < jobs.size() && jobs[held].c.thickness == t && jobs[held].held) held++;
         to = held;
         while (to < jobs.size() && jobs[to].c.thickness == t) to++;
-        c->thickness = t;
         std::function<void(size_t)> work = [&](size_t i) {
-            if (charcachegeneration() != generation) return;
+            if (cache.generation() != generation) return;
             job& j = jobs[i];
-            port.cachechar(j.c.x, j.c.y, j.c.text, width, height, j.c.smooth, j.reach);
+            port.cachechar(j.c.x, j.c.y, j.c.text, width, height, j.c.smooth, t, j.reach);
         };
         for (size_t i = from; i < held; i++) work(i);
         if (to - held < fewjobs) {
             for (size_t i = held; i < to; i++) work(i);
-        } else {
-            fillpool::get().run(
+        } else if (port.on->fillers) {
+            port.on->fillers->run(
                 to - held, [&](size_t i) { work(held + i); }, pending);
             pending = nullptr;
+        } else {
+            if (pending) pending();
+            pending = nullptr;
+            for (size_t i = held; i < to; i++) work(i);
         }
         from = to;
     }
-    c->thickness = thickness;
-    if (charcachegeneration() != generation) {
+    if (cache.generation() != generation) {
         found.generation = UINT64_MAX;  // what the table says is gone
         return;
     }

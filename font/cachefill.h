@@ -1,27 +1,75 @@
 // Fills the character cache for a page about to be drawn, on several
 // threads at once: the characters whose entries are missing are recorded
-// (each once) by the calling thread and long-lived worker threads together,
+// (each once) by the calling thread and helper threads together,
 // and the draw that follows replays every character from the cache. The
 // picture is the same as recording each character in place: an entry is
 // the same set of pixels whichever thread records it, and a character whose
 // entry is gone again by the time it is drawn (the cache emptied itself on
 // passing a capacity) is recorded in place as before.
 //
-// The workers are started on first use, one fewer than the machine's cores
-// (at most maxfillthreads threads in all, none on a machine of one core),
-// wait for work between pages and are joined when the program ends.
+// The helpers come from the surface's fill pool (font/viewport.h), started
+// through the thread start of whoever built the pool.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "font/viewport.h"
 
 // Threads that record one page at most, the calling thread among them.
 constexpr int32_t maxfillthreads = 4;
+
+// Threads that help the caller record a page: up to `helpers` of them,
+// started on first use through `start` (which runs its argument on a new
+// thread), waiting for work between pages and ended when the pool goes.
+// Several callers may use one pool: one page at a time gets helpers, the
+// others are recorded by their callers alone.
+class fillpool {
+  public:
+    using threadstart = std::function<void(std::function<void()>)>;
+    // helpers < 0: one fewer than the machine's cores, within
+    // maxfillthreads - 1 (none on a machine of one core); clamped to
+    // 0 .. maxfillthreads - 1.
+    explicit fillpool(threadstart start, int32_t helpers = -1);
+    // Waits until every helper has left the pool.
+    ~fillpool();
+    fillpool(const fillpool&) = delete;
+    fillpool& operator=(const fillpool&) = delete;
+
+    // Calls work(i) for every i below n, on the caller and the helpers
+    // (each i once), and meanwhile() (when set) on the caller as soon as
+    // the helpers are woken; returns when every call has returned.
+    void run(size_t n, const std::function<void(size_t)>& work,
+             const std::function<void()>& meanwhile);
+
+  private:
+    void serve();
+    // Takes the next i until none is left.
+    void take(const std::function<void(size_t)>& work, size_t n) {
+        for (size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
+    }
+    const threadstart start;
+    const int32_t helpers;
+    // One page at a time (another caller meanwhile does its jobs alone).
+    std::mutex running;
+    std::mutex lock;
+    std::condition_variable wake, done;
+    // Under lock: the helpers started and not yet gone, the page's work,
+    // how many, its number, and the helpers inside it.
+    int32_t live = 0;
+    const std::function<void(size_t)>* work = nullptr;
+    size_t size = 0;
+    uint64_t number = 0;
+    int32_t inside = 0;
+    bool open = false, stopping = false;
+    std::atomic<size_t> next{0};
+};
 
 // A character of a page: its cell's top-left corner in the viewport, its
 // GBK text, how it is drawn (portsmoothchar, else portchar) and the canvas
@@ -38,14 +86,13 @@ struct pagechar {
 // a page whose characters are all there costs a table look-up per character.
 class cachefiller {
   public:
-    // Records into the cache the entries that drawing the characters with
-    // cells of width x height on port would replay and that are missing.
-    // Draws nothing; sets the canvas thickness to each character's while it
-    // works and leaves it as it found it. Nothing else is drawn on port's
-    // canvas meanwhile (the caller holds it), but for meanwhile (when set):
-    // the caller's own work, called once on the calling thread while the
-    // workers start recording, which may write the canvas's pixels but not
-    // what recording reads (its size, thickness and pen colour).
+    // Records into the surface's cache the entries that drawing the
+    // characters with cells of width x height on port would replay and that
+    // are missing, with the helpers of the surface's fill pool. Draws
+    // nothing. Nothing else is drawn on port's canvas meanwhile (the caller
+    // holds it), but for meanwhile (when set): the caller's own work,
+    // called once on the calling thread while the helpers start recording,
+    // which may write the canvas's pixels but not its size.
     void fill(const viewport& port, const std::vector<pagechar>& page, int32_t width,
               int32_t height, const std::function<void()>& meanwhile = nullptr);
 
@@ -79,8 +126,3 @@ class cachefiller {
     };
     std::vector<job> jobs;
 };
-
-// The threads used at most, the caller among them (1: the caller alone; 0:
-// as many as the machine has cores, up to maxfillthreads); for tests and
-// benchmarks.
-void setfillthreads(int32_t n);

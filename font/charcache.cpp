@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,31 +14,31 @@
 #include "font/font.h"
 #include "font/viewport.h"
 
-namespace {
+namespace {}  // namespace
 
-struct charkeyhash {
-    size_t operator()(const charkey& k) const {
-        uint64_t h = 1469598103934665603ull;
-        auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-        mix(uint32_t(k.glyph));
-        mix(uint32_t(k.style));
-        mix(k.penwidth);
-        mix(uint32_t(k.x) | uint64_t(uint32_t(k.y)) << 32);
-        mix(uint32_t(k.left) | uint64_t(uint32_t(k.top)) << 32);
-        mix(uint32_t(k.width) | uint64_t(uint32_t(k.height)) << 32);
-        mix(uint32_t(k.thickness));
-        mix(uint32_t(k.canvaswidth) | uint64_t(uint32_t(k.canvasheight)) << 32);
-        mix(uint32_t(k.anchored));
-        return size_t(h);
-    }
-};
-
-struct cachedchar {
+struct charcache::entry {
     std::vector<pixelspan> spans;
     int64_t minx = 0, miny = 0;
     // The spans' box (empty: x0 > x1).
     int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
 };
+
+size_t charcache::keyhash::operator()(const charkey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(uint32_t(k.glyph));
+    mix(uint32_t(k.style));
+    mix(k.penwidth);
+    mix(uint32_t(k.x) | uint64_t(uint32_t(k.y)) << 32);
+    mix(uint32_t(k.left) | uint64_t(uint32_t(k.top)) << 32);
+    mix(uint32_t(k.width) | uint64_t(uint32_t(k.height)) << 32);
+    mix(uint32_t(k.thickness));
+    mix(uint32_t(k.canvaswidth) | uint64_t(uint32_t(k.canvasheight)) << 32);
+    mix(uint32_t(k.anchored));
+    return size_t(h);
+}
+
+namespace {
 
 // p[0, n) set to an opaque colour, n >= 1: four pixels a store, the last
 // store ending at p[n - 1]. A character's spans are mostly short, where
@@ -61,9 +62,11 @@ inline void fillpixels(uint32_t* p, int32_t n, uint32_t colour) {
 
 // Replays spans whose box, moved by (dx, dy), lies on the canvas with an
 // opaque colour: the rows noted once, every span filled without clipping.
-void replayinside(mybitmap& c, const cachedchar& e, uint32_t colour, int64_t dx, int64_t dy) {
-    c.notechanged(int32_t(e.y0 + dy), int32_t(e.y1 + dy));
-    for (const pixelspan& sp : e.spans)
+// Rows y0 .. y1 hold the spans.
+void replayinside(mybitmap& c, const std::vector<pixelspan>& spans, int32_t y0, int32_t y1,
+                  uint32_t colour, int64_t dx, int64_t dy) {
+    c.notechanged(int32_t(y0 + dy), int32_t(y1 + dy));
+    for (const pixelspan& sp : spans)
         fillpixels(c.rows[sp.y + dy] + dx + sp.x0, sp.x1 - sp.x0 + 1, colour);
 }
 
@@ -95,21 +98,6 @@ inline void clearblock(maskbyte* p, int32_t n) {
     memset(static_cast<void*>(p), 0, size_t(n));
 }
 
-std::mutex cachelock;
-std::unordered_map<charkey, cachedchar, charkeyhash> cache;
-int64_t cachedspans = 0;
-// The capacities in force (under cachelock).
-int64_t spanlimit = maxcachedspans;
-int32_t charlimit = maxcachedchars;
-std::atomic<uint64_t> generation{0};
-
-// Empties the cache; cachelock held.
-void emptycache() {
-    cache.clear();
-    cachedspans = 0;
-    generation.fetch_add(1, std::memory_order_release);
-}
-
 }  // namespace
 
 bool pixelrecorder::start(int32_t w, int32_t h) {
@@ -125,6 +113,9 @@ bool pixelrecorder::start(int32_t w, int32_t h) {
     }
     width = w;
     height = h;
+    for (int32_t dy = -2; dy <= 2; dy++)
+        for (int32_t dx = -2; dx <= 2; dx++)
+            middle[(dy + 2) * 5 + dx + 2] = ptrdiff_t(dy / 2) * w + dx / 2;
     xlo = w;
     xhi = -1;
     ylo = h;
@@ -136,7 +127,7 @@ bool pixelrecorder::start(int32_t w, int32_t h) {
 
 std::vector<pixelspan> pixelrecorder::finish() {
     // Collected in a store kept between characters, handed out at its size.
-    thread_local std::vector<pixelspan> spans;
+    std::vector<pixelspan>& spans = found;
     spans.clear();
     for (int32_t y = ylo; y <= yhi && xlo <= xhi; y++) {
         maskbyte* m = mask.get() + size_t(y) * size_t(width);
@@ -182,7 +173,7 @@ void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour)
 }
 
 bool charcacheusable(const surface& on) {
-    return on.cachechars && on.drawfont().builtin();
+    return on.cachechars && on.chars && on.drawfont().builtin();
 }
 
 void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
@@ -200,39 +191,52 @@ void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colou
     }
 }
 
-cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx,
-                             int64_t dy, int64_t x, int64_t y) {
-    std::lock_guard<std::mutex> hold(cachelock);
-    auto it = cache.find(key);
-    if (it == cache.end()) return cachereplay::missing;
-    const cachedchar& e = it->second;
+charcache::charcache(int64_t spans, int32_t chars)
+    : spanlimit(spans > 0 ? std::min(spans, maxcachedspans) : maxcachedspans),
+      charlimit(chars > 0 ? std::min(chars, maxcachedchars) : maxcachedchars) {}
+
+charcache::~charcache() = default;
+
+cachereplay charcache::replay(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx,
+                              int64_t dy, int64_t x, int64_t y) {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = held.find(key);
+    if (it == held.end()) return cachereplay::missing;
+    const entry& e = it->second;
     if (x + e.minx < 0 || y + e.miny < 0) return cachereplay::tooclose;
     if ((colour >> 24) == 255 && e.x0 <= e.x1 && e.x0 + dx >= 0 && e.y0 + dy >= 0 &&
         e.x1 + dx < c.width && e.y1 + dy < c.height)
-        replayinside(c, e, colour, dx, dy);
+        replayinside(c, e.spans, e.y0, e.y1, colour, dx, dy);
     else
         replayspansat(c, e.spans.data(), e.spans.size(), colour, dx, dy);
     return cachereplay::replayed;
 }
 
-cachereplay findcachedchar(const charkey& key, int64_t x, int64_t y, int64_t* minx, int64_t* miny) {
-    std::lock_guard<std::mutex> hold(cachelock);
-    auto it = cache.find(key);
-    if (it == cache.end()) return cachereplay::missing;
-    const cachedchar& e = it->second;
+cachereplay charcache::find(const charkey& key, int64_t x, int64_t y, int64_t* minx,
+                            int64_t* miny) {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = held.find(key);
+    if (it == held.end()) return cachereplay::missing;
+    const entry& e = it->second;
     if (minx) *minx = e.minx;
     if (miny) *miny = e.miny;
     if (x + e.minx < 0 || y + e.miny < 0) return cachereplay::tooclose;
     return cachereplay::replayed;
 }
 
-void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx,
-                     int64_t miny) {
-    std::lock_guard<std::mutex> hold(cachelock);
+void charcache::empty() {
+    held.clear();
+    heldspans = 0;
+    emptied.fetch_add(1, std::memory_order_release);
+}
+
+void charcache::store(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx,
+                      int64_t miny) {
+    std::lock_guard<std::mutex> hold(lock);
     int64_t n = int64_t(spans.size());
     if (n > spanlimit) return;
-    if (cachedspans + n > spanlimit || int32_t(cache.size()) >= charlimit) emptycache();
-    cachedchar e{std::move(spans), minx, miny};
+    if (heldspans + n > spanlimit || int32_t(held.size()) >= charlimit) empty();
+    entry e{std::move(spans), minx, miny};
     if (!e.spans.empty()) {
         e.x0 = e.y0 = INT32_MAX;
         e.x1 = e.y1 = INT32_MIN;
@@ -244,31 +248,126 @@ void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t
         }
         if (!ordered) e.x0 = 0, e.x1 = -1;  // replayed the careful way
     }
-    auto [it, fresh] = cache.try_emplace(key, std::move(e));
-    if (fresh) cachedspans += n;
+    auto [it, fresh] = held.try_emplace(key, std::move(e));
+    if (fresh) heldspans += n;
 }
 
-void clearcharcache() {
-    std::lock_guard<std::mutex> hold(cachelock);
-    emptycache();
+void charcache::forget() {
+    std::lock_guard<std::mutex> hold(lock);
+    empty();
 }
 
-uint64_t charcachegeneration() {
-    return generation.load(std::memory_order_acquire);
+int32_t charcache::entries() {
+    std::lock_guard<std::mutex> hold(lock);
+    return int32_t(held.size());
 }
 
-void setcharcachelimits(int64_t spans, int32_t chars) {
-    std::lock_guard<std::mutex> hold(cachelock);
-    spanlimit = spans > 0 ? std::min(spans, maxcachedspans) : maxcachedspans;
-    charlimit = chars > 0 ? std::min(chars, maxcachedchars) : maxcachedchars;
+int64_t charcache::spans() {
+    std::lock_guard<std::mutex> hold(lock);
+    return heldspans;
 }
 
-int32_t charcacheentries() {
-    std::lock_guard<std::mutex> hold(cachelock);
-    return int32_t(cache.size());
+namespace {
+
+// What a thread records characters in, for every cache: the box of a free
+// entry, the canvas-sized recorder of anchored ones, and the drawing's
+// scratch. Its own to each thread, so that the threads filling a page
+// share nothing but the cache.
+struct recording {
+    pixelrecorder box, canvas;
+    outlinescratch outline;
+    std::vector<int64_t> points;
+};
+
+recording& threadrecording() {
+    thread_local std::unique_ptr<recording> r = std::make_unique<recording>();
+    return *r;
 }
 
-int64_t charcachespans() {
-    std::lock_guard<std::mutex> hold(cachelock);
-    return cachedspans;
+// minx and miny of a free entry whose character did not fit its box.
+constexpr int64_t nevermoves = -(int64_t(1) << 62);
+
+// Room around a cell in the box a free entry is recorded in: the cell's
+// larger side (a negative size draws the glyph backwards), twice the pen
+// (mitres reach out to twice the half width, flared ends 1.2 times it) and
+// a margin for the dots.
+int64_t boxmargin(int32_t width, int32_t height, double pen) {
+    double m = std::max(std::fabs(double(width)), std::fabs(double(height))) + 8;
+    if (pen > 0) m += 2 * pen;
+    return m < double(maxrecordedpixels) ? int64_t(m) : int64_t(maxrecordedpixels);
+}
+
+}  // namespace
+
+void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, double pen,
+                     mybitmap& c, const chardrawing& drawing, cachereach* only) {
+    if (c.empty() || !port.on || !charcacheusable(*port.on)) {
+        if (!only) drawing.straight(port, x, y);
+        return;
+    }
+    bool infit = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
+    int64_t m = boxmargin(key.width, key.height, pen);
+    int64_t bw = 2 * m + std::abs(int64_t(key.width)), bh = 2 * m + std::abs(int64_t(key.height));
+    bool boxable = bw * bh <= maxrecordedpixels;
+    if (boxable) {
+        cachereplay r = only ? find(key, x, y, &only->minx, &only->miny)
+                             : replay(key, c, c.pencolour, port.left + x, port.top + y, x, y);
+        if (only && r != cachereplay::missing) only->known = true;
+        if (r == cachereplay::replayed) return;
+        if (r == cachereplay::missing) {
+            recording& rec = threadrecording();
+            pixelrecorder& box = rec.box;
+            if (box.start(int32_t(bw), int32_t(bh))) {
+                viewport at(port.on, 0, 0, 0, 0);
+                recordtarget to{box, key.thickness, rec.outline, rec.points};
+                drawing.record(to, at, m, m);
+                bool fits = !box.spilled && box.minx >= 0 && box.miny >= 0;
+                int64_t minx = box.minx - m, miny = box.miny - m;
+                std::vector<pixelspan> spans = box.finish();
+                // A character that drew nothing fits every cell.
+                if (spans.empty()) minx = miny = 0;
+                if (!fits) {
+                    // Kept as an entry that no cell can use, so that the
+                    // next draw goes to the anchored entry at once.
+                    store(key, {}, nevermoves, nevermoves);
+                } else {
+                    for (pixelspan& s : spans)
+                        s.y -= int32_t(m), s.x0 -= int32_t(m), s.x1 -= int32_t(m);
+                    if (only) *only = {true, minx, miny};
+                    if (x + minx < 0 || y + miny < 0)
+                        boxable = false;  // recorded for later cells; this one is anchored
+                    else if (!only)
+                        replayspansat(c, spans.data(), spans.size(), c.pencolour, port.left + x,
+                                      port.top + y);
+                    store(key, std::move(spans), minx, miny);
+                    if (boxable) return;
+                }
+            }
+        }
+    }
+    if (!infit) {
+        if (!only) drawing.straight(port, x, y);
+        return;
+    }
+    key.x = int32_t(x);
+    key.y = int32_t(y);
+    key.left = port.left;
+    key.top = port.top;
+    key.canvaswidth = c.width;
+    key.canvasheight = c.height;
+    key.anchored = 1;
+    if (only ? find(key) != cachereplay::missing
+             : replay(key, c, c.pencolour) == cachereplay::replayed)
+        return;
+    recording& rec = threadrecording();
+    pixelrecorder& recorder = rec.canvas;
+    if (!recorder.start(c.width, c.height)) {
+        if (!only) drawing.straight(port, x, y);
+        return;
+    }
+    recordtarget to{recorder, key.thickness, rec.outline, rec.points};
+    drawing.record(to, port, x, y);
+    std::vector<pixelspan> spans = recorder.finish();
+    if (!only) replayspans(c, spans.data(), spans.size(), c.pencolour);
+    store(key, std::move(spans));
 }

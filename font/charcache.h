@@ -41,16 +41,23 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
+#include "font/outline.h"
 
+struct cachereach;
 struct surface;
+struct viewport;
 
 // Character cache capacities.
 constexpr int64_t maxcachedspans = 1 << 20;  // spans of all entries together (12 MiB)
@@ -159,6 +166,10 @@ struct pixelrecorder {
     // characters touch become resident.
     std::unique_ptr<maskbyte[], void (*)(void*)> mask{nullptr, free};
     size_t capacity = 0;  // bytes of the mask
+    // The middle point of a line of at most 2 steps on both axes, as an
+    // offset from its first end in the mask, by (dy + 2) * 5 + dx + 2 (set
+    // by start).
+    ptrdiff_t middle[25] = {};
     // The touched box: columns xlo .. xhi, rows ylo .. yhi (empty: xlo > xhi).
     int32_t xlo = 0, xhi = -1, ylo = 0, yhi = -1;
 
@@ -188,9 +199,27 @@ struct pixelrecorder {
     // walkline for a widening R known where it is compiled (R < 0: wide).
     template <int32_t R>
     void walkwidened(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t wide = 0);
+    // The one fast path of recording: the lines of a polyline of whole
+    // pixels recorded straight into the mask, when every pixel they cover
+    // lies in the area. Point k is (xy[2k], xy[2k + 1]) in the coordinates
+    // of a viewport whose origin is (left, top) of the area; line k (1 <= k
+    // < count) runs from point k - 1 to point k and is walked as
+    // linewalk::walkall walks it, each point widened to columns x - R .. x +
+    // R of its row (R is 0 or 1). skipcentres leaves out lines 1, 11, 21 ...
+    // (the centre lines of a stroke outline, see font/outline.h). lo and hi
+    // are the least and greatest x and y of points 1 .. count - 1. Notes the
+    // least line end drawn in minx, miny. False, with nothing recorded, for
+    // fewer than 2 points or when the box of the points, widened by R, is
+    // not inside the area.
+    template <int32_t R, class coord>
+    bool recordpolyline(const coord* xy, int32_t count, int32_t left, int32_t top, const coord* lo,
+                        const coord* hi, bool skipcentres);
     // The recorded pixels as spans, row by row, left to right; clears the
     // mask for the next character.
     std::vector<pixelspan> finish();
+
+  private:
+    std::vector<pixelspan> found;  // finish's store, kept between characters
 };
 
 inline void pixelrecorder::addline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r) {
@@ -301,42 +330,202 @@ inline __attribute__((always_inline)) void pixelrecorder::walkwidened(int32_t x0
     }
 }
 
+template <int32_t R, class coord>
+inline bool pixelrecorder::recordpolyline(const coord* xy, int32_t count, int32_t left, int32_t top,
+                                          const coord* lo, const coord* hi, bool skipcentres) {
+    if (count < 2) return false;
+    int64_t x0 = std::min<int64_t>(lo[0], xy[0]), y0 = std::min<int64_t>(lo[1], xy[1]);
+    int64_t x1 = std::max<int64_t>(hi[0], xy[0]), y1 = std::max<int64_t>(hi[1], xy[1]);
+    int64_t l = left, t = top;
+    if (!(l + x0 - R >= 0 && t + y0 >= 0 && l + x1 + R < width && t + y1 < height)) return false;
+    xlo = std::min(xlo, int32_t(l + x0 - R));
+    xhi = std::max(xhi, int32_t(l + x1 + R));
+    ylo = std::min(ylo, int32_t(t + y0));
+    yhi = std::max(yhi, int32_t(t + y1));
+    // Every point but point 0 without the centre lines ends a line drawn.
+    minx = std::min<int64_t>(minx, skipcentres ? lo[0] : x0);
+    miny = std::min<int64_t>(miny, skipcentres ? lo[1] : y0);
+    // Each line as the widened points of its walk. A line whose ends are at
+    // most 2 apart on both axes has one point between them, (x0 + dx / 2,
+    // y0 + dy / 2) (the walk of two major steps takes its minor step first
+    // only when both steps are minor; shorter walks have none, and the
+    // point is then the first end). Each line draws its last end and that
+    // middle point; its first end is the last end of the line before,
+    // unless that one is not drawn.
+    ptrdiff_t w = width;
+    maskbyte* base = mask.get() + t * w + l;
+    auto put = [](maskbyte* q) {
+        if (R == 0)
+            q[0] = maskbyte::set;
+        else
+            q[-1] = q[0] = q[1] = maskbyte::set;
+    };
+    // Line k, from point k - 1 to point k; firstend: its first end drawn
+    // too (the line before it is not).
+    auto line = [&](int32_t k, bool firstend) __attribute__((always_inline)) {
+        int32_t ax = int32_t(xy[2 * (k - 1)]), ay = int32_t(xy[2 * (k - 1) + 1]);
+        int32_t bx = int32_t(xy[2 * k]), by = int32_t(xy[2 * k + 1]);
+        int32_t dx = bx - ax, dy = by - ay;
+        if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
+            maskbyte* a = base + ay * w + ax;
+            if (firstend) put(a);
+            put(a + middle[(dy + 2) * 5 + dx + 2]);
+            put(a + dy * w + dx);
+        } else if (uint32_t(dx + shortwalkreach - 1) <= 2 * shortwalkreach - 2 &&
+                   uint32_t(dy + shortwalkreach - 1) <= 2 * shortwalkreach - 2) {
+            // Every point of the walk from the table, a fixed count of
+            // points (the last end repeated) without a branch.
+            maskbyte* a = base + ay * w + ax;
+            const shortwalkpoints& s =
+                shortwalk[size_t(dy + shortwalkreach - 1)][size_t(dx + shortwalkreach - 1)];
+            for (int32_t i = 0; i < shortwalkreach; i++) put(a + s.y[i] * w + s.x[i]);
+        } else {
+            walkwidened<R>(int32_t(l + ax), int32_t(t + ay), int32_t(l + bx), int32_t(t + by));
+        }
+    };
+    // Ten lines at a time, the first of them a centre line (left out with
+    // skipcentres, and then the next line draws its first end).
+    int32_t k = 1;
+    for (; k + 9 < count; k += 10) {
+        if (!skipcentres) line(k, k == 1);
+        line(k + 1, skipcentres);
+        for (int32_t j = 2; j < 10; j++) line(k + j, false);
+    }
+    for (int32_t phase = 1; k < count; k++, phase++) {
+        if (phase == 1 && skipcentres) continue;
+        line(k, k == 1 || (phase == 2 && skipcentres));
+    }
+    return true;
+}
+
+// The recorder as what the viewport's line and dot routines draw on (see
+// font/viewport.h): spans recorded and clipped to its area (a clipped span
+// marks it spilled), line ends noted, for a canvas of the given thickness;
+// outline and points are the recording's scratch.
+struct recordtarget {
+    pixelrecorder& rec;
+    int32_t thickness;
+    outlinescratch& outline;
+    std::vector<int64_t>& points;
+    static constexpr bool records = true;
+
+    int64_t width() const { return rec.width; }
+    int64_t height() const { return rec.height; }
+    // A line end (viewport coordinates).
+    void end(int64_t x, int64_t y) {
+        rec.minx = std::min(rec.minx, x);
+        rec.miny = std::min(rec.miny, y);
+    }
+    // Row y, columns x0 .. x1 (any values).
+    void span(int64_t y, int64_t x0, int64_t x1) {
+        if (y < 0 || y >= rec.height || x0 < 0 || x1 >= rec.width) {
+            rec.spilled = true;
+            if (y < 0 || y >= rec.height) return;
+            if (x0 < 0) x0 = 0;
+            if (x1 >= rec.width) x1 = rec.width - 1;
+            if (x0 > x1) return;
+        }
+        rec.add(int32_t(y), int32_t(x0), int32_t(x1));
+    }
+    // The walk from (x0, y0) to (x1, y1) (area coordinates), each point
+    // widened to columns x - r .. x + r (r is 0 or 1).
+    void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t r) {
+        if (std::min(x0, x1) - r >= 0 && std::min(y0, y1) >= 0 &&
+            std::max(x0, x1) + r < rec.width && std::max(y0, y1) < rec.height) {
+            rec.addline(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1), r);
+            return;
+        }
+        linewalk::walk(x0, y0, x1, y1, -r, width() + r, -r, height() + r,
+                       [&](int64_t x, int64_t y) { span(y, x - r, x + r); });
+    }
+};
+
 // Plots the spans with the colour by the rule of mybitmap::plot.
 void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour);
 // The same spans moved by (dx, dy) and clipped to the canvas.
 void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
                    int64_t dy);
 
-// What replaycachedchar found.
+// What a cache look-up found.
 enum class cachereplay { missing, replayed, tooclose };
 
-// Whether characters drawn on the surface may be cached: its font is the
-// built-in one and its cachechars is set.
+// Whether characters drawn on the surface may be cached: it has a cache,
+// its font is the built-in one and its cachechars is set.
 bool charcacheusable(const surface& on);
-// Replays the entry for key with the colour, moved by (dx, dy) and clipped
-// to the canvas. A free entry is replayed only for a cell at (x, y) with
-// x + minx >= 0 and y + miny >= 0 (else: tooclose); an anchored one is
-// called with dx = dy = x = y = 0.
-cachereplay replaycachedchar(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx = 0,
-                             int64_t dy = 0, int64_t x = 0, int64_t y = 0);
-// What replaycachedchar would find for the same arguments, without drawing;
-// minx and miny (when not null) get the entry's least line end relative to
-// the cell when it is there.
-cachereplay findcachedchar(const charkey& key, int64_t x = 0, int64_t y = 0,
-                           int64_t* minx = nullptr, int64_t* miny = nullptr);
-// Stores an entry (minx, miny: the least line end relative to the cell, for
-// a free entry); when the cache would pass a capacity it is emptied first.
-void storecachedchar(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx = 0,
-                     int64_t miny = 0);
-// Forgets every entry.
-void clearcharcache();
-// Counts the times the cache was emptied (by clearcharcache or on passing
-// a capacity): an entry found while it stays the same is still held.
-uint64_t charcachegeneration();
-// Entries and spans held, for tests.
-int32_t charcacheentries();
-int64_t charcachespans();
-// Lower capacities than maxcachedspans and maxcachedchars (clamped to
-// them), so that tests can make the cache empty itself mid-draw; 0 restores
-// the full ones.
-void setcharcachelimits(int64_t spans, int32_t chars);
+
+// How a character is drawn when the cache has no entry for it: into a
+// recorder with its cell at (x, y) of the viewport at, or straight onto the
+// canvas of port with its cell at (x, y).
+struct chardrawing {
+    virtual void record(recordtarget& to, const viewport& at, int64_t x, int64_t y) const = 0;
+    virtual void straight(const viewport& port, int64_t x, int64_t y) const = 0;
+
+  protected:
+    ~chardrawing() = default;
+};
+
+// The character cache: entries of recorded pixels by charkey, within
+// capacities of spans and entries given when it is made (clamped to
+// maxcachedspans and maxcachedchars), emptied whole when an entry would
+// pass one. Safe to use from several threads at once.
+class charcache {
+  public:
+    explicit charcache(int64_t spans = maxcachedspans, int32_t chars = maxcachedchars);
+    ~charcache();
+    charcache(const charcache&) = delete;
+    charcache& operator=(const charcache&) = delete;
+
+    // Draws one character through the cache. key holds everything but the
+    // position; the cell is at (x, y) of port, on the canvas c. A free
+    // entry is replayed moved, or recorded in a box around the cell (pen:
+    // the stroke width, which widens the box); a character too near the top
+    // or left edge for it, or too big for its box, goes through an anchored
+    // entry. Drawn straight when the cache cannot be used. With only set,
+    // nothing is drawn and the canvas is only read: the entries the draw
+    // would replay are recorded where missing, and *only gets the free
+    // entry's least line end.
+    void draw(const viewport& port, charkey key, int64_t x, int64_t y, double pen, mybitmap& c,
+              const chardrawing& drawing, cachereach* only = nullptr);
+
+    // Replays the entry for key with the colour, moved by (dx, dy) and
+    // clipped to the canvas. A free entry is replayed only for a cell at
+    // (x, y) with x + minx >= 0 and y + miny >= 0 (else: tooclose); an
+    // anchored one is called with dx = dy = x = y = 0.
+    cachereplay replay(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx = 0,
+                       int64_t dy = 0, int64_t x = 0, int64_t y = 0);
+    // What replay would find for the same arguments, without drawing; minx
+    // and miny (when not null) get the entry's least line end relative to
+    // the cell when it is there.
+    cachereplay find(const charkey& key, int64_t x = 0, int64_t y = 0, int64_t* minx = nullptr,
+                     int64_t* miny = nullptr);
+    // Stores an entry (minx, miny: the least line end relative to the cell,
+    // for a free entry); when the cache would pass a capacity it is emptied
+    // first.
+    void store(const charkey& key, std::vector<pixelspan>&& spans, int64_t minx = 0,
+               int64_t miny = 0);
+    // Counts the times the cache emptied itself: an entry found while it
+    // stays the same is still held.
+    uint64_t generation() const { return emptied.load(std::memory_order_acquire); }
+
+    // --- for tests and benchmarks ---------------------------------------
+    // Entries and spans held.
+    int32_t entries();
+    int64_t spans();
+    // Forgets every entry, as on passing a capacity (the recorders stay).
+    void forget();
+
+  private:
+    struct entry;
+    struct keyhash {
+        size_t operator()(const charkey& k) const;
+    };
+    // Empties the cache; lock held.
+    void empty();
+
+    const int64_t spanlimit;
+    const int32_t charlimit;
+    std::mutex lock;
+    std::unordered_map<charkey, entry, keyhash> held;
+    int64_t heldspans = 0;
+    std::atomic<uint64_t> emptied{0};
+};

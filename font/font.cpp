@@ -44,6 +44,11 @@ currentfont::currentfont(const uint16_t* codes, uint16_t count, const uint8_t* s
 
 currentfont::~currentfont() = default;
 
+void requiredrawablefont(const currentfont& font) {
+    if (font.glyphcount == 0 && font.streamlength == 0)
+        throw std::runtime_error("error to get font");
+}
+
 bool currentfont::builtin() const {
     return stream == strokestream && codes == glyphcodes && streamlength == storedstreamlength &&
            glyphcount == storedglyphcount;
@@ -71,18 +76,4 @@ int32_t currentfont::findglyph(uint16_t code) const {
         index = std::move(start);
     });
     return index[code];
-}
-
-int32_t currentfont::findglyphlinear(uint16_t code) const {
-    requirefont(*this);
-    int32_t i = 0;
-    while (i < glyphcount && codes[i] != code) i++;
-    if (i == glyphcount) return noglyph;
-    int32_t e = 0, passed = 0;
-    while (passed < i) {
-        if (e >= streamlength) return noglyph;
-        if (stream[2 * e + 1] & 1) passed++;
-        e++;
-    }
-    return e < streamlength ? e : noglyph;
 }

@@ -57,11 +57,6 @@ struct currentfont {
     // Entry index of the glyph's first entry, or noglyph. Throws when there
     // is no font.
     int32_t findglyph(uint16_t code) const;
-    // The same answer by walking the tables from the start (the reference
-    // for the indexed lookup): the first code-table entry equal to code
-    // gives the glyph number i; glyph i starts at the entry after the i-th
-    // glyph end, and is noglyph when the stream ends before that entry.
-    int32_t findglyphlinear(uint16_t code) const;
 
     // Decodes the glyph that starts at entry `glyph`: one-point strokes are
     // skipped, and every segment of every other stroke is handed to
@@ -79,6 +74,23 @@ struct currentfont {
     // findglyph's answer for every code, once built.
     mutable std::once_flag indexonce;
     mutable std::unique_ptr<int32_t[]> index;
+};
+
+// Throws std::runtime_error("error to get font") for a font with neither
+// codes nor stroke entries: what drawing a character checks first.
+void requiredrawablefont(const currentfont& font);
+
+// Where a glyph's font points land in a cell of width x height pixels (a
+// height of 0: the width) whose origin is at (x, y): v = p * size / 128 +
+// origin + offset, truncated toward zero in double precision (an offset of
+// 0.5 rounds instead).
+struct glyphscale {
+    int64_t x, y;
+    double width, height, offset;
+    glyphscale(int64_t x, int64_t y, int32_t w, int32_t h, double offset = 0)
+        : x(x), y(y), width(w), height(h != 0 ? h : w), offset(offset) {}
+    int64_t px(fontpoint p) const { return int64_t(p.x * width * fontscale + x + offset); }
+    int64_t py(fontpoint p) const { return int64_t(p.y * height * fontscale + y + offset); }
 };
 
 // The built-in font, made on first use and kept for the life of the process.

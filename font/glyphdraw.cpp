@@ -10,11 +10,10 @@ namespace {
 template <class linefn>
 int32_t drawglyphwith(const currentfont& font, int32_t x, int32_t glyph, int32_t width,
                       int32_t height, linefn line) {
-    double h = height != 0 ? height : width;
-    auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x); };
-    auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale); };
-    return font.walkglyph(
-        glyph, [&](fontpoint a, fontpoint b, int32_t) { line(px(b), py(b), px(a), py(a)); });
+    glyphscale g(x, 0, width, height);
+    return font.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+        line(g.px(b), g.py(b), g.px(a), g.py(a));
+    });
 }
 
 }  // namespace
@@ -37,8 +36,7 @@ int32_t drawglyphthick(const currentfont& font, mybitmap& canvas, int32_t x, int
 
 void drawcharstring(const currentfont& font, mybitmap& canvas, int32_t x, const char* text,
                     int32_t width, int32_t height) {
-    if (font.glyphcount == 0 && font.streamlength == 0)
-        throw std::runtime_error("error to get font");
+    requiredrawablefont(font);
     if (!text || !text[0]) return;
     // The terminating zero is the second byte of a one-byte character.
     uint16_t code = uint16_t(uint8_t(text[0]) | uint8_t(text[1]) << 8);

@@ -333,6 +333,15 @@ struct outlineframe {
     }
 };
 
+// What drawing stroke outlines one after another works in: the frame, the
+// outline's points and, while recording, their pixels (x and y of point k at
+// 2k and 2k + 1). Big: whoever draws many keeps one.
+struct outlinescratch {
+    outlineframe frame;
+    outlinepoint points[maxoutlinepoints];
+    int32_t pixels[2 * maxoutlinepoints];
+};
+
 struct strokeoutlineresult {
     bool drawn = false;      // false: the cursor entry ends the glyph, or lies outside the stream
     int32_t n = 0;           // points of the stroke

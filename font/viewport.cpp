@@ -28,171 +28,50 @@ int64_t clampfar(int64_t v) {
     return std::clamp(v, -farlimit, farlimit);
 }
 
-// Radius of portdot: thickness / 2, at least 1.
-int64_t dotradius(const mybitmap& c) {
-    int64_t r = c.thickness / 2;
+// Radius of portdot for a canvas thickness: thickness / 2, at least 1.
+int64_t dotradius(int32_t thickness) {
+    int64_t r = thickness / 2;
     return r <= 0 ? 1 : r;
 }
 
-// While a character is recorded for the cache, this thread's pixels go to
-// the recorder instead of the canvas, clipped to the recorder's area.
-thread_local pixelrecorder* recording = nullptr;
+// The canvas as what the drawing routines draw on (see viewport.h): rows
+// plotted with its pen colour, clipped to it.
+struct canvastarget {
+    mybitmap& c;
+    int32_t thickness = c.thickness;
+    static constexpr bool records = false;
 
-// The area drawing is clipped to: the recorder's while recording, else the
-// canvas.
-inline int64_t areawidth(const mybitmap& c) {
-    return recording ? recording->width : c.width;
-}
-inline int64_t areaheight(const mybitmap& c) {
-    return recording ? recording->height : c.height;
-}
-
-// Whether a recording is on and its area holds the box x0 .. x1, y0 .. y1
-// (canvas coordinates).
-inline bool recordsinside(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    return recording && x0 >= 0 && y0 >= 0 && x1 < recording->width && y1 < recording->height;
-}
-
-// Notes a line end (viewport coordinates) while recording.
-inline void noteend(int64_t x, int64_t y) {
-    if (!recording) return;
-    recording->minx = std::min(recording->minx, x);
-    recording->miny = std::min(recording->miny, y);
-}
-
-// Canvas row y, columns x0 .. x1 (any values: clipped to the area here)
-// plotted with the pen, or recorded.
-inline __attribute__((always_inline)) void putspan(mybitmap& c, int64_t y, int64_t x0, int64_t x1,
-                                                   uint32_t pen) {
-    if (recording) {
-        pixelrecorder& r = *recording;
-        if (y < 0 || y >= r.height || x0 < 0 || x1 >= r.width) {
-            r.spilled = true;
-            if (y < 0 || y >= r.height) return;
-            if (x0 < 0) x0 = 0;
-            if (x1 >= r.width) x1 = r.width - 1;
-            if (x0 > x1) return;
-        }
-        r.add(int32_t(y), int32_t(x0), int32_t(x1));
-        return;
+    int64_t width() const { return c.width; }
+    int64_t height() const { return c.height; }
+    void end(int64_t, int64_t) {}
+    inline __attribute__((always_inline)) void span(int64_t y, int64_t x0, int64_t x1) {
+        if (y < 0 || y >= c.height) return;
+        if (x0 < 0) x0 = 0;
+        if (x1 >= c.width) x1 = c.width - 1;
+        if (x0 > x1) return;
+        c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), c.pencolour);
     }
-    if (y < 0 || y >= c.height) return;
-    if (x0 < 0) x0 = 0;
-    if (x1 >= c.width) x1 = c.width - 1;
-    if (x0 > x1) return;
-    c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), pen);
-}
-
-// minx and miny of a free entry whose character did not fit its box.
-constexpr int64_t nevermoves = -(int64_t(1) << 62);
-
-struct recordinto {
-    explicit recordinto(pixelrecorder* r) { recording = r; }
-    ~recordinto() { recording = nullptr; }
+    void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t r) {
+        if (r == 1 && y0 == y1) {
+            // A row: the union of the dashes of x0 .. x1 is one span (a
+            // pixel plotted again changes nothing), clipped as they are.
+            span(y0, std::min(x0, x1) - 1, std::max(x0, x1) + 1);
+            return;
+        }
+        uint32_t pen = c.pencolour;
+        linewalk::walk(x0, y0, x1, y1, -r, width() + r, -r, height() + r,
+                       [&](int64_t x, int64_t y) {
+                           if (y < 0 || y >= c.height) return;
+                           int64_t a = std::max<int64_t>(x - r, 0);
+                           int64_t b = std::min<int64_t>(x + r, int64_t(c.width) - 1);
+                           if (a <= b) c.plotspan(int32_t(y), int32_t(a), int32_t(b), pen);
+                       });
+    }
 };
-
-// Room around a cell in the box a free entry is recorded in: the cell's
-// larger side (a negative size draws the glyph backwards), twice the pen
-// (mitres reach out to twice the half width, flared ends 1.2 times it) and
-// a margin for the dots.
-int64_t boxmargin(int32_t width, int32_t height, double pen) {
-    double m = std::max(std::fabs(double(width)), std::fabs(double(height))) + 8;
-    if (pen > 0) m += 2 * pen;
-    return m < double(maxrecordedpixels) ? int64_t(m) : int64_t(maxrecordedpixels);
-}
-
-// Draws one character through the cache. key holds everything but the
-// position (see font/charcache.h); the cell is at (x, y) of port.
-// draw(at, x, y) draws it the straightforward way on viewport at with the
-// cell at (x, y). A free entry is replayed moved, or recorded in a box
-// around the cell; a character too near the top or left edge for it, or
-// too big for its box, goes through an anchored entry. Straight draw()
-// when the cache cannot be used. With only set, nothing is drawn and the
-// canvas is only read: the entries the draw would replay are recorded
-// where missing, and *only gets the free entry's least line end.
-template <class drawfn>
-void drawcached(const viewport& port, charkey key, int64_t x, int64_t y, double pen, mybitmap& c,
-                drawfn draw, cachereach* only = nullptr) {
-    if (recording || !charcacheusable(*port.on)) {
-        if (!only) draw(port, x, y);
-        return;
-    }
-    bool infit = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
-    int64_t m = boxmargin(key.width, key.height, pen);
-    int64_t bw = 2 * m + std::abs(int64_t(key.width)), bh = 2 * m + std::abs(int64_t(key.height));
-    bool boxable = bw * bh <= maxrecordedpixels;
-    if (boxable) {
-        cachereplay r =
-            only ? findcachedchar(key, x, y, &only->minx, &only->miny)
-                 : replaycachedchar(key, c, c.pencolour, port.left + x, port.top + y, x, y);
-        if (only && r != cachereplay::missing) only->known = true;
-        if (r == cachereplay::replayed) return;
-        if (r == cachereplay::missing) {
-            thread_local pixelrecorder box;
-            if (box.start(int32_t(bw), int32_t(bh))) {
-                viewport at(port.on, 0, 0, 0, 0);
-                {
-                    recordinto on(&box);
-                    draw(at, m, m);
-                }
-                bool fits = !box.spilled && box.minx >= 0 && box.miny >= 0;
-                int64_t minx = box.minx - m, miny = box.miny - m;
-                std::vector<pixelspan> spans = box.finish();
-                // A character that drew nothing fits every cell.
-                if (spans.empty()) minx = miny = 0;
-                if (!fits) {
-                    // Kept as an entry that no cell can use, so that the
-                    // next draw goes to the anchored entry at once.
-                    storecachedchar(key, {}, nevermoves, nevermoves);
-                } else {
-                    for (pixelspan& s : spans)
-                        s.y -= int32_t(m), s.x0 -= int32_t(m), s.x1 -= int32_t(m);
-                    if (only) *only = {true, minx, miny};
-                    if (x + minx < 0 || y + miny < 0)
-                        boxable = false;  // recorded for later cells; this one is anchored
-                    else if (!only)
-                        replayspansat(c, spans.data(), spans.size(), c.pencolour, port.left + x,
-                                      port.top + y);
-                    storecachedchar(key, std::move(spans), minx, miny);
-                    if (boxable) return;
-                }
-            }
-        }
-    }
-    if (!infit) {
-        if (!only) draw(port, x, y);
-        return;
-    }
-    key.x = int32_t(x);
-    key.y = int32_t(y);
-    key.left = port.left;
-    key.top = port.top;
-    key.canvaswidth = c.width;
-    key.canvasheight = c.height;
-    key.anchored = 1;
-    if (only ? findcachedchar(key) != cachereplay::missing
-             : replaycachedchar(key, c, c.pencolour) == cachereplay::replayed)
-        return;
-    thread_local pixelrecorder recorder;
-    if (!recorder.start(c.width, c.height)) {
-        if (!only) draw(port, x, y);
-        return;
-    }
-    {
-        recordinto on(&recorder);
-        draw(port, x, y);
-    }
-    std::vector<pixelspan> spans = recorder.finish();
-    if (!only) replayspans(c, spans.data(), spans.size(), c.pencolour);
-    storecachedchar(key, std::move(spans));
-}
 
 // Cell positions are clamped here, so that a pixel (below 2^60) plus the
 // position fits int64.
 constexpr int64_t farcell = int64_t(1) << 61;
-// The scratch store, reused by every outline on its thread.
-thread_local outlinepoint store[maxoutlinepoints];
-thread_local int32_t storesize = 0;
 // The pixel truncate(v + 0.5 + at) for v relative to the whole pixel at,
 // taken exactly: with s = v + 0.5 (the one rounding, the same wherever the
 // cell lies), s + at >= 0 exactly when floor(s) + at >= 0, and then its
@@ -298,26 +177,57 @@ const settings& viewport::drawsettings() const {
     return on && on->set ? *on->set : startvalues;
 }
 
-void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    mybitmap* c = canvas();
-    if (!c || c->empty()) return;
-    uint32_t pen = c->pencolour;
+template <class target>
+void viewport::linefar(target& to, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
     int64_t l = left, t = top;
     x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
     // A row: the walk's points are x0 .. x1 on it, one span.
     if (y0 == y1) {
-        noteend(std::min(x0, x1), y0);
-        putspan(*c, t + y0, l + std::min(x0, x1), l + std::max(x0, x1), pen);
+        to.end(std::min(x0, x1), y0);
+        to.span(t + y0, l + std::min(x0, x1), l + std::max(x0, x1));
         return;
     }
-    noteend(std::min(x0, x1), std::min(y0, y1));
-    if (recordsinside(l + std::min(x0, x1), t + std::min(y0, y1), l + std::max(x0, x1),
-                      t + std::max(y0, y1))) {
-        recording->addline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1), 0);
+    to.end(std::min(x0, x1), std::min(y0, y1));
+    to.line(l + x0, t + y0, l + x1, t + y1, 0);
+}
+
+template <class target>
+void viewport::dotfar(target& to, int64_t x, int64_t y) const {
+    int64_t r = dotradius(to.thickness);
+    x = clampfar(x);
+    // Rows y - r + 1 .. y + r - 1; only those in the area can show anything.
+    int64_t first = std::max(y - r + 1, -int64_t(top));
+    int64_t last = std::min(y + r - 1, to.height() - 1 - top);
+    for (int64_t row = first; row <= last; row++) {
+        int64_t e = row - y;
+        int64_t h = int64_t(std::sqrt(double(r * r - e * e)) + 0.5);
+        to.span(top + row, left + x - h, left + x + h);
+    }
+}
+
+template <class target>
+void viewport::thicklinefar(target& to, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    // A dot reaches r pixels from its centre: walk only the points whose
+    // dot can touch the area.
+    int64_t r = dotradius(to.thickness);
+    int64_t l = left, t = top;
+    x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
+    to.end(std::min(x0, x1), std::min(y0, y1));
+    if (r == 1) {
+        // The dot of radius 1 is the one row x - 1 .. x + 1.
+        to.line(l + x0, t + y0, l + x1, t + y1, 1);
         return;
     }
-    linewalk::walk(x0, y0, x1, y1, -l, areawidth(*c) - l, -t, areaheight(*c) - t,
-                   [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x, l + x, pen); });
+    int64_t w = to.width(), h = to.height();
+    linewalk::walk(x0, y0, x1, y1, -l - r, w - l + r, -t - r, h - t + r,
+                   [&](int64_t x, int64_t y) { dotfar(to, x, y); });
+}
+
+void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    mybitmap* c = canvas();
+    if (!c || c->empty()) return;
+    canvastarget to{*c};
+    linefar(to, x0, y0, x1, y1);
 }
 
 void viewport::portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -327,16 +237,8 @@ void viewport::portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void viewport::portdotfar(int64_t x, int64_t y) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    int64_t r = dotradius(*c);
-    x = clampfar(x);
-    // Rows y - r + 1 .. y + r - 1; only those on the canvas can show anything.
-    int64_t first = std::max(y - r + 1, -int64_t(top));
-    int64_t last = std::min(y + r - 1, areaheight(*c) - 1 - top);
-    for (int64_t row = first; row <= last; row++) {
-        int64_t e = row - y;
-        int64_t h = int64_t(std::sqrt(double(r * r - e * e)) + 0.5);
-        putspan(*c, top + row, left + x - h, left + x + h, c->pencolour);
-    }
+    canvastarget to{*c};
+    dotfar(to, x, y);
 }
 
 void viewport::portdot(int32_t x, int32_t y) {
@@ -346,149 +248,77 @@ void viewport::portdot(int32_t x, int32_t y) {
 void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    // A dot reaches r pixels from its centre: walk only the points whose
-    // dot can touch the canvas.
-    int64_t r = dotradius(*c);
-    int64_t l = left, t = top;
-    x0 = clampfar(x0), y0 = clampfar(y0), x1 = clampfar(x1), y1 = clampfar(y1);
-    noteend(std::min(x0, x1), std::min(y0, y1));
-    int64_t w = areawidth(*c), h = areaheight(*c);
-    if (r == 1) {
-        // The dot of radius 1 is the one row x - 1 .. x + 1.
-        if (recordsinside(l + std::min(x0, x1) - 1, t + std::min(y0, y1), l + std::max(x0, x1) + 1,
-                          t + std::max(y0, y1))) {
-            recording->addline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1),
-                               1);
-            return;
-        }
-        uint32_t pen = c->pencolour;
-        if (!recording && y0 == y1) {
-            // A row: the union of the dashes of x0 .. x1 is one span (a
-            // pixel plotted again changes nothing), clipped as they are.
-            putspan(*c, t + y0, l + std::min(x0, x1) - 1, l + std::max(x0, x1) + 1, pen);
-            return;
-        }
-        linewalk::walk(
-            x0, y0, x1, y1, -l - 1, w - l + 1, -t - 1, h - t + 1,
-            [&](int64_t x, int64_t y) { putspan(*c, t + y, l + x - 1, l + x + 1, pen); });
-        return;
-    }
-    linewalk::walk(x0, y0, x1, y1, -l - r, w - l + r, -t - r, h - t + r,
-                   [&](int64_t x, int64_t y) { portdotfar(x, y); });
-}
-
-bool viewport::recordpolyline(const int64_t* px, const int64_t* py, const bool* ok, int32_t n,
-                              bool withcentre) {
-    mybitmap* c = canvas();
-    if (!recording || !c || c->empty() || dotradius(*c) != 1 || n <= 0) return false;
-    // The box of the points, and the least coordinates of points 1 .. n - 1.
-    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-    int64_t mx = INT64_MAX, my = INT64_MAX;
-    bool allok = true;
-    for (int32_t k = 0; k < n; k++) {
-        if (!ok[k]) {
-            allok = false;
-            continue;
-        }
-        x0 = std::min(x0, px[k]), x1 = std::max(x1, px[k]);
-        y0 = std::min(y0, py[k]), y1 = std::max(y1, py[k]);
-        if (k == 0) continue;
-        mx = std::min(mx, px[k]);
-        my = std::min(my, py[k]);
-    }
-    if (x0 > x1) return true;  // nothing to draw
-    if (!recordsinside(left + x0 - 1, top + y0, left + x1 + 1, top + y1)) return false;
-    // The same dashes as portthicklinefar line by line, and the least end
-    // of the lines drawn for the recorder.
-    pixelrecorder& r = *recording;
-    int32_t l = left, t = top;
-    // The box of every point holds the box of the lines drawn.
-    r.xlo = std::min(r.xlo, int32_t(l + x0 - 1));
-    r.xhi = std::max(r.xhi, int32_t(l + x1 + 1));
-    r.ylo = std::min(r.ylo, int32_t(t + y0));
-    r.yhi = std::max(r.yhi, int32_t(t + y1));
-    if (allok && n >= 2) {
-        // Every line but the centre lines left out is drawn: each point is
-        // an end of one, but for point 0 without them.
-        for (int32_t k = 1, phase = 1; k < n; k++, phase = phase == 10 ? 1 : phase + 1) {
-            if (phase == 1 && !withcentre) continue;
-            r.walkline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
-                       int32_t(t + py[k]), 1);
-        }
-        if (withcentre) mx = std::min(mx, px[0]), my = std::min(my, py[0]);
-        noteend(mx, my);
-        return true;
-    }
-    bool any = false;
-    mx = INT64_MAX, my = INT64_MAX;
-    for (int32_t k = 1, phase = 1; k < n; k++, phase = phase == 10 ? 1 : phase + 1) {
-        if ((phase == 1 && !withcentre) || !ok[k - 1] || !ok[k]) continue;
-        r.walkline(int32_t(l + px[k - 1]), int32_t(t + py[k - 1]), int32_t(l + px[k]),
-                   int32_t(t + py[k]), 1);
-        mx = std::min(mx, std::min(px[k - 1], px[k]));
-        my = std::min(my, std::min(py[k - 1], py[k]));
-        any = true;
-    }
-    if (any) noteend(mx, my);
-    return true;
+    canvastarget to{*c};
+    thicklinefar(to, x0, y0, x1, y1);
 }
 
 void viewport::portthickline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     portthicklinefar(x0, y0, x1, y1);
 }
 
-void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
-    double h = height != 0 ? height : width;
-    auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x + 0.5); };
-    auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y + 0.5); };
-    mybitmap* c = canvas();
-    if (!recording || !c || c->empty()) {
+template <class target>
+void viewport::glyphlines(target& to, int64_t x, int64_t y, int32_t glyph, int32_t width,
+                          int32_t height) const {
+    glyphscale g(x, y, width, height, 0.5);
+    if constexpr (!target::records) {
         drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
-            portlinefar(px(b), py(b), px(a), py(a));
+            linefar(to, g.px(b), g.py(b), g.px(a), g.py(a));
         });
-        return;
+    } else {
+        // Stroke by stroke: its points gathered, then its lines (each from
+        // its later point back to the earlier one) recorded as one polyline
+        // from the last point to the first where it lies inside the
+        // recorder, else line by line.
+        std::vector<int64_t>& p = to.points;
+        p.clear();
+        auto flush = [&] {
+            int32_t n = int32_t(p.size() / 2);
+            if (n < 2) return;
+            for (int32_t i = 0, j = n - 1; i < j; i++, j--) {
+                std::swap(p[2 * size_t(i)], p[2 * size_t(j)]);
+                std::swap(p[2 * size_t(i) + 1], p[2 * size_t(j) + 1]);
+            }
+            int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+            for (int32_t k = 1; k < n; k++)
+                for (int32_t a = 0; a < 2; a++) {
+                    lo[a] = std::min(lo[a], p[2 * size_t(k) + a]);
+                    hi[a] = std::max(hi[a], p[2 * size_t(k) + a]);
+                }
+            bool near = std::max({-lo[0], -lo[1], hi[0], hi[1], std::abs(p[0]), std::abs(p[1])}) <
+                        (int64_t(1) << 30);
+            if (!near || !to.rec.template recordpolyline<0>(p.data(), n, left, top, lo, hi, false))
+                for (int32_t k = 1; k < n; k++)
+                    linefar(to, p[2 * size_t(k) - 2], p[2 * size_t(k) - 1], p[2 * size_t(k)],
+                            p[2 * size_t(k) + 1]);
+            p.clear();
+        };
+        drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
+            if (k == 0) {
+                flush();
+                p.push_back(g.px(a));
+                p.push_back(g.py(a));
+            }
+            p.push_back(g.px(b));
+            p.push_back(g.py(b));
+        });
+        flush();
     }
-    // While recording: the glyph's lines (each from its later point back to
-    // the earlier one) collected first; when all of them lie inside the
-    // recorder they go there without the clipping and the bookkeeping of
-    // each line.
-    struct segment {
-        int64_t x0, y0, x1, y1;
-    };
-    thread_local std::vector<segment> lines;
-    lines.clear();
-    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-    drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
-        segment g{px(b), py(b), px(a), py(a)};
-        lines.push_back(g);
-        x0 = std::min(x0, std::min(g.x0, g.x1)), x1 = std::max(x1, std::max(g.x0, g.x1));
-        y0 = std::min(y0, std::min(g.y0, g.y1)), y1 = std::max(y1, std::max(g.y0, g.y1));
-    });
-    if (lines.empty()) return;
-    if (!recordsinside(left + x0, top + y0, left + x1, top + y1)) {
-        for (const segment& g : lines) portlinefar(g.x0, g.y0, g.x1, g.y1);
-        return;
-    }
-    pixelrecorder& r = *recording;
-    int32_t l = left, t = top;
-    r.xlo = std::min(r.xlo, int32_t(l + x0));
-    r.xhi = std::max(r.xhi, int32_t(l + x1));
-    r.ylo = std::min(r.ylo, int32_t(t + y0));
-    r.yhi = std::max(r.yhi, int32_t(t + y1));
-    noteend(x0, y0);
-    for (const segment& g : lines)
-        r.walkline(int32_t(l + g.x0), int32_t(t + g.y0), int32_t(l + g.x1), int32_t(t + g.y1), 0);
+}
+
+void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
+    mybitmap* c = canvas();
+    if (!c || c->empty()) return;
+    canvastarget to{*c};
+    glyphlines(to, x, y, glyph, width, height);
 }
 
 void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
     mybitmap* c = canvas();
     if (!c) return;
     uint32_t pen = c->pencolour;
-    double h = height != 0 ? height : width;
-    auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x); };
-    auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y); };
+    glyphscale g(x, y, width, height, 0);
     drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t k) {
-        int64_t ax = px(a), ay = py(a), bx = px(b), by = py(b);
+        int64_t ax = g.px(a), ay = g.py(a), bx = g.px(b), by = g.py(b);
         // The stroke's colour follows its first segment.
         if (k == 0) {
             int64_t dx = ax > bx ? ax - bx : bx - ax;
@@ -500,18 +330,15 @@ void viewport::portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, 
 }
 
 void viewport::portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
-    double h = height != 0 ? height : width;
-    auto px = [&](fontpoint p) { return int64_t(p.x * double(width) * fontscale + x); };
-    auto py = [&](fontpoint p) { return int64_t(p.y * h * fontscale + y); };
+    glyphscale g(x, y, width, height, 0);
     drawfont().walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
-        portthicklinefar(px(b), py(b), px(a), py(a));
+        portthicklinefar(g.px(b), g.py(b), g.px(a), g.py(a));
     });
 }
 
 void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height) {
     const currentfont& font = drawfont();
-    if (font.glyphcount == 0 && font.streamlength == 0)
-        throw std::runtime_error("error to get font");
+    requiredrawablefont(font);
     if (!text) return;
     int32_t glyph = font.findglyph(charcode(text));
     if (glyph == noglyph) return;
@@ -523,7 +350,7 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
     } else if (redhorizontals) {
         portglyphred(x, y, glyph, width, height);
     } else {
-        plaincached(x, y, glyph, width, height, *c, nullptr);
+        plaincached(x, y, glyph, width, height, c->thickness, *c, nullptr);
     }
     c->pencolour = pen;
 }
@@ -535,52 +362,76 @@ void viewport::portchar(int32_t x, int32_t y, const char* text, int32_t width, i
 void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width,
                               int32_t height) {
     const currentfont& font = drawfont();
-    if (font.glyphcount == 0 && font.streamlength == 0)
-        throw std::runtime_error("error to get font");
+    requiredrawablefont(font);
     if (!text) return;
     int32_t cursor = font.findglyph(charcode(text));
     if (cursor == noglyph) return;
     mybitmap* c = canvas();
-    if (!c || c->empty()) {
-        smoothglyph(x, y, cursor, width, height);
-        return;
-    }
-    smoothcached(x, y, cursor, width, height, *c, nullptr);
+    if (!c || c->empty()) return;
+    smoothcached(x, y, cursor, width, height, c->thickness, *c, nullptr);
 }
 
 void viewport::plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height,
-                           mybitmap& c, cachereach* only) const {
-    charkey key{glyph, -1, 0, 0, 0, 0, 0, width, height, c.thickness, 0, 0, 0};
-    drawcached(
-        *this, key, x, y, 0, c,
-        [&](viewport at, int64_t cx, int64_t cy) { at.portglyph(cx, cy, glyph, width, height); },
-        only);
+                           int32_t t, mybitmap& c, cachereach* only) const {
+    struct plain final : chardrawing {
+        int32_t glyph, width, height;
+        plain(int32_t g, int32_t w, int32_t h) : glyph(g), width(w), height(h) {}
+        void record(recordtarget& to, const viewport& at, int64_t cx, int64_t cy) const override {
+            at.glyphlines(to, cx, cy, glyph, width, height);
+        }
+        void straight(const viewport& port, int64_t cx, int64_t cy) const override {
+            mybitmap* c = port.canvas();
+            if (!c || c->empty()) return;
+            canvastarget to{*c};
+            port.glyphlines(to, cx, cy, glyph, width, height);
+        }
+    } drawing(glyph, width, height);
+    if (!on || !on->chars) {
+        if (!only) drawing.straight(*this, x, y);
+        return;
+    }
+    charkey key{glyph, -1, 0, 0, 0, 0, 0, width, height, t, 0, 0, 0};
+    on->chars->draw(*this, key, x, y, 0, c, drawing, only);
 }
 
 void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height,
-                            mybitmap& c, cachereach* only) const {
+                            int32_t t, mybitmap& c, cachereach* only) const {
+    struct smooth final : chardrawing {
+        int32_t cursor, width, height;
+        smooth(int32_t g, int32_t w, int32_t h) : cursor(g), width(w), height(h) {}
+        void record(recordtarget& to, const viewport& at, int64_t cx, int64_t cy) const override {
+            at.smoothglyph(to, cx, cy, cursor, width, height, to.outline);
+        }
+        void straight(const viewport& port, int64_t cx, int64_t cy) const override {
+            mybitmap* c = port.canvas();
+            if (!c || c->empty()) return;
+            canvastarget to{*c};
+            outlinescratch scratch;
+            port.smoothglyph(to, cx, cy, cursor, width, height, scratch);
+        }
+    } drawing(cursor, width, height);
+    if (!on || !on->chars) {
+        if (!only) drawing.straight(*this, x, y);
+        return;
+    }
     const settings& set = drawsettings();
     double w = set.strokewidth.load();
     uint64_t wbits;
     memcpy(&wbits, &w, sizeof wbits);
-    charkey key{cursor, set.fontnumber.load(), wbits, 0, 0, 0, 0, width,
-                height, c.thickness,           0,     0, 0};
-    drawcached(
-        *this, key, x, y, w, c,
-        [&](viewport at, int64_t cx, int64_t cy) { at.smoothglyph(cx, cy, cursor, width, height); },
-        only);
+    charkey key{cursor, set.fontnumber.load(), wbits, 0, 0, 0, 0, width, height, t, 0, 0, 0};
+    on->chars->draw(*this, key, x, y, w, c, drawing, only);
 }
 
 void viewport::cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
-                         bool smooth, cachereach& reach) const {
+                         bool smooth, int32_t thickness, cachereach& reach) const {
     mybitmap* c = canvas();
-    if (!text || !c || c->empty() || redhorizontals || (!smooth && c->thickness >= 2)) return;
+    if (!text || !c || c->empty() || redhorizontals || (!smooth && thickness >= 2)) return;
     int32_t glyph = drawfont().findglyph(charcode(text));
     if (glyph == noglyph) return;
     if (smooth)
-        smoothcached(x, y, glyph, width, height, *c, &reach);
+        smoothcached(x, y, glyph, width, height, thickness, *c, &reach);
     else
-        plaincached(x, y, glyph, width, height, *c, &reach);
+        plaincached(x, y, glyph, width, height, thickness, *c, &reach);
 }
 
 void viewport::portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height) {
@@ -612,13 +463,6 @@ void viewport::clear() {
     portthicklinefar(0, 0, 0, h);
     portthicklinefar(w, 0, w, h);
     c->pencolour = colourblack;
-}
-
-const outlinepoint* lastoutline() {
-    return store;
-}
-int32_t lastoutlinesize() {
-    return storesize;
 }
 
 strokeoutlineresult viewport::strokeframe(int32_t cursor, int32_t width, int32_t height,
@@ -660,91 +504,22 @@ strokeoutlineresult viewport::strokeframe(int32_t cursor, int32_t width, int32_t
     return res;
 }
 
-bool viewport::recordoutline(const outlinepoint* o, int32_t count, int64_t atx, int64_t aty,
-                             bool withcentre) {
-    mybitmap* c = canvas();
-    if (!recording || !c || c->empty() || dotradius(*c) != 1 || count < 2) return false;
-    // Every coordinate and the cell's place well inside the int32 range: then
-    // topixel is the truncation in 32 bits below, operation for operation,
-    // and no sum overflows.
-    if (!(std::abs(atx) < (1 << 29) && std::abs(aty) < (1 << 29))) return false;
-    if (count > maxoutlinepoints) return false;
-    // The pixels, x and y of point k at 2k and 2k + 1, and the least and
-    // greatest of points 1 .. count - 1.
-    thread_local int32_t xy[2 * maxoutlinepoints];
-    int32_t lo[2], hi[2];
-    if (!outlinepixels(o, count, int32_t(atx), int32_t(aty), xy, lo, hi)) return false;
-    int32_t x0 = std::min(lo[0], xy[0]), y0 = std::min(lo[1], xy[1]);
-    int32_t x1 = std::max(hi[0], xy[0]), y1 = std::max(hi[1], xy[1]);
-    int64_t l = left, t = top;
-    if (!recordsinside(l + x0 - 1, t + y0, l + x1 + 1, t + y1)) return false;
-    pixelrecorder& r = *recording;
-    r.xlo = std::min(r.xlo, int32_t(l + x0 - 1));
-    r.xhi = std::max(r.xhi, int32_t(l + x1 + 1));
-    r.ylo = std::min(r.ylo, int32_t(t + y0));
-    r.yhi = std::max(r.yhi, int32_t(t + y1));
-    // The least line end: every point but point 0 without the centre lines
-    // ends a line drawn.
-    noteend(withcentre ? x0 : lo[0], withcentre ? y0 : lo[1]);
-    const int32_t* px = xy;
-    const int32_t* py = xy + 1;
-    // The lines of recordpolyline, each as the three-pixel dashes at the
-    // walk's points. A line whose ends are at most 2 apart on both axes has
-    // one point between them, (x0 + dx / 2, y0 + dy / 2) (the walk of two
-    // major steps takes its minor step first only when both steps are
-    // minor; shorter walks have none, and the point is then the first end).
-    // Each line draws its last end and that middle point; its first end is
-    // the last end of the line before, unless that one is not drawn.
-    ptrdiff_t w = r.width;
-    maskbyte* base = r.mask.get() + t * w + l;
-    // The middle point's offset from the first end, by (dy + 2) * 5 + dx + 2.
-    ptrdiff_t middle[25];
-    for (int32_t dy = -2; dy <= 2; dy++)
-        for (int32_t dx = -2; dx <= 2; dx++) middle[(dy + 2) * 5 + dx + 2] = (dy / 2) * w + dx / 2;
-    auto dash = [](maskbyte* q) { q[-1] = q[0] = q[1] = maskbyte::set; };
-    // Line k, from point k - 1 to point k; firstend: its first end drawn
-    // too (the line before it is not).
-    auto line = [&](int32_t k, bool firstend) __attribute__((always_inline)) {
-        int32_t x0 = px[2 * (k - 1)], y0 = py[2 * (k - 1)], x1 = px[2 * k], y1 = py[2 * k];
-        int32_t dx = x1 - x0, dy = y1 - y0;
-        if (uint32_t(dx + 2) <= 4 && uint32_t(dy + 2) <= 4) {
-            maskbyte* a = base + y0 * w + x0;
-            if (firstend) dash(a);
-            dash(a + middle[(dy + 2) * 5 + dx + 2]);
-            dash(a + dy * w + dx);
-        } else if (uint32_t(dx + shortwalkreach - 1) <= 2 * shortwalkreach - 2 &&
-                   uint32_t(dy + shortwalkreach - 1) <= 2 * shortwalkreach - 2) {
-            // Every point of the walk from the table, a fixed count of
-            // dashes (the last end repeated) without a branch.
-            maskbyte* a = base + y0 * w + x0;
-            const shortwalkpoints& s =
-                shortwalk[size_t(dy + shortwalkreach - 1)][size_t(dx + shortwalkreach - 1)];
-            for (int32_t i = 0; i < shortwalkreach; i++) dash(a + s.y[i] * w + s.x[i]);
-        } else {
-            r.walkline(int32_t(l + x0), int32_t(t + y0), int32_t(l + x1), int32_t(t + y1), 1);
-        }
-    };
-    // Segment by segment: lines k .. k + 9 of one, line k along the centre
-    // (left out without the centre lines, and then the next line draws its
-    // first end).
-    int32_t k = 1;
-    for (; k + 9 < count; k += 10) {
-        if (withcentre) line(k, k == 1);
-        line(k + 1, !withcentre);
-        for (int32_t j = 2; j < 10; j++) line(k + j, false);
-    }
-    for (int32_t phase = 1; k < count; k++, phase++) {
-        if (phase == 1 && !withcentre) continue;
-        line(k, k == 1 || (phase == 2 && !withcentre));
-    }
-    return true;
-}
-
-void viewport::drawoutline(const outlinepoint* o, int32_t count, int64_t x, int64_t y,
-                           bool withcentre) {
+template <class target>
+void viewport::outlinelines(target& to, const outlinepoint* o, int32_t count, int64_t x, int64_t y,
+                            bool withcentre, int32_t* pixels) const {
     int64_t atx = std::clamp<int64_t>(x, -farcell, farcell);
     int64_t aty = std::clamp<int64_t>(y, -farcell, farcell);
-    if (recordoutline(o, count, atx, aty, withcentre)) return;
+    if constexpr (target::records) {
+        // Every coordinate and the cell's place well inside the int32
+        // range: then topixel is the truncation in 32 bits of
+        // outlinepixels, operation for operation, and no sum overflows.
+        int32_t lo[2], hi[2];
+        if (dotradius(to.thickness) == 1 && count >= 2 && count <= maxoutlinepoints &&
+            std::abs(atx) < (1 << 29) && std::abs(aty) < (1 << 29) &&
+            outlinepixels(o, count, int32_t(atx), int32_t(aty), pixels, lo, hi) &&
+            to.rec.template recordpolyline<1>(pixels, count, left, top, lo, hi, !withcentre))
+            return;
+    }
     // One open polyline, every point turned into a pixel once.
     int64_t px[maxoutlinepoints], py[maxoutlinepoints];
     bool ok[maxoutlinepoints];
@@ -752,32 +527,39 @@ void viewport::drawoutline(const outlinepoint* o, int32_t count, int64_t x, int6
     ok[0] = false;
     for (int32_t k = 0; k < count; k++)
         ok[k] = topixel(o[k].x, atx, px[k]) && topixel(o[k].y, aty, py[k]);
-    if (!recordpolyline(px, py, ok, count, withcentre))
-        for (int32_t k = 1, phase = 1; k < count; k++, phase = phase == 10 ? 1 : phase + 1) {
-            if (phase == 1 && !withcentre) continue;
-            if (ok[k - 1] && ok[k]) portthicklinefar(px[k - 1], py[k - 1], px[k], py[k]);
-        }
+    for (int32_t k = 1, phase = 1; k < count; k++, phase = phase == 10 ? 1 : phase + 1) {
+        if (phase == 1 && !withcentre) continue;
+        if (ok[k - 1] && ok[k]) thicklinefar(to, px[k - 1], py[k - 1], px[k], py[k]);
+    }
 }
 
 strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
-                                            int32_t height, double w, bool withcentre) {
-    storesize = 0;
-    thread_local outlineframe frame;
-    strokeoutlineresult res = strokeframe(cursor, width, height, frame);
+                                            int32_t height, double w, bool withcentre,
+                                            std::vector<outlinepoint>* built) {
+    if (built) built->clear();
+    outlinescratch s;
+    strokeoutlineresult res = strokeframe(cursor, width, height, s.frame);
     if (!res.drawn) return res;
-    outlinepoint* o = store;
-    frame.build(w * 0.5, [&](int32_t i, outlinepoint q) { o[i] = q; });
-    int32_t count = 10 * frame.n - 9;
-    storesize = count;
-    drawoutline(o, count, x, y, withcentre);
-    // The store in viewport coordinates.
-    for (int32_t k = 0; k < count; k++) o[k].x += double(x), o[k].y += double(y);
+    outlinepoint* o = s.points;
+    s.frame.build(w * 0.5, [&](int32_t i, outlinepoint q) { o[i] = q; });
+    int32_t count = 10 * s.frame.n - 9;
+    mybitmap* c = canvas();
+    if (c && !c->empty()) {
+        canvastarget to{*c};
+        outlinelines(to, o, count, x, y, withcentre, s.pixels);
+    }
+    // The outline in viewport coordinates.
+    if (built)
+        for (int32_t k = 0; k < count; k++)
+            built->push_back({o[k].x + double(x), o[k].y + double(y)});
     return res;
 }
 
-void viewport::smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height) {
-    thread_local outlineframe frame;
-    thread_local outlinepoint o[maxoutlinepoints];
+template <class target>
+void viewport::smoothglyph(target& to, int64_t x, int64_t y, int32_t cursor, int32_t width,
+                           int32_t height, outlinescratch& scratch) const {
+    outlineframe& frame = scratch.frame;
+    outlinepoint* o = scratch.points;
     for (;;) {
         double w = drawsettings().strokewidth.load();
         strokeoutlineresult r = strokeframe(cursor, width, height, frame);
@@ -785,7 +567,7 @@ void viewport::smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, 
         int32_t count = 10 * frame.n - 9;
         auto put = [&](int32_t i, outlinepoint q) { o[i] = q; };
         frame.build(w * 0.5, put);
-        drawoutline(o, count, x, y, true);
+        outlinelines(to, o, count, x, y, true, scratch.pixels);
         // Nested outlines every 2 pixels down to a pen of 1, from the same
         // frame. Their centre lines are the first outline's (P(s - 1) to
         // P(s) whatever the width, the entries no joint moves), and
@@ -793,7 +575,7 @@ void viewport::smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, 
         // translucent one blends it once), so they are drawn once.
         for (int32_t k = 1; k < maxoutlinesperstroke && w - 2.0 * k >= 1; k++) {
             frame.build((w - 2.0 * k) * 0.5, put);
-            drawoutline(o, count, x, y, false);
+            outlinelines(to, o, count, x, y, false, scratch.pixels);
         }
         cursor = r.next;
         if (r.endsglyph) return;

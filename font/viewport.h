@@ -7,21 +7,28 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "font/font.h"
 #include "font/outline.h"
 
+class charcache;
+class fillpool;
 struct mybitmap;
+struct recordtarget;
 struct settings;
 
 // What viewports draw on: the canvas, the settings that shape smooth
-// characters (stroke style and width), and the font of the characters. The
-// program keeps one for its canvas window; every viewport of its views
-// points at it.
+// characters (stroke style and width), the font of the characters, and the
+// character cache with the threads that fill it ahead of a page. The
+// program keeps one for its canvas window, with its own cache and threads;
+// every viewport of its views points at it.
 struct surface {
     mybitmap* canvas = nullptr;         // null: nothing is drawn
     const settings* set = nullptr;      // null: the start values
     const currentfont* font = nullptr;  // null: the built-in font
+    charcache* chars = nullptr;         // null: characters are drawn straight
+    fillpool* fillers = nullptr;        // null: pages are filled on the caller alone
     // False: characters are drawn the straightforward way, never through
     // the character cache (for tests comparing the two).
     bool cachechars = true;
@@ -72,14 +79,14 @@ struct viewport {
     void portsmoothchar(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
     // Makes sure the character cache holds what portchar (smooth false) or
     // portsmoothchar (smooth true) would replay for the character with its
-    // cell at (x, y), recording what is missing, and draws nothing: the
-    // canvas (its size and thickness) is only read, so several threads may
-    // do this at once for a canvas nothing draws on meanwhile. reach gets
-    // the free entry's least line end where there is one. Does nothing for
-    // characters those calls do not cache (and no error for a font that is
-    // no font).
+    // cell at (x, y) on a canvas of the given thickness, recording what is
+    // missing, and draws nothing: the canvas (its size) is only read, so
+    // several threads may do this at once for a canvas nothing draws on
+    // meanwhile. reach gets the free entry's least line end where there is
+    // one. Does nothing for characters those calls do not cache (and no
+    // error for a font that is no font).
     void cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
-                   bool smooth, cachereach& reach) const;
+                   bool smooth, int32_t thickness, cachereach& reach) const;
     // Every character up to the terminating zero, a two-byte one advancing x
     // by width, a one-byte one by width / 2. Draws nothing unless the width
     // and the height (0: the width) are within mincell .. maxcell. A lead byte just
@@ -103,6 +110,13 @@ struct viewport {
     void portglyphred(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
     void portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height);
 
+    // portline and portthickline for points far outside the int32 range
+    // (ends beyond +-2^60 are clamped there).
+    void portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void portdotfar(int64_t x, int64_t y);
+
+    // --- for tests ------------------------------------------------------
     // Builds the outline of the stroke that starts at stream position cursor
     // for a pen w pixels wide (font points at xc * width / 128 + x and
     // yc * height / 128 + y) and draws it as one open polyline of
@@ -112,57 +126,55 @@ struct viewport {
     // describe the whole stroke. Lines with a coordinate that is not a
     // number are skipped.
     // withcentre false leaves out the lines along the stroke's centre (entries
-    // 10(s - 1) to 10(s - 1) + 1), which every width draws alike.
+    // 10(s - 1) to 10(s - 1) + 1), which every width draws alike. built (when
+    // given) gets the outline in viewport coordinates: 10n - 9 points for the
+    // n points drawn, none when nothing is drawn.
     strokeoutlineresult strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
-                                      int32_t height, double w, bool withcentre = true);
-
-    // portline and portthickline for points far outside the int32 range
-    // (ends beyond +-2^60 are clamped there).
-    void portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-    void portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-    void portdotfar(int64_t x, int64_t y);
+                                      int32_t height, double w, bool withcentre = true,
+                                      std::vector<outlinepoint>* built = nullptr);
 
   private:
-    // While a character is recorded with three-pixel dashes: records the
-    // open polyline through the points k with ok[k] (lines with an end not
-    // ok left out; without its centre lines when withcentre is false, see
-    // strokeoutline) straight into the recorder and returns true, when all
-    // of it lies inside the recorder's area. False, with nothing drawn,
-    // otherwise.
-    bool recordpolyline(const int64_t* px, const int64_t* py, const bool* ok, int32_t n,
-                        bool withcentre);
-    // The outline o of count entries, moved to the cell at (atx, aty) in
-    // whole pixels, recorded as recordpolyline records it, when a recording
-    // with three-pixel dashes is on, every coordinate is a number well inside
-    // the int32 range and the outline lies inside the recorder's area; false,
-    // with nothing drawn, otherwise.
-    bool recordoutline(const outlinepoint* o, int32_t count, int64_t atx, int64_t aty,
-                       bool withcentre);
+    // The drawing routines on a target: the canvas (canvastarget in
+    // viewport.cpp) or the character cache's recorder (recordtarget,
+    // font/charcache.h). A target gives its area (width, height), the
+    // canvas thickness in force, span(y, x0, x1) for a row of pixels,
+    // line(x0, y0, x1, y1, r) for a walk widened by r (0 or 1) columns,
+    // both in area coordinates, and end(x, y) for every line end in
+    // viewport coordinates. The portline, portdot and portthickline families
+    // above are these on the canvas.
+    template <class target>
+    void linefar(target& to, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    template <class target>
+    void dotfar(target& to, int64_t x, int64_t y) const;
+    template <class target>
+    void thicklinefar(target& to, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    // portglyph on a target.
+    template <class target>
+    void glyphlines(target& to, int64_t x, int64_t y, int32_t glyph, int32_t width,
+                    int32_t height) const;
+    // The outline o of count entries, moved to the cell at (x, y) in whole
+    // pixels, drawn as strokeoutline draws it.
+    template <class target>
+    void outlinelines(target& to, const outlinepoint* o, int32_t count, int64_t x, int64_t y,
+                      bool withcentre, int32_t* pixels) const;
+    // The outlines of every stroke of the glyph at stream position cursor
+    // (portsmoothchar without the lookup and the cache).
+    template <class target>
+    void smoothglyph(target& to, int64_t x, int64_t y, int32_t cursor, int32_t width,
+                     int32_t height, outlinescratch& scratch) const;
     // The stroke that starts at stream position cursor, for a cell of
     // width x height at the origin, in frame (the first
     // maxoutlinestrokepoints points); n, endsglyph and next as
     // strokeoutline gives them.
     strokeoutlineresult strokeframe(int32_t cursor, int32_t width, int32_t height,
                                     outlineframe& frame) const;
-    // The outline o of count entries, moved to the cell at (x, y) in whole
-    // pixels, drawn as strokeoutline draws it.
-    void drawoutline(const outlinepoint* o, int32_t count, int64_t x, int64_t y, bool withcentre);
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
     // The thin glyph at stream position glyph (portglyph) and the smooth
-    // one at cursor (smoothglyph) through the character cache on c; with
-    // only set, recorded into the cache where missing and not drawn (see
-    // cachechar).
-    void plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height,
+    // one at cursor (smoothglyph) through the character cache on c, for
+    // the canvas thickness t; with only set, recorded into the cache where
+    // missing and not drawn (see cachechar).
+    void plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height, int32_t t,
                      mybitmap& c, cachereach* only) const;
     void smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height,
-                      mybitmap& c, cachereach* only) const;
-    // The outlines of every stroke of the glyph at stream position cursor
-    // (portsmoothchar without the lookup and the cache).
-    void smoothglyph(int64_t x, int64_t y, int32_t cursor, int32_t width, int32_t height);
+                      int32_t t, mybitmap& c, cachereach* only) const;
 };
-
-// The outline built by the last viewport::strokeoutline call on this thread:
-// lastoutlinesize() points (10n - 9 for the n points drawn, at most
-// maxoutlinepoints), valid until the next call.
-const outlinepoint* lastoutline();
-int32_t lastoutlinesize();

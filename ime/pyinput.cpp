@@ -4,6 +4,7 @@
 #include <string>
 
 #include "font/font.h"
+#include "font/gbk.h"
 #include "font/screen.h"
 #include "ime/dictdata.h"
 #include "views/host.h"
@@ -53,7 +54,7 @@ int32_t codeletters(uint64_t code, char* out) {
 
 }  // namespace
 
-pyinput::pyinput(program* w, const viewport& line)
+pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
     : charlist(::charlist),
       charcount(dictcharcount),
       pinyincodes(::pinyincodes),
@@ -65,7 +66,7 @@ pyinput::pyinput(program* w, const viewport& line)
       wordstarts(::wordstarts),
       wordcodes(::wordcodes),
       pagestarts(new int32_t[size_t(dictcharcount) + 1]),
-      learning(new phraselearning(phraselearning::defaultfile())),
+      learning(learnt),
       model(new pinyinmodel(pinyinmodel::defaultmodule(), sentencedictfile)) {
     window = w;
     engine = std::make_unique<pinyinengine>(
@@ -576,6 +577,8 @@ void pyinput::preparepinyin() {
 }
 
 void pyinput::phraselookup() {
+    std::string said = learning->load();
+    if (!said.empty() && window) window->status.showstatus(utf8togbk(said));
     engine->compose(composition, compositionlength());
     std::string message = engine->takemessage();
     if (window && !message.empty()) window->status.showstatus("|" + message);

@@ -107,9 +107,9 @@ struct pyinput final : amyview {
     // of the engine's candidates each digit holds (-1 none).
     bool phraseshown = false;
     int32_t phraseslots[phrasepageslots] = {};
-    // The words and sentences picked before, read from the user's data
-    // folder on the first phrase composition.
-    std::unique_ptr<phraselearning> learning;
+    // The words and sentences picked before (read on the first phrase
+    // composition): the store of whoever builds the program, never null.
+    phraselearning* learning;
     // The sentence model, loaded from when Pinyin is first used (on a
     // thread of the host's), and the engine of phrase compositions over it.
     std::unique_ptr<pinyinmodel> model;
@@ -117,8 +117,8 @@ struct pyinput final : amyview {
 
     // The input line of the program w over `line` (its right edge is the
     // width W), selectors laid out as inputlayout does across it, over the
-    // same rows.
-    pyinput(program* w, const viewport& line);
+    // same rows; picks learnt in `learnt`, which outlives the input method.
+    pyinput(program* w, const viewport& line, phraselearning* learnt);
     ~pyinput() = default;
     pyinput(const pyinput&) = delete;
     pyinput& operator=(const pyinput&) = delete;

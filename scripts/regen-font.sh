@@ -1,11 +1,13 @@
 #!/bin/sh
-# Regenerates font/fontdata.cpp, the built-in stroke font, from pinned sources:
+# Regenerates font/fontdata.cpp, the built-in stroke font, font/fontdataext.cpp,
+# its further GBK hanzi, and font/brushdata.cpp, the brush outlines, from
+# pinned sources:
 #   npm    hanzi-writer-data 2.0.1 (tools/fontgen/package-lock.json)
 #   Debian hershey-fonts-data, fonts-noto-cjk, python3-skimage, python3-pil,
 #          python3-numpy (versions below)
 # The output is byte-for-byte the same for the same package versions.
 # usage: scripts/regen-font.sh [--check]
-#   --check writes nothing: fails when font/fontdata.cpp differs from what the
+#   --check writes nothing: fails when a generated table differs from what the
 #   sources make (scripts/check-font.sh, run by scripts/test.sh).
 set -eu
 cd "$(dirname "$0")/.."
@@ -36,3 +38,4 @@ fi
 
 (cd tools/fontgen && npm ci --no-audit --no-fund)
 /usr/bin/python3 tools/fontgen/fontgen.py "$@"
+/usr/bin/python3 tools/brushgen/brushgen.py --data tools/fontgen/node_modules/hanzi-writer-data "$@"

@@ -2,7 +2,9 @@
 # Installs the Debian packages quillarc needs (what is missing only) and
 # builds it. Usage: scripts/setup.sh [run|test|bench|package|checks] [BUILD_DIR]
 # ("checks" installs what the sanitizer and fuzz builds need, clang and its
-# runtimes, and builds nothing: scripts/sanitize.sh and scripts/fuzz.sh do.)
+# runtimes, and builds nothing: scripts/sanitize.sh and scripts/fuzz.sh do;
+# "package" installs what building and checking the Debian package needs and
+# builds nothing: scripts/package.sh builds it with dpkg-buildpackage.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,16 +12,19 @@ what=${1:-run}
 build=${2:-build}
 
 packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev
+          libopenh264-dev libvpx-dev
           libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev libime-data libime-data-language-model)
 case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
-                     xclip imagemagick fonts-wqy-microhei) ;;
+                     xclip imagemagick fonts-wqy-microhei ffmpeg) ;;
     bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf
                       libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev
                       libime-data libime-data-language-model) ;;
     run) packages+=(xvfb xauth openbox x11-utils imagemagick fonts-wqy-microhei) ;;
-    package) packages+=(dpkg-dev file desktop-file-utils xvfb xauth openbox x11-utils xdotool) ;;
+    package)
+             packages+=(dpkg-dev debhelper libx11-dev file lintian desktop-file-utils appstream man-db
+                        binutils xvfb xauth openbox x11-utils xdotool wmctrl imagemagick) ;;
     checks) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils
                        clang libclang-rt-14-dev llvm-14) ;;
 esac
@@ -36,14 +41,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-[ "$what" != checks ] || exit 0
+[ "$what" != checks ] && [ "$what" != package ] || exit 0
 
 type=RelWithDebInfo
 bench=OFF
 tests=ON
 case $what in
     run) type=Release tests=OFF ;;
-    package) type=Release tests=OFF ;;
     bench) type=Release bench=ON ;;
     test) bench=ON ;;
 esac

@@ -18,18 +18,10 @@
 #include "font/charcache.h"
 #include "font/settings.h"
 #include "font/viewport.h"
+#include "fonttesting.h"
 #include "testprogram.h"
 
 namespace {
-
-// Restores the full cache and the default threads after a test.
-struct fillscope {
-    ~fillscope() {
-        setcharcachelimits(0, 0);
-        setfillthreads(0);
-        clearcharcache();
-    }
-};
 
 // A character recorded ahead at a cell is then drawn there from the cache
 // alone (no entry is added) and leaves the straightforward drawing's
@@ -37,9 +29,9 @@ struct fillscope {
 // viewport (where entries are anchored to the position), and a cell too big
 // for a free entry's box.
 TEST(cachefill, recordedAheadIsWhatTheDrawReplays) {
-    fillscope scope;
     settings set;
     surface on{nullptr, &set};
+    testcache cache{on};
     mybitmap fast(120, 90), slow(120, 90);
     struct place {
         int32_t x, y, cell, height;
@@ -70,19 +62,19 @@ TEST(cachefill, recordedAheadIsWhatTheDrawReplays) {
                         on.cachechars = false;
                         draw(slow);
                         on.cachechars = true;
-                        clearcharcache();
+                        cache.renew();
                         on.canvas = &fast;
-                        fast.thickness = thickness;
+                        fast.thickness = 7;  // only the one given counts
                         cachereach reach;
-                        port.cachechar(p.x, p.y, t, p.cell, p.height, smooth, reach);
-                        int32_t entries = charcacheentries();
+                        port.cachechar(p.x, p.y, t, p.cell, p.height, smooth, thickness, reach);
+                        int32_t entries = cache.entries();
                         EXPECT_GT(entries, 0);
                         draw(fast);
                         std::string where =
                             "style " + std::to_string(style) + " width " + std::to_string(w) +
                             " thickness " + std::to_string(thickness) + " at " +
                             std::to_string(p.x) + "," + std::to_string(p.y) + " text " + t;
-                        EXPECT_EQ(charcacheentries(), entries) << where;
+                        EXPECT_EQ(cache.entries(), entries) << where;
                         ASSERT_EQ(firstdifference(fast, slow), "") << where;
                     }
 }
@@ -94,16 +86,17 @@ TEST(cachefill, recordedAheadIsWhatTheDrawReplays) {
 // entries of the cell's position), in both thicknesses and with the line
 // break marks drawn plain among smooth characters.
 TEST(cachefill, filledPageIsDrawnFromTheCacheAlone) {
-    fillscope scope;
     settings set;
     surface on{nullptr, &set};
+    testcache cache{on};
     mybitmap fast(400, 260), slow(400, 260);
     const char* texts[] = {"\xd6\xd0", "\xd3\xc0", "A", "\xce\xd2", "g", "/"};
     for (int32_t style = 0; style <= 4; style++)
         for (int32_t threads : {0, 1}) {
             set.fontnumber = style;
             set.strokewidth = 9;
-            setfillthreads(threads);
+            fillpool pool(starttestthread, threads == 1 ? 0 : maxfillthreads - 1);
+            on.fillers = &pool;
             viewport port(&on, 0, 10, 399, 259);
             std::vector<pagechar> page;
             for (int32_t row = 0; row < 5; row++)
@@ -131,15 +124,15 @@ TEST(cachefill, filledPageIsDrawnFromTheCacheAlone) {
             on.cachechars = false;
             draw(slow);
             on.cachechars = true;
-            clearcharcache();
+            cache.renew();
             on.canvas = &fast;
             fast.thickness = 7;
             cachefiller filler;
             filler.fill(port, page, 48, 48);
             EXPECT_EQ(fast.thickness, 7);
-            int32_t entries = charcacheentries();
+            int32_t entries = cache.entries();
             draw(fast);
-            EXPECT_EQ(charcacheentries(), entries) << "style " << style << " threads " << threads;
+            EXPECT_EQ(cache.entries(), entries) << "style " << style << " threads " << threads;
             EXPECT_EQ(firstdifference(fast, slow), "") << "style " << style;
         }
 }
@@ -167,8 +160,8 @@ std::string pagetext() {
 // while a page is filled and drawn (fewer entries than the page has
 // different characters, and fewer spans than one line needs).
 TEST(cachefill, pagesDrawTheSameWithAndWithoutTheFilling) {
-    fillscope scope;
     testprogram p(900, 640);
+    testcache cache{p.window().drawing};
     editview& e = *p.window().editor;
     std::string text = pagetext();
     memcpy(e.text.get(), text.data(), text.size());
@@ -192,7 +185,6 @@ TEST(cachefill, pagesDrawTheSameWithAndWithoutTheFilling) {
             p.window().set.strokewidth = width;
             e.relayout();
             e.locate(3);
-            setcharcachelimits(0, 0);
             p.window().drawing.cachechars = false;
             e.draw();
             std::vector<uint32_t> straight = picture();
@@ -201,10 +193,10 @@ TEST(cachefill, pagesDrawTheSameWithAndWithoutTheFilling) {
                 for (bool ahead : {false, true})
                     for (int32_t threads : {1, 0}) {
                         if (!ahead && threads == 0) continue;
-                        setcharcachelimits(l.spans, l.chars);
-                        setfillthreads(threads);
+                        fillpool pool(starttestthread, threads == 1 ? 0 : maxfillthreads - 1);
+                        p.window().drawing.fillers = &pool;
                         e.recordahead = ahead;
-                        clearcharcache();
+                        cache.renew(l.spans, l.chars);
                         e.draw();
                         bool same = picture() == straight;
                         e.draw();  // warm: what the cold draw and its filling left
@@ -215,6 +207,7 @@ TEST(cachefill, pagesDrawTheSameWithAndWithoutTheFilling) {
                             << (same ? " (warm draw)" : " (cold draw)");
                     }
             e.recordahead = true;
+            p.window().drawing.fillers = &p.window().fillers;
         }
 }
 
@@ -223,8 +216,8 @@ TEST(cachefill, pagesDrawTheSameWithAndWithoutTheFilling) {
 // pictures after every step (the second program also shares the cache and
 // finds what the first recorded).
 TEST(cachefill, editingDrawsTheSameWithAndWithoutTheFilling) {
-    fillscope scope;
     testprogram ahead(900, 640), inplace(900, 640);
+    testcache cache{&ahead.window().drawing, &inplace.window().drawing};
     for (testprogram* p : {&ahead, &inplace}) {
         editview& e = *p->window().editor;
         std::string text = pagetext();
@@ -247,8 +240,8 @@ TEST(cachefill, editingDrawsTheSameWithAndWithoutTheFilling) {
             e.onevent(evchar, int8_t(0xce), 0, 0, 0, 0);
             e.onevent(evchar, int8_t(0xd2), 0, 0, 0, 0);
         });
-        step("empty the cache and type", [](editview& e, testprogram&) {
-            clearcharcache();
+        step("empty the cache and type", [&](editview& e, testprogram& p) {
+            if (&p == &ahead) cache.renew();
             e.onevent(evchar, 'x', 0, 0, 0, 0);
         });
     }

@@ -175,6 +175,7 @@ struct viewportpaths : ::testing::Test {
     mybitmap slow{90, 60};
     settings set;
     surface on{nullptr, &set};
+    testcache cache{on};
     std::atomic<int32_t>& fontnumber = set.fontnumber;
     std::atomic<double>& strokewidth = set.strokewidth;
 };
@@ -269,7 +270,7 @@ TEST_F(viewportpaths, cachedCharactersDrawTheSamePixelsAsUncachedOnes) {
                             << " cell " << p.cell << " text " << t << " pen " << std::hex << pen;
                         cases++;
                     }
-    EXPECT_GT(charcacheentries(), 0);
+    EXPECT_GT(cache.entries(), 0);
 }
 
 // One entry serves a character wherever its cell lies: recorded once, it is
@@ -299,7 +300,7 @@ TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
             fontnumber = l.style;
             strokewidth = l.width;
             on.cachechars = true;
-            clearcharcache();
+            cache.renew();
             for (int32_t left : lefts)
                 for (int32_t x : xs)
                     for (int32_t y : ys) {
@@ -323,7 +324,7 @@ TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
                             << " cell at " << x << "," << y;
                     }
             // Cells clear of the viewport's origin share one entry.
-            clearcharcache();
+            cache.renew();
             on.cachechars = true;
             on.canvas = &moved;
             for (int32_t k : {30, 40, 50}) {
@@ -334,7 +335,7 @@ TEST_F(viewportpaths, movedCharactersDrawTheSamePixelsAtEveryPosition) {
                     port.portsmoothchar(k, k - 5, t, l.cell, l.height);
             }
             if (l.height >= 0) {
-                EXPECT_EQ(charcacheentries(), 1) << t;
+                EXPECT_EQ(cache.entries(), 1) << t;
             }
         }
 }
@@ -369,18 +370,31 @@ TEST_F(viewportpaths, outlinesMoveWithTheirCell) {
 }
 
 TEST(charcache, fullCacheIsEmptiedNotOverrun) {
-    clearcharcache();
+    charcache cache;
     std::vector<pixelspan> one(size_t(maxcachedspans / 2 + 1), pixelspan{0, 0, 0});
     charkey k{};
-    storecachedchar(k, std::vector<pixelspan>(one));
+    cache.store(k, std::vector<pixelspan>(one));
     k.x = 1;
-    storecachedchar(k, std::vector<pixelspan>(one));  // would pass the capacity
-    EXPECT_EQ(charcacheentries(), 1);
-    EXPECT_LE(charcachespans(), maxcachedspans);
-    storecachedchar(k, std::vector<pixelspan>(size_t(maxcachedspans) + 1));  // never fits
-    EXPECT_LE(charcachespans(), maxcachedspans);
-    clearcharcache();
-    EXPECT_EQ(charcacheentries(), 0);
+    uint64_t generation = cache.generation();
+    cache.store(k, std::vector<pixelspan>(one));  // would pass the capacity
+    EXPECT_EQ(cache.entries(), 1);
+    EXPECT_EQ(cache.generation(), generation + 1);
+    EXPECT_LE(cache.spans(), maxcachedspans);
+    cache.store(k, std::vector<pixelspan>(size_t(maxcachedspans) + 1));  // never fits
+    EXPECT_LE(cache.spans(), maxcachedspans);
+    // Capacities of its own, clamped to the full ones.
+    charcache small(3, 2), big(maxcachedspans * 2, maxcachedchars * 2);
+    small.store(k, std::vector<pixelspan>(4));  // never fits
+    EXPECT_EQ(small.entries(), 0);
+    k.x = 2;
+    small.store(k, std::vector<pixelspan>(1));
+    k.x = 3;
+    small.store(k, std::vector<pixelspan>(1));
+    k.x = 4;
+    small.store(k, std::vector<pixelspan>(1));  // a third entry empties it
+    EXPECT_EQ(small.entries(), 1);
+    big.store(k, std::vector<pixelspan>(size_t(maxcachedspans) + 1));
+    EXPECT_EQ(big.entries(), 0);
 }
 
 // Only the built-in font is cached, judged by the font of the drawing's
@@ -389,12 +403,13 @@ TEST(charcache, fullCacheIsEmptiedNotOverrun) {
 // gives other glyphs), while a second font object over the built-in tables
 // shares the cache.
 TEST_F(viewportpaths, onlyTheBuiltinFontIsCached) {
-    clearcharcache();
+    cache.renew();
     EXPECT_TRUE(charcacheusable(on));
+    EXPECT_FALSE(charcacheusable(surface{nullptr, &set}));  // no cache
     const currentfont& b = builtinfont();
     const currentfont copy(b.codes, b.glyphcount, b.stream, b.streamlength);
     for (const currentfont* f : {&b, &copy, &fixturefont()}) {
-        surface other{nullptr, nullptr, f};
+        surface other{nullptr, nullptr, f, &*cache};
         EXPECT_EQ(charcacheusable(other), f != &fixturefont());
         other.cachechars = false;
         EXPECT_FALSE(charcacheusable(other));
@@ -413,7 +428,7 @@ TEST_F(viewportpaths, onlyTheBuiltinFontIsCached) {
             port.portchar(2, 2, "A", 40, 40);
             port.portsmoothchar(40, 2, "A", 40, 40);
         }
-        EXPECT_EQ(charcacheentries(), 0);
+        EXPECT_EQ(cache.entries(), 0);
         on.cachechars = false;
         on.canvas = &slow;
         port.portchar(2, 2, "A", 40, 40);
@@ -424,8 +439,8 @@ TEST_F(viewportpaths, onlyTheBuiltinFontIsCached) {
         on.font = &copy;
         on.canvas = &fast;
         port.portsmoothchar(40, 2, "A", 40, 40);
-        EXPECT_GT(charcacheentries(), 0) << style;
-        clearcharcache();
+        EXPECT_GT(cache.entries(), 0) << style;
+        cache.renew();
     }
 }
 
@@ -446,13 +461,14 @@ TEST(charcache, everyBuiltinGlyphRecordsTheStraightforwardPixels) {
     const currentfont& font = builtinfont();
     settings set;
     surface on{nullptr, &set};
+    testcache cache{on};
     for (const look& l : looks) {
         int32_t side = 2 * l.size + 40;
         mybitmap straight(side, side), cached(side, side);
         set.strokewidth = l.width;
         for (int32_t style = 1; style <= 4; style++) {
             set.fontnumber = style;
-            clearcharcache();
+            cache.renew();
             for (int32_t g = 0; g < font.glyphcount; g += l.every) {
                 uint16_t code = font.codes[g];
                 char text[3] = {char(code >> 8), char(code & 0xFF), 0};
@@ -477,7 +493,7 @@ TEST(charcache, everyBuiltinGlyphRecordsTheStraightforwardPixels) {
             }
         }
     }
-    clearcharcache();
+    cache.renew();
 }
 
 // A whole editor page: the redraw that replays the cache leaves the same

@@ -1,9 +1,12 @@
 #include "app/controller.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "font/gbk.h"
@@ -340,4 +343,40 @@ TEST(statusline, remembersMessagesGivenBeforeItExists) {
     d.window.status.showstatus("left");
     EXPECT_EQ(d.window.status.text(), "left|early");
     plat.shutdown();
+}
+
+TEST(replay, readsTheProgramsDumpAndRefusesAnythingButARegularFile) {
+    tempdir dir;
+    programfiles files;
+    files.strokedump = dir / "temp.txt";
+    testprogram p(300, 600, files);
+    writebytes(dir / "good.txt", "0,0\n10.000000,0.000000\n");
+    struct {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+        bool draws;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo((dir / "temp.txt").c_str(), 0600), 0); },
+         "不是普通文件，不能显示", false},
+        {"a link", [&] { std::filesystem::create_symlink(dir / "good.txt", dir / "temp.txt"); },
+         "不是普通文件，不能显示", false},
+        {"a folder", [&] { std::filesystem::create_directory(dir / "temp.txt"); },
+         "不是普通文件，不能显示", false},
+        {"the dump", [&] { std::filesystem::copy_file(dir / "good.txt", dir / "temp.txt"); }, "",
+         true},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove_all(dir / "temp.txt");
+        c.make();
+        p.canvas().fill(0xFFFFFFFF);
+        p.window().status.showstatus("");
+        p.window().onevent(308, 0, 0, 0, 0, 0);  // returns: nothing waits on a FIFO
+        EXPECT_EQ(p.canvas().rows[500][205] == 0xFF000000u, c.draws) << c.what;
+        std::string said = gbktoutf8(p.window().status.left);
+        if (*c.says)
+            EXPECT_EQ(said, dir / "temp.txt" + c.says) << c.what;
+        else
+            EXPECT_EQ(said.find("不能"), std::string::npos) << c.what;
+    }
 }

@@ -1,9 +1,11 @@
 // quillarc-export and its writers: the frames of an export are the frames
 // quillarc-play shows at the same moments, whichever kind of file holds
 // them; bad input is refused with a message and leaves no file.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <webp/demux.h>
 
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "app/png.h"
+#include "exporttesting.h"
 #include "testprogram.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/flightrecorder.h"
@@ -23,49 +27,6 @@
 namespace {
 
 using picture = std::vector<uint32_t>;
-
-struct result {
-    int status;
-    std::string out, err;
-};
-
-std::string readall(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::string bindir() {
-    const char* bin = getenv("QUILLARC_BIN");
-    return bin ? bin : std::filesystem::canonical("/proc/self/exe").parent_path().string();
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a program of the build in dir with the given arguments.
-result run(const tempdir& dir, const std::string& program, const std::vector<std::string>& args) {
-    std::string cmd = "cd " + quote(dir.path.string()) + " && " + quote(bindir() + "/" + program);
-    for (const std::string& a : args) cmd += " " + quote(a);
-    cmd += " >out.txt 2>err.txt";
-    int rc = system(cmd.c_str());
-    result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readall(dir / "out.txt"),
-             readall(dir / "err.txt")};
-    std::filesystem::remove(dir / "out.txt");
-    std::filesystem::remove(dir / "err.txt");
-    return r;
-}
-
-// Files in dir (hidden ones too).
-std::vector<std::string> filesin(const tempdir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A decoded animation: each picture and the program time it starts at.
 struct film {
@@ -215,7 +176,7 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
         picture shot, png;
         int32_t w = 0, h = 0;
         ASSERT_TRUE(readpng(dir / ("shot" + std::to_string(ms) + ".png"), shot, w, h));
-        ASSERT_TRUE(readpng(pngframename(dir / "film.png", ms / 200), png, w, h));
+        ASSERT_TRUE(readpng(framename(dir / "film.png", ms / 200), png, w, h));
         EXPECT_TRUE(samepixels(png, shot, w));
         EXPECT_TRUE(samepixels(gif.at(ms), shot, w));
         EXPECT_TRUE(samepixels(webp.at(ms), shot, w));
@@ -228,8 +189,8 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
     for (int32_t i : {0, 7, 15}) {
         picture a, b;
         int32_t w, h;
-        ASSERT_TRUE(readpng(pngframename(dir / "p.png", i), a, w, h));
-        ASSERT_TRUE(readpng(pngframename(dir / "film.png", (5000 + 1000 * i) / 200), b, w, h));
+        ASSERT_TRUE(readpng(framename(dir / "p.png", i), a, w, h));
+        ASSERT_TRUE(readpng(framename(dir / "film.png", (5000 + 1000 * i) / 200), b, w, h));
         EXPECT_TRUE(samepixels(a, b, w)) << i;
     }
     // Not blank: the text is there at 2 s, and it has flown by 12.4 s.
@@ -281,7 +242,16 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"--size", "960x99999", "一", "x.gif"}, 2, "bad height"},
         {{"--size", "big", "一", "x.gif"}, 2, "bad size 'big'"},
         {{"--fps", "0", "一", "x.gif"}, 2, "bad frame rate"},
-        {{"--fps", "51", "一", "x.gif"}, 2, "bad frame rate"},
+        {{"--fps", "51", "一", "x.gif"}, 2, "bad frame rate '51' (GIF"},
+        {{"--fps", "61", "一", "x.mp4"}, 2, "bad frame rate"},
+        {{"--size", "321x240", "一", "x.mp4"}, 2, "MP4 needs an even width and height"},
+        {{"--background", "bluish", "一", "x.gif"}, 2, "bad --background 'bluish'"},
+        {{"--background", "#12345", "一", "x.gif"}, 2, "bad --background"},
+        {{"--background", "#12345G", "一", "x.gif"}, 2, "bad --background"},
+        {{"--ink", "transparent", "一", "x.png"}, 2, "bad --ink 'transparent'"},
+        {{"--ink", "", "一", "x.png"}, 2, "bad --ink"},
+        {{"--background", "transparent", "一", "x.mp4"}, 2, "MP4 video has no transparency"},
+        {{"--ink"}, 2, "needs a value"},
         {{"-w", "1", "一", "x.gif"}, 2, "bad character width"},
         {{"-H", "5001", "一", "x.gif"}, 2, "bad character height"},
         {{"-t", "-3", "一", "x.gif"}, 2, "bad stroke width"},
@@ -291,17 +261,29 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"--params", "20,1,1", "一", "x.gif"}, 2, "out of range"},
         {{"--params", "20", "-w", "30", "一", "x.gif"}, 2, "not both"},
         {{"--size"}, 2, "needs a value"},
+        {{"--speed", "0", "一", "x.gif"}, 2, "bad --speed '0'"},
+        {{"--speed", "fast", "一", "x.gif"}, 2, "bad --speed"},
+        {{"--from", "46", "一", "x.gif"}, 2, "bad --from '46'"},
+        {{"--to", "-1", "一", "x.gif"}, 2, "bad --to"},
+        {{"--hold", "a", "一", "x.gif"}, 2, "bad --hold"},
+        {{"--loop", "forever", "一", "x.gif"}, 2, "bad --loop 'forever'"},
+        {{"--loop", "out-and-back", "--part", "out", "一", "x.gif"}, 2, "--loop or --part"},
+        {{"--from", "20", "--to", "10", "一", "x.gif"}, 2, "lies before --from"},
+        {{"--loop", "out-and-back", "--from", "41", "一", "x.gif"}, 2, "leave no frame"},
+        {{"--size", "4096x16", "一", "x.gif"}, 2, "does not fit 4096x16"},
         {{"   ", "x.gif"}, 2, "no character the font draws"},
         {{"\xF0\x9F\x98\x80", "x.gif"}, 2, "GBK"},
         {{"\xFF\xFE", "x.gif"}, 2, "GBK"},
         {{"a\nb", "x.gif"}, 2, "line break"},
         {{std::string(78, 'a') + "一", "x.gif"}, 2, "at most 79"},
-        {{"一", "x.txt"}, 2, "use .gif, .webp or .png"},
-        {{"一", "x"}, 2, "use .gif, .webp or .png"},
+        {{"一", "x.txt"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},
+        {{"一", "x"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},
         {{"一", "."}, 2, "is a folder"},
         {{"一", "/nonexistent/folder/x.gif"}, 1, "cannot write beside /nonexistent/folder/x.gif"},
         {{"一", "/nonexistent/folder/x.webp"}, 1, "cannot write beside"},
         {{"一", "/nonexistent/folder/x.png"}, 1, "cannot write beside"},
+        {{"一", "/nonexistent/folder/x.mp4"}, 1, "cannot write beside"},
+        {{"一", "/nonexistent/folder/x.webm"}, 1, "cannot write beside"},
     };
     for (const bad& c : cases) {
         tempdir dir;
@@ -319,7 +301,7 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
 }
 
 TEST(exporter, anInterruptedExportLeavesNoPartialFileAndKeepsTheOldOne) {
-    for (const char* name : {"film.gif", "film.webp", "film.png"}) {
+    for (const char* name : {"film.gif", "film.webp", "film.png", "film.mp4", "film.webm"}) {
         tempdir dir;
         SCOPED_TRACE(name);
         std::ofstream(dir / name) << "old";
@@ -419,4 +401,139 @@ TEST(exporter, filmScheduleCoversTheShow) {
         for (int32_t i = 0; i < t.count; i++) sum += t.duration(i);
         EXPECT_EQ(sum, r.last - r.start + r.lastduration) << r.fps;
     }
+}
+
+TEST(exporter, aSequenceNeverReplacesPicturesUnaskedNorRemovesOnesItDidNotMake) {
+    tempdir dir;
+    std::ofstream(dir / "film-0001.png") << "mine";
+    std::vector<std::string> args = {"--size=64x64", "--fps=1", "--part=out", "-w",
+                                     "30",           "一",      "film.png"};
+    result r = run(dir, "quillarc-export", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("film-0001.png exists (1 picture of this sequence); --replace"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(filesin(dir), std::vector<std::string>{"film-0001.png"});
+    EXPECT_EQ(readall(dir / "film-0001.png"), "mine");
+    // Asked to replace, the writer writes over it; a cancelled export then
+    // removes only the pictures it made.
+    std::unique_ptr<animwriter> w = makepngframes(dir / "film.png", 4, 4);
+    std::vector<uint32_t> pixels(16, 0xFF0000);
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(w->add(pixels.data(), 40));
+    EXPECT_EQ(filesin(dir),
+              (std::vector<std::string>{"film-0000.png", "film-0001.png", "film-0002.png"}));
+    w->discard();
+    EXPECT_EQ(filesin(dir), std::vector<std::string>{"film-0001.png"});
+    args.insert(args.begin(), "--replace");
+    EXPECT_EQ(run(dir, "quillarc-export", args).status, 0);
+    EXPECT_NE(readall(dir / "film-0001.png"), "mine");
+}
+
+TEST(exporter, partialFilesOfAKilledExportGoAtTheNextExportOfTheSameOutput) {
+    tempdir dir;
+    for (const char* n :
+         {".film.gif.part-AAAAAA", ".film.png.part-BBBBBB", ".film-0003.png.part-CCCCCC",
+          ".film-12345.png.part-DDDDDD", ".other.gif.part-EEEEEE", ".film-03.png.part-FFFFFF",
+          ".film.gif.part-GGGGGG"})
+        std::ofstream(dir / n) << "partial";
+    // One that a running export holds.
+    int held = open((dir / ".film.gif.part-GGGGGG").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    removepartials(dir / "film.gif");
+    removepartials(dir / "film.png");
+    close(held);
+    EXPECT_EQ(filesin(dir),
+              (std::vector<std::string>{".film-03.png.part-FFFFFF", ".film.gif.part-GGGGGG",
+                                        ".other.gif.part-EEEEEE"}));
+}
+
+namespace {
+
+// Whether a picture has a pixel darker than white; and whether any lies
+// within border pixels of its edge.
+bool hasink(const picture& p) {
+    return std::any_of(p.begin(), p.end(), [](uint32_t c) { return (c & 0xFFFFFF) != 0xFFFFFF; });
+}
+bool inkatedge(const picture& p, int32_t w, int32_t h, int32_t border) {
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++)
+            if ((x < border || y < border || x >= w - border || y >= h - border) &&
+                (p[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) != 0xFFFFFF)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(exporter, aFittedLineLiesInsideThePictureAtRestAndOnArrival) {
+    for (const char* size : {"960x540", "320x180"}) {
+        SCOPED_TRACE(size);
+        tempdir dir;
+        result r = run(dir, "quillarc-export", {"--size", size, "--fps", "2", "-q", "", "f.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (int32_t i = 0; i < 90; i++) {
+            picture p;
+            int32_t w = 0, h = 0;
+            ASSERT_TRUE(readpng(framename(dir / "f.png", i), p, w, h)) << i;
+            EXPECT_TRUE(hasink(p)) << "frame " << i;
+            // The glyphs (2 s), the layout (7 s), the arrival (25 s), home (42 s).
+            if (i == 4 || i == 14 || i == 50 || i == 84)
+                EXPECT_FALSE(inkatedge(p, w, h, 2)) << "frame " << i;
+        }
+    }
+}
+
+TEST(exporter, clipsGiveTheProgramsFramesAtTheMomentsTheyPromise) {
+    tempdir dir;
+    const std::vector<std::string> common = {"--size", "160x120", "--fps", "5", "-w", "30", "-q"};
+    auto exportpng = [&](std::vector<std::string> extra, const std::string& out) {
+        std::vector<std::string> a = common;
+        a.insert(a.end(), extra.begin(), extra.end());
+        a.insert(a.end(), {"飞一", out});
+        result r = run(dir, "quillarc-export", a);
+        EXPECT_EQ(r.status, 0) << r.err;
+        int32_t n = 0;
+        while (std::filesystem::exists(framename(dir / out, n))) n++;
+        return n;
+    };
+    auto frame = [&](const std::string& out, int32_t i) {
+        picture p;
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(readpng(framename(dir / out, i), p, w, h)) << out << " " << i;
+        return p;
+    };
+    ASSERT_EQ(exportpng({}, "ref.png"), 225);  // a frame every 200 ms of program time
+    struct clip {
+        std::vector<std::string> args;
+        int32_t count;
+        std::vector<std::pair<int32_t, int32_t>> same;  // (frame, frame of ref)
+    } clips[] = {
+        {{"--from", "12", "--to", "14"}, 11, {{0, 60}, {10, 70}}},
+        {{"--from", "44"}, 5, {{0, 220}, {4, 224}}},
+        {{"--speed", "2"}, 113, {{0, 0}, {1, 2}, {60, 120}, {112, 224}}},
+        {{"--speed", "0.5", "--from", "20", "--to", "21"}, 11, {{0, 100}, {2, 101}, {10, 105}}},
+        // Still phases of 1 s: [0, 1), [9, 21), [30, 41).
+        {{"--hold", "1"}, 120, {{0, 0}, {4, 4}, {5, 45}, {65, 105}, {66, 150}, {119, 204}}},
+        {{"--part", "out", "--hold", "0.4"}, 53, {{0, 48}, {2, 50}, {52, 100}}},
+        // Out and back: [9.5, 20.5), [29.5, 40.5).
+        {{"--loop", "out-and-back"}, 110, {}},
+        // With still phases of 2 s: [9, 21), [29, 41).
+        {{"--loop", "out-and-back", "--hold", "2"},
+         120,
+         {{0, 45}, {10, 55}, {59, 104}, {60, 145}, {80, 165}, {119, 204}}},
+    };
+    int32_t k = 0;
+    for (const clip& c : clips) {
+        std::string out = "c" + std::to_string(k++) + ".png";
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        ASSERT_EQ(exportpng(c.args, out), c.count);
+        for (auto [i, j] : c.same)
+            EXPECT_TRUE(samepixels(frame(out, i), frame("ref.png", j), 160)) << i;
+    }
+    // The loop ends where it begins, at home: its last frame runs on into its first.
+    std::string loop = "c7.png";
+    EXPECT_TRUE(samepixels(frame(loop, 119), frame(loop, 0), 160));
+    EXPECT_TRUE(samepixels(frame("c6.png", 109), frame("c6.png", 0), 160));
+    EXPECT_FALSE(samepixels(frame(loop, 50), frame(loop, 0), 160));
 }

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,8 +114,8 @@ TEST(tocrlf, repairsLineBreaksAndPairsHighBytes) {
     } cases[] = {
         {"a\r\nb", "a\r\nb"},
         {"a\nb\n", "a\r\nb\r\n"},
-        {"a\rb\r", "ab"},  // lone CRs go
-        {"\r\r\n", "\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},  // a lone CR is a break too
+        {"\r\r\n", "\r\n\r\n"},
         {"\xD6\xD0", "\xD6\xD0"},
         {"a\xD6", "a\xD6\xD6"},      // last byte: doubled
         {"\x81\x40z", "\x81\x40z"},  // GBK with a low second byte
@@ -132,7 +133,7 @@ TEST(tocrlf, repairsLineBreaksAndPairsHighBytes) {
 
 // --- loading and saving ------------------------------------------------------
 
-TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesTheFirstBreaksForm) {
+TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesEachLinesOwnBreak) {
     tempdir dir;
     fileprogram t;
     writebytes(dir / "lf.txt", "one\ntwo\rthree\n");
@@ -141,20 +142,66 @@ TEST(editorfiles, loadsLfAndLoneCrFilesAsCrLfAndSavesTheFirstBreaksForm) {
     EXPECT_EQ(t.e.cursor, 0);
     EXPECT_FALSE(t.e.changed());
     // The path alone after the load message, with the file's form.
-    EXPECT_EQ(t.status(), dir / "lf.txt" + "（GBK，LF）");
+    EXPECT_EQ(t.status(), dir / "lf.txt" + "（GBK，混合换行）");
     EXPECT_EQ(t.e.moveskip, 100);
     // Save at once: unchanged.
     t.button(1);
     EXPECT_EQ(t.status(), "文件未改，取消保存");
     EXPECT_EQ(readbytes(dir / "lf.txt"), "one\ntwo\rthree\n");
-    // A change, then Save writes the file's first line-break style
-    // throughout.
+    // A change, then Save keeps every line's own break.
     t.type("x");
     t.button(1);
-    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\ntwo\nthree\n");
-    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共18字节（GBK，LF）");
+    EXPECT_EQ(readbytes(dir / "lf.txt"), "xone\ntwo\rthree\n");
+    EXPECT_EQ(t.status(), "文件" + dir / "lf.txt" + "已保存，共18字节（GBK，混合换行）");
     EXPECT_FALSE(t.e.changed());
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"lf.txt"});  // no leftovers
+}
+
+TEST(editorfiles, mixedLineBreaksStayAsTheyWereLineByLine) {
+    tempdir dir;
+    fileprogram t;
+    // Each case: what is done to "a\r\nb\nc\rd" (cursor at the start), and the file saved.
+    struct {
+        const char* what;
+        std::function<void()> edit;
+        std::string saved;
+    } cases[] = {
+        {"a character typed", [&] { t.type("x"); }, "xa\r\nb\nc\rd"},
+        {"a new line: the first break's style",
+         [&] {
+             t.at(1);
+             t.type("\n");
+         },
+         "a\r\n\r\nb\nc\rd"},
+        {"the line b taken out",
+         [&] {
+             t.at(3, 5);
+             t.e.deleterange();
+         },
+         "a\r\nc\rd"},
+        {"the line b taken out and put back by undo",
+         [&] {
+             t.at(3, 5);
+             t.e.deleterange();
+             t.e.undoedit();
+         },
+         "a\r\nb\nc\rd"},
+        {"everything cleared and given back by undo",
+         [&] {
+             t.e.cleartext();
+             t.e.undoedit();
+             t.type("x");
+         },
+         "xa\r\nb\nc\rd"},
+    };
+    for (auto& c : cases) {
+        writebytes(dir / "m.txt", "a\r\nb\nc\rd");
+        t.open(dir / "m.txt");
+        ASSERT_EQ(t.text(), "a\r\nb\r\nc\r\nd") << c.what;
+        c.edit();
+        t.button(1);
+        EXPECT_EQ(readbytes(dir / "m.txt"), c.saved) << c.what;
+    }
 }
 
 TEST(editorfiles, saveOnANewTextAsksForANameThenUsesIt) {
@@ -337,9 +384,10 @@ TEST(editorfiles, savingThroughASymbolicLinkKeepsTheLinkAndTheMode) {
     EXPECT_EQ(readbytes(dir / "real/target.txt"), "new old");
     EXPECT_EQ(fs::status(dir / "real/target.txt").permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_EQ(t.status(), "文件" + dir / "link.txt" + "已保存，共7字节（GBK，CR LF）");
-    // A link that leads nowhere gets its file made.
+    // A link that leads nowhere gets its file made, after a Yes.
     fs::create_symlink("real/made.txt", dir / "dangling.txt");
     t.answerpath(dir / "dangling.txt");
+    t.answeryes();
     t.button(2);
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
     EXPECT_EQ(readbytes(dir / "real/made.txt"), "new old");
@@ -386,10 +434,10 @@ TEST(editorclipboard, copyCutAndPaste) {
     EXPECT_FALSE(t.p.plat.cliphastext);
     t.at(3, 1);  // b through the line break
     t.button(4);
-    EXPECT_EQ(t.p.plat.clipboard, "b\r\n");
-    t.at(3, 4);  // from a line break: its CR too
+    EXPECT_EQ(t.p.plat.clipboard, "b\n");  // line breaks LF on the clipboard
+    t.at(3, 4);                            // from a line break: its CR too
     t.send(evchar, 24);
-    EXPECT_EQ(t.p.plat.clipboard, "\r\nc");
+    EXPECT_EQ(t.p.plat.clipboard, "\nc");
     EXPECT_EQ(t.text(), "abd");
     EXPECT_EQ(t.e.cursor, 2);
     // Paste of lone LFs inserts CR LF pairs, the cursor after them.
@@ -418,8 +466,32 @@ TEST(editorclipboard, copyCutAndPaste) {
     // Cut from a line break through a two-byte character.
     t.at(4, 2);
     t.button(6);
-    EXPECT_EQ(t.p.plat.clipboard, "\r\ny中");
+    EXPECT_EQ(t.p.plat.clipboard, "\ny中");
     EXPECT_EQ(t.text(), "zd");
+}
+
+TEST(editorclipboard, pasteTakesEveryBreakAndSaysWhatItLeftOutOrReplaced) {
+    struct {
+        std::string clipboard, text, says;
+    } cases[] = {
+        {"a\r\nb", "a\r\nb", ""},
+        {"a\nb", "a\r\nb", ""},
+        {"a\rb", "a\r\nb", ""},
+        {std::string("a\0b\0", 4), "ab", "粘贴了2字节：2个NUL字节没有粘贴"},
+        {"a\xFF\xFE"
+         "b",
+         "a□□b", "粘贴了6字节：2处不是UTF-8的字节已换成□"},
+        {std::string("\0x\xC3y", 4) + "😀", "x□y□",
+         "粘贴了6字节：1个NUL字节没有粘贴，1处不是UTF-8的字节已换成□，1个字符GBK不能表示，已换成□"},
+    };
+    for (auto& c : cases) {
+        fileprogram t;
+        t.p.plat.clipboard = c.clipboard;
+        t.p.plat.cliphastext = true;
+        t.button(5);
+        EXPECT_EQ(gbktoutf8(t.text()), c.text) << c.clipboard;
+        EXPECT_EQ(c.says.empty() ? "" : t.status(), c.says) << c.clipboard;
+    }
 }
 
 TEST(editorcapacity, pasteIsCutAtACharacterBoundary) {
@@ -648,6 +720,8 @@ TEST(editorfiles, failedSavesSayWhyFromTheError) {
 
 TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     opentoall(dir);
     fs::create_directory(dir / "locked");
     writebytes(dir / "locked/a.txt", "old content");
@@ -656,12 +730,13 @@ TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     ino_t before = inode(dir / "locked/a.txt");
     std::string text = "new";
     int saved = asuser([&] {
-        return writetextfile(dir / "locked/a.txt", text.data(), text.size()) == saveresult::ok;
+        return writetextfile(dir / "locked/a.txt", text.data(), text.size(), journal.path) ==
+               saveresult::ok;
     });
     // A new file there is refused, saying why.
     int refused = asuser([&] {
         errno = 0;
-        saveresult r = writetextfile(dir / "locked/b.txt", text.data(), text.size());
+        saveresult r = writetextfile(dir / "locked/b.txt", text.data(), text.size(), journal.path);
         return r == saveresult::failed && errno == EACCES;
     });
     fs::permissions(dir / "locked", fs::perms(0755));
@@ -674,11 +749,13 @@ TEST(savefile, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
 
 TEST(savefile, hardLinksStayOneFile) {
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     writebytes(dir / "a.txt", "the old content, longer than the new");
     fs::permissions(dir / "a.txt", fs::perms(0604));
     fs::create_hard_link(dir / "a.txt", dir / "b.txt");
     std::string text = "short";
-    ASSERT_EQ(writetextfile(dir / "a.txt", text.data(), text.size()), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "a.txt", text.data(), text.size(), journal.path), saveresult::ok);
     EXPECT_EQ(readbytes(dir / "a.txt"), "short");
     EXPECT_EQ(readbytes(dir / "b.txt"), "short");
     EXPECT_EQ(inode(dir / "a.txt"), inode(dir / "b.txt"));
@@ -687,14 +764,17 @@ TEST(savefile, hardLinksStayOneFile) {
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"a.txt", "b.txt"}));
     // Longer than before, and back to nothing.
     std::string longer(70000, 'x');
-    ASSERT_EQ(writetextfile(dir / "b.txt", longer.data(), longer.size()), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "b.txt", longer.data(), longer.size(), journal.path),
+              saveresult::ok);
     EXPECT_EQ(readbytes(dir / "a.txt"), longer);
-    ASSERT_EQ(writetextfile(dir / "b.txt", "", 0), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "b.txt", "", 0, journal.path), saveresult::ok);
     EXPECT_EQ(readbytes(dir / "a.txt"), "");
 }
 
 TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     std::string old = "the old content of a file with two names";
     writebytes(dir / "a.txt", old);
     fs::create_hard_link(dir / "a.txt", dir / "b.txt");
@@ -702,7 +782,8 @@ TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
         std::string text(old.size() + 100, 'n');
         allowed = room;
         errno = 0;
-        saveresult r = writetextfile(dir / "a.txt", text.data(), text.size(), failingwrite);
+        saveresult r =
+            writetextfile(dir / "a.txt", text.data(), text.size(), journal.path, failingwrite);
         int error = errno;
         EXPECT_EQ(r, saveresult::failed) << room;
         EXPECT_EQ(error, ENOSPC) << room;
@@ -713,12 +794,15 @@ TEST(savefile, aWriteInPlaceThatFailsPutsTheOldBytesBack) {
 TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can make a file that another user owns";
     tempdir dir;
+    tempdir journal("-journal");
+    opentoall(journal);
     opentoall(dir);
     // Root saves a file of otheruser's: the new file is given to otheruser.
     writebytes(dir / "theirs.txt", "old");
     ASSERT_EQ(chown((dir / "theirs.txt").c_str(), otheruser, othergroup), 0);
     std::string text = "root's words";
-    ASSERT_EQ(writetextfile(dir / "theirs.txt", text.data(), text.size()), saveresult::ok);
+    ASSERT_EQ(writetextfile(dir / "theirs.txt", text.data(), text.size(), journal.path),
+              saveresult::ok);
     struct stat st {};
     ASSERT_EQ(stat((dir / "theirs.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, otheruser);
@@ -731,7 +815,8 @@ TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
     ino_t before = inode(dir / "roots.txt");
     std::string theirs = "other words";
     int saved = asuser([&] {
-        return writetextfile(dir / "roots.txt", theirs.data(), theirs.size()) == saveresult::ok;
+        return writetextfile(dir / "roots.txt", theirs.data(), theirs.size(), journal.path) ==
+               saveresult::ok;
     });
     EXPECT_EQ(saved, 1);
     ASSERT_EQ(stat((dir / "roots.txt").c_str(), &st), 0);
@@ -740,4 +825,302 @@ TEST(savefile, aFileOfAnotherOwnerKeepsItsOwner) {
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(readbytes(dir / "roots.txt"), theirs);
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"roots.txt", "theirs.txt"}));
+}
+
+namespace {
+
+// Writes a part of what it is given, then the process is killed: a save
+// that dies on its way.
+ssize_t dyingwrite(int fd, const void* data, size_t n) {
+    ssize_t k = ::write(fd, data, std::min<size_t>(n, 100));
+    raise(SIGKILL);
+    return k;
+}
+
+// Runs a save of text to path in a child process that dies in its first
+// write; true when the child was killed.
+bool killedsave(const std::string& path, const std::string& text, const std::string& journal) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        writetextfile(path, text.data(), text.size(), journal, dyingwrite);
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+}  // namespace
+
+TEST(savefile, aKilledSaveIsFinishedAtTheNextStart) {
+    tempdir dir, journal("-journal");
+    std::string old(5000, 'o'), text(7000, 'n');
+    struct {
+        const char* name;
+        bool inplace;
+    } cases[] = {{"renamed.txt", false}, {"linked.txt", true}};
+    for (auto& c : cases) {
+        writebytes(dir / c.name, old);
+        if (c.inplace) fs::create_hard_link(dir / c.name, dir / (std::string(c.name) + ".2"));
+        ASSERT_TRUE(killedsave(dir / c.name, text, journal.path)) << c.name;
+        std::vector<std::string> left = listing(journal.path);
+        EXPECT_EQ(left.size(), 1u) << c.name;
+        // Killed part way: in place the file is mixed, else a temporary file is left.
+        if (c.inplace)
+            EXPECT_EQ(readbytes(dir / c.name), std::string(100, 'n') + old.substr(100)) << c.name;
+        else
+            EXPECT_EQ(listing(dir.path).front().substr(0, 15), ".quillarc-save-") << c.name;
+        finishedsaves done = finishsaves(journal.path);
+        EXPECT_EQ(readbytes(dir / c.name), old) << c.name;
+        EXPECT_EQ(done.restored,
+                  c.inplace ? std::vector<std::string>{dir / c.name} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(listing(journal.path), std::vector<std::string>{}) << c.name;
+    }
+    EXPECT_EQ(listing(dir.path),
+              (std::vector<std::string>{"linked.txt", "linked.txt.2", "renamed.txt"}));
+    // A whole new content, and a journal another save holds, are left alone.
+    writebytes(dir / "linked.txt", text);
+    ASSERT_TRUE(killedsave(dir / "linked.txt", old, journal.path));
+    writebytes(dir / "linked.txt", old);  // as if the save had ended just before the kill
+    EXPECT_EQ(finishsaves(journal.path).restored, std::vector<std::string>{});
+    EXPECT_EQ(readbytes(dir / "linked.txt"), old);
+}
+
+TEST(savefile, aSaveInPlaceWithoutAJournalIsRefused) {
+    tempdir dir;
+    writebytes(dir / "a.txt", "old");
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    std::string text = "new";
+    EXPECT_EQ(writetextfile(dir / "a.txt", text.data(), text.size(), ""), saveresult::unsafe);
+    EXPECT_EQ(readbytes(dir / "b.txt"), "old");
+}
+
+namespace {
+
+// An access ACL in the kernel's form (version 2, entries of tag, permission
+// and id): owner rw, a named user r, group r, mask r, others none.
+std::string namedreaderacl(uid_t reader) {
+    std::string acl;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) acl += char((v >> (8 * i)) & 0xFF);
+    };
+    auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl += char(tag & 0xFF);
+        acl += char(tag >> 8);
+        acl += char(perm & 0xFF);
+        acl += char(perm >> 8);
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, 6, UINT32_MAX);  // owner
+    entry(0x02, 4, reader);      // named user
+    entry(0x04, 4, UINT32_MAX);  // group
+    entry(0x10, 4, UINT32_MAX);  // mask
+    entry(0x20, 0, UINT32_MAX);  // others
+    return acl;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, size_t(n));
+}
+
+}  // namespace
+
+TEST(savefile, extendedAttributesAndTheAclStay) {
+    tempdir dir, journal("-journal");
+    std::string a = dir / "a.txt";
+    writebytes(a, "old");
+    std::string acl = namedreaderacl(otheruser);
+    if (setxattr(a.c_str(), "user.origin", "scanner", 7, 0) != 0 ||
+        setxattr(a.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no extended attributes or ACLs here: " << strerror(errno);
+    // The mask shows as the group's bits.
+    ASSERT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms(0640));
+    std::string text = "new";
+    ASSERT_EQ(writetextfile(a, text.data(), text.size(), journal.path), saveresult::ok);
+    EXPECT_EQ(readbytes(a), "new");
+    EXPECT_EQ(attribute(a, "user.origin"), "scanner");
+    EXPECT_EQ(attribute(a, "system.posix_acl_access"), acl);
+    EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms(0640));
+    // A file without an ACL gets none from the folder's default.
+    std::string b = dir / "b.txt";
+    writebytes(b, "old");
+    fs::permissions(b, fs::perms(0644));
+    std::string deflt = acl;
+    ASSERT_EQ(setxattr(dir.path.c_str(), "system.posix_acl_default", deflt.data(), deflt.size(), 0),
+              0);
+    ASSERT_EQ(writetextfile(b, text.data(), text.size(), journal.path), saveresult::ok);
+    EXPECT_EQ(attribute(b, "system.posix_acl_access"), "(none)");
+    EXPECT_EQ(fs::status(b).permissions() & fs::perms::all, fs::perms(0644));
+}
+
+TEST(savefile, aLinkAnotherUserPlantedInASharedStickyFolderIsNeverFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+    tempdir dir, journal("-journal");
+    writebytes(dir / "private.txt", "root's secret");
+    fs::permissions(dir / "private.txt", fs::perms(0600));
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms(01777));
+    struct {
+        const char* what;
+        uid_t owner;
+        fs::perms folder;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky shared folder", otheruser, fs::perms(01777), false},
+        {"the folder owner's link there", 0, fs::perms(01777), true},
+        {"another user's link in a folder that is not sticky", otheruser, fs::perms(0777), true},
+    };
+    for (auto& c : cases) {
+        std::string link = dir / "shared/notes.txt";
+        fs::remove(link);
+        fs::permissions(dir / "shared", c.folder);
+        fs::create_symlink(dir / "private.txt", link);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+        std::string text = "planted";
+        saveresult r = writetextfile(link, text.data(), text.size(), journal.path);
+        EXPECT_EQ(r, c.followed ? saveresult::ok : saveresult::refused) << c.what;
+        EXPECT_EQ(readbytes(dir / "private.txt"), c.followed ? "planted" : "root's secret")
+            << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        writebytes(dir / "private.txt", "root's secret");
+    }
+}
+
+TEST(editorfiles, theQuestionNamesALinksTargetAndADanglingLinkIsAskedAbout) {
+    tempdir dir;
+    writebytes(dir / "real.txt", "old");
+    fs::create_symlink(dir / "real.txt", dir / "link.txt");
+    fs::create_symlink(dir / "missing.txt", dir / "dangling.txt");
+    fileprogram t;
+    t.type("new");
+    // Save As onto a link: the question names the file replaced, or the
+    // missing one that would be made; after a No nothing is written.
+    struct {
+        const char *link, *question;
+    } cases[] = {
+        {"link.txt", "real.txt已存在，要替换它吗？"},
+        {"dangling.txt", "missing.txt不存在，要新建它吗？"},
+    };
+    for (auto& c : cases) {
+        t.answerpath(dir / c.link);
+        t.answerno();
+        t.answercancel();
+        t.e.saveas();
+        EXPECT_EQ(t.questions().back(),
+                  "文件" + dir / c.link + "是链接，指向的文件" + dir / "" + c.question);
+    }
+    EXPECT_EQ(t.questions().size(), 2u);
+    EXPECT_FALSE(fs::exists(dir / "missing.txt"));
+    EXPECT_EQ(readbytes(dir / "real.txt"), "old");
+    // The text's own file, now a dangling link: asked before it is made.
+    t.answerpath(dir / "dangling.txt");
+    t.answeryes();
+    t.e.saveas();
+    EXPECT_EQ(readbytes(dir / "missing.txt"), "new");
+    fs::remove(dir / "missing.txt");
+    t.type("x");
+    t.answerno();
+    EXPECT_FALSE(t.e.save());
+    EXPECT_EQ(t.questions().size(), 4u);
+    EXPECT_FALSE(fs::exists(dir / "missing.txt"));
+}
+
+TEST(editorfiles, aFileChangedByAnotherProgramIsNotWrittenOverUnasked) {
+    tempdir dir;
+    std::string a = dir / "a.txt";
+    struct {
+        const char* what;
+        std::function<void(fileprogram&)> answer;
+        std::string file, text;
+    } cases[] = {
+        {"取消", [](fileprogram& t) { t.answercancel(); }, "one\r\ntheirs\r\n", "mine one\r\n"},
+        {"覆盖", [](fileprogram& t) { t.answeryes(); }, "mine one\r\n", "mine one\r\n"},
+        {"重新读入", [](fileprogram& t) { t.answerno(); }, "one\r\ntheirs\r\n",
+         "one\r\ntheirs\r\n"},
+    };
+    for (auto& c : cases) {
+        writebytes(a, "one\r\n");
+        fileprogram t;
+        t.open(a);
+        t.type("mine ");
+        // Another program appends a line (same second, so the size tells).
+        std::ofstream(a, std::ios::app) << "theirs\r\n";
+        c.answer(t);
+        t.button(1);
+        ASSERT_EQ(t.questions().size(), 1u) << c.what;
+        EXPECT_NE(t.questions()[0].find("被别的程序改过"), std::string::npos) << c.what;
+        EXPECT_EQ(readbytes(a), c.file) << c.what;
+        EXPECT_EQ(t.text(), c.text) << c.what;
+        // Saved or read again: the next save asks nothing.
+        if (c.file == c.text) {
+            t.type("z");
+            t.button(1);
+            EXPECT_EQ(t.questions().size(), 1u) << c.what;
+        }
+    }
+    // A file replaced by another (same size and content, another inode) counts too.
+    writebytes(a, "one\r\n");
+    fileprogram t;
+    t.open(a);
+    t.type("x");
+    writebytes(dir / "b.txt", "one\r\n");
+    fs::rename(dir / "b.txt", a);
+    t.answercancel();
+    t.button(1);
+    EXPECT_EQ(t.questions().size(), 1u);
+}
+
+TEST(editorfiles, theProgramFinishesKilledSavesWhenItStarts) {
+    tempdir dir, state("-state");
+    std::string old(3000, 'o');
+    writebytes(dir / "a.txt", old);
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    std::string journal = state / "saves";
+    fs::create_directories(journal);
+    ASSERT_TRUE(killedsave(dir / "a.txt", std::string(4000, 'n'), journal));
+    ASSERT_NE(readbytes(dir / "a.txt"), old);
+    programfiles files;
+    files.state = state.path;
+    testprogram p(200, 383, files);
+    EXPECT_EQ(readbytes(dir / "b.txt"), old);
+    EXPECT_EQ(gbktoutf8(p.window().status.left),
+              "文件" + dir / "a.txt" + "上次保存时中断，已恢复保存前的内容");
+    EXPECT_EQ(listing(journal), std::vector<std::string>{});
+    EXPECT_EQ(p.dialog.editor->savejournal, journal);
+}
+
+TEST(programfiles, theDesktopKeepsItsFilesInTheUsersFolders) {
+    struct {
+        const char *home, *data, *state;
+        const char *learning, *dump, *statefolder;
+    } cases[] = {
+        {"/h", nullptr, nullptr, "/h/.local/share/quillarc/pinyin-learned.txt",
+         "/h/.local/state/quillarc/temp.txt", "/h/.local/state/quillarc"},
+        {"/h", "/d", "/s", "/d/quillarc/pinyin-learned.txt", "/s/quillarc/temp.txt", "/s/quillarc"},
+        {"/h", "relative", "", "/h/.local/share/quillarc/pinyin-learned.txt",
+         "/h/.local/state/quillarc/temp.txt", "/h/.local/state/quillarc"},
+        {nullptr, nullptr, nullptr, "", "", ""},
+    };
+    const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+    std::string was[3];
+    bool had[3];
+    for (int i = 0; i < 3; i++) {
+        const char* v = getenv(names[i]);
+        had[i] = v != nullptr;
+        was[i] = v ? v : "";
+    }
+    for (auto& c : cases) {
+        const char* values[] = {c.home, c.data, c.state};
+        for (int i = 0; i < 3; i++) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+        programfiles f = desktopfiles();
+        EXPECT_EQ(f.learning, c.learning) << c.learning;
+        EXPECT_EQ(f.strokedump, c.dump) << c.dump;
+        EXPECT_EQ(f.state, c.statefolder) << c.statefolder;
+    }
+    for (int i = 0; i < 3; i++) had[i] ? setenv(names[i], was[i].c_str(), 1) : unsetenv(names[i]);
 }

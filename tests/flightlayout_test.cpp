@@ -159,3 +159,29 @@ TEST_F(flightlayout, aDumpThatCannotBeWrittenLeavesTheRecords) {
     EXPECT_TRUE(std::filesystem::is_directory(strokedumpname));
     EXPECT_FALSE(writestrokedump((dir.path / "no" / "such" / "dir").c_str()));
 }
+
+TEST_F(flightlayout, theDumpGoesWhereTheProgramSaysThroughARenameNeverThroughALink) {
+    std::string state = dir / "state/quillarc";
+    std::string dump = state + "/temp.txt";
+    ::layoutflight(font, stores, set, "\xd2\xbb", dump);
+    EXPECT_EQ(flightcount, 1);
+    EXPECT_FALSE(std::filesystem::exists(strokedumpname));  // not in the working folder
+    EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    std::string written = readbytes(dump);
+    EXPECT_GT(std::count(written.begin(), written.end(), '\n'), 2) << written;
+    // A link planted where the dump goes is replaced, its target untouched.
+    writebytes(dir / "private.txt", "mine");
+    std::filesystem::remove(dump);
+    std::filesystem::create_symlink(dir / "private.txt", dump);
+    resetflightstores();
+    ::layoutflight(font, stores, set, "\xd2\xbb", dump);
+    EXPECT_EQ(readbytes(dir / "private.txt"), "mine");
+    EXPECT_FALSE(std::filesystem::is_symlink(dump));
+    EXPECT_EQ(readbytes(dump), written);
+    EXPECT_EQ(std::filesystem::directory_iterator(state)->path().filename(), "temp.txt");
+    // No dump asked for: none written.
+    std::filesystem::remove(dump);
+    ::layoutflight(font, stores, set, "\xd2\xbb", "");
+    EXPECT_FALSE(std::filesystem::exists(dump));
+}

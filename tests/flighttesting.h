@@ -48,5 +48,5 @@ class flightstorestest : public ::testing::Test {
         return ::layoutflightstrokes(font, stores, set, text);
     }
     bool writestrokedump(const char* path) { return ::writestrokedump(stores, path); }
-    void layoutflight(const char* text) { ::layoutflight(font, stores, set, text); }
+    void layoutflight(const char* text) { ::layoutflight(font, stores, set, text, strokedumpname); }
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fonttesting.h"
+#include "linearlookup.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void put(std::vector<uint8_t>& s, int x, int y, bool strokeend, bool glyphend) {
 // Every code from 0 to 0xFFFF gives the same answer both ways.
 void expectindexmatcheslinear(const currentfont& font) {
     for (uint32_t c = 0; c <= 0xFFFF; c++) {
-        int32_t linear = font.findglyphlinear(uint16_t(c));
+        int32_t linear = findglyphlinear(font, uint16_t(c));
         ASSERT_EQ(font.findglyph(uint16_t(c)), linear) << std::hex << c;
     }
 }
@@ -73,7 +74,7 @@ TEST_F(fontfixture, findsTheFirstGlyphOfEachCode) {
     };
     for (auto [code, want] : cases) {
         EXPECT_EQ(font.findglyph(code), want) << std::hex << code;
-        EXPECT_EQ(font.findglyphlinear(code), want) << std::hex << code;
+        EXPECT_EQ(findglyphlinear(font, code), want) << std::hex << code;
     }
 }
 
@@ -108,7 +109,7 @@ TEST(fontobject, firstLookupsFromTwoThreadsAgree) {
     // its index while the other thread looks up too.
     const currentfont& f = builtinfont();
     std::vector<int32_t> want(65536);
-    for (uint32_t c = 0; c <= 0xFFFF; c++) want[c] = f.findglyphlinear(uint16_t(c));
+    for (uint32_t c = 0; c <= 0xFFFF; c++) want[c] = findglyphlinear(f, uint16_t(c));
     const currentfont fresh(f.codes, f.glyphcount, f.stream, f.streamlength);
     EXPECT_TRUE(fresh.builtin());
     std::vector<int32_t> got[2];
@@ -128,7 +129,7 @@ TEST(fontobject, eachFontAnswersFromItsOwnTables) {
     const currentfont& fixture = fixturefont();
     const currentfont& builtin = builtinfont();
     EXPECT_EQ(fixture.findglyph(0x0041), 12);
-    EXPECT_EQ(builtin.findglyph(0x0041), builtin.findglyphlinear(0x0041));
+    EXPECT_EQ(builtin.findglyph(0x0041), findglyphlinear(builtin, 0x0041));
     EXPECT_NE(builtin.findglyph(0x0041), 12);
     EXPECT_EQ(fixture.findglyph(0x0041), 12);
     EXPECT_FALSE(fixture.builtin());
@@ -141,9 +142,12 @@ TEST(nofont, lookupRaisesErrorToGetFont) {
     const currentfont nocodes(nullptr, 1, stream, 1);
     for (const currentfont* f : {&empty, &nocodes}) {
         EXPECT_EQ(f->glyphcount, 0);
-        for (auto lookup : {&currentfont::findglyph, &currentfont::findglyphlinear}) {
+        using lookup = int32_t (*)(const currentfont&, uint16_t);
+        for (lookup find :
+             {lookup([](const currentfont&font, uint16_t c) { return font.findglyph(c); }),
+              lookup(findglyphlinear)}) {
             try {
-                (f->*lookup)(0x0041);
+                find(*f, 0x0041);
                 ADD_FAILURE() << "no error";
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "error to get font");

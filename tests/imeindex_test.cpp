@@ -22,8 +22,9 @@ std::string lettersof(uint64_t code) {
 // Two input methods outside any program (nothing is drawn or sent).
 struct twoinputs : ::testing::Test {
     viewport line{0, 125, 1280, 187};
-    pyinput indexed{nullptr, line};
-    pyinput scanned{nullptr, line};
+    phraselearning learnt{""};
+    pyinput indexed{nullptr, line, &learnt};
+    pyinput scanned{nullptr, line, &learnt};
 
     void compose(const std::string& letters) {
         for (pyinput* p : {&indexed, &scanned}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <random>
@@ -78,37 +79,55 @@ TEST(drawline, clippedWalkMatchesTheFullWalkOnRandomLines) {
 }
 
 TEST(drawline, farEndPointsAreCheapAndExact) {
-    // End points near +-2e9: the walk visits only the points on the canvas,
-    // and they are the points of the unclipped line (checked against the
-    // closed form of the error term on a few long lines).
+    // Lines whose ends lie near +-2e9, through the point (cx, cy) on the
+    // canvas, K steps of (p, q) long, the major one of p and q even. Such a
+    // walk repeats itself every step of (p, q): its minor steps before
+    // major step i are ceil((i |q| - |major| / 2) / |major|) (see
+    // linewalk.h), which grows by |q| every |major| steps, so the far line's
+    // points are the points of a short line of the same steps, moved by
+    // whole steps. Near the canvas they are those of the walk of the line
+    // from (cx, cy) - M (p, q) to (cx, cy) + M (p, q), walked in full.
     struct far {
-        int32_t x0, y0, x1, y1;
+        int64_t cx, cy, p, q;
     } cases[] = {
-        {-2000000000, -1999999999, 2000000000, 2000000000},
-        {2000000000, 7, -2000000000, 3},
-        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN},
-        {50, -2000000000, 51, 2000000000},
-        {-2000000000, 300, 2000000000, -100},
+        {120, 100, 8, 3}, {120, 100, -8, -3}, {10, 250, 1000, -1},
+        {50, 7, 3, 40},   {399, 0, -3, -40},  {200, 150, 2, 2},
+        {0, 299, 2, 0},   {77, 5, 0, -2},     {390, 290, -6, 5},
     };
+    constexpr int32_t w = 400, h = 300, r = 4;
     for (const far& f : cases) {
+        int64_t major = std::max(std::abs(f.p), std::abs(f.q));
+        int64_t k = (int64_t(2000000000) / major) & ~int64_t(1);
+        int64_t x0 = f.cx - k / 2 * f.p, y0 = f.cy - k / 2 * f.q;
+        int64_t x1 = x0 + k * f.p, y1 = y0 + k * f.q;
+        ASSERT_TRUE(std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}) <=
+                    INT32_MAX);
+        std::string what = std::to_string(x0) + "," + std::to_string(y0) + " to " +
+                           std::to_string(x1) + "," + std::to_string(y1);
+        // Cheap: only the points near the canvas are visited.
         int64_t visited = 0;
-        points got;
-        linewalk::walk(f.x0, f.y0, f.x1, f.y1, 0, 400, 0, 300, [&](int64_t x, int64_t y) {
-            visited++;
-            got.push_back({int(x), int(y)});
-        });
-        EXPECT_LE(visited, 400 + 300);
-        // Reference: the same line shifted so that the canvas sits at the far
-        // start's neighbourhood is impractical; instead check each point is
-        // consecutive (a Bresenham line has no gaps) and inside the box.
-        for (size_t i = 1; i < got.size(); i++) {
-            EXPECT_LE(std::abs(got[i].first - got[i - 1].first), 1);
-            EXPECT_LE(std::abs(got[i].second - got[i - 1].second), 1);
-        }
-        mybitmap c(400, 300);
-        c.drawline(f.x0, f.y0, f.x1, f.y1);
-        c.thickness = 9;
-        c.drawthickline(f.x0, f.y0, f.x1, f.y1);
+        linewalk::walk(x0, y0, x1, y1, -r, w + r, -r, h + r, [&](int64_t, int64_t) { visited++; });
+        EXPECT_LE(visited, w + h + 4 * r) << what;
+        // Exact: the same pixels as the short line's walk, thin and stamped.
+        int64_t m = 1000 / major + 1;
+        brush stamp = brushstamp(r);
+        mybitmap thin(w, h), thick(w, h), wantthin(w, h), wantthick(w, h);
+        thin.drawline(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1));
+        thick.thickness = 2 * r;
+        thick.drawthickline(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1));
+        int64_t near = 0;
+        linewalk::walkall(f.cx - m * f.p, f.cy - m * f.q, f.cx + m * f.p, f.cy + m * f.q,
+                          [&](int64_t x, int64_t y) {
+                              if (x >= 0 && x < w && y >= 0 && y < h) near++;
+                              wantthin.plot(int32_t(x), int32_t(y), colourblack);
+                              for (const brushoffset* o = stamp.get(); o->dx >= 0; o++)
+                                  wantthick.plot(int32_t(x - r + o->dx), int32_t(y - r + o->dy),
+                                                 colourblack);
+                          });
+        EXPECT_GT(near, 0) << what;
+        EXPECT_TRUE(thin.rows[f.cy][f.cx] == colourblack) << what;
+        EXPECT_EQ(picture(thin), picture(wantthin)) << what;
+        EXPECT_EQ(picture(thick), picture(wantthick)) << what;
     }
 }
 
@@ -187,12 +206,16 @@ TEST(brushstamp, givesTheTellingStamps) {
 }
 
 TEST(brushstamp, cachesTheLastRadiusAndRejectsBadRadii) {
-    brushstamp(3);
-    int64_t before = brushbuilds();
     brush a = brushstamp(3);
     brush b = brushstamp(3);
     EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(brushbuilds(), before);
+    // Only the last radius is kept: 3 again after 4 is built anew (while
+    // the first stamp is still held, so at another address).
+    brush c = brushstamp(4);
+    brush d = brushstamp(3);
+    EXPECT_NE(c.get(), a.get());
+    EXPECT_NE(d.get(), a.get());
+    EXPECT_EQ(brushstamp(3).get(), d.get());
     auto message = [](int r) {
         try {
             brushstamp(r);

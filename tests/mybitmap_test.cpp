@@ -63,13 +63,29 @@ TEST(mybitmap, resizeToNothingGivesAnEmptyCanvasThatIgnoresEverything) {
         EXPECT_EQ(c.width, 0);
         EXPECT_EQ(c.height, 0);
         c.plot(0, 0, 0xFF000000);
+        c.plotspan(0, -3, 3, 0xFF000000);
         c.fill(0xFFFFFF00);
         c.drawline(-5, -5, 5, 5);
         c.drawthickline(-5, -5, 5, 5);
         c.disk(0, 0, 3);
+        c.clearwhite();
         c.savebackup();
         c.restorebackup();
+        // Still nothing, and nothing to write into.
+        EXPECT_TRUE(c.empty());
+        EXPECT_EQ(c.width, 0);
+        EXPECT_EQ(c.height, 0);
+        EXPECT_EQ(c.pixels, nullptr);
+        EXPECT_EQ(c.backup, nullptr);
+        EXPECT_EQ(c.rows, nullptr);
     }
+    // And it comes back from nothing whole: white, with the pen reset.
+    c.pencolour = colourred;
+    c.resize(3, 2);
+    EXPECT_FALSE(c.empty());
+    for (int32_t y = 0; y < 2; y++)
+        for (int32_t x = 0; x < 3; x++) EXPECT_EQ(c.rows[y][x], colourwhite);
+    EXPECT_EQ(c.pencolour, colourblack);
     mybitmap e(0, 0);
     EXPECT_TRUE(e.empty());
 }

@@ -20,10 +20,6 @@ namespace {
 
 using points = std::vector<outlinepoint>;
 
-points outline() {
-    return points(lastoutline(), lastoutline() + lastoutlinesize());
-}
-
 void expectpoints(const points& got, const points& want, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); i++) {
@@ -52,7 +48,13 @@ struct outlines : ::testing::Test {
     std::atomic<int32_t>& fontnumber = set.fontnumber;
     std::atomic<double>& strokewidth = set.strokewidth;
     viewport port{&on, 0, 0, 0, 0};
+    points built;  // the outline of the last strokeoutline
     void SetUp() override { canvas.thickness = 0; }
+    strokeoutlineresult strokeoutline(int64_t x, int64_t y, int32_t cursor, int32_t width,
+                                      int32_t height, double w) {
+        return port.strokeoutline(x, y, cursor, width, height, w, true, &built);
+    }
+    const points& outline() const { return built; }
 };
 
 }  // namespace
@@ -107,8 +109,7 @@ TEST_F(outlines, outlineOfYiInTheFourEndStyles) {
     };
     for (int32_t style = 1; style <= 4; style++) {
         fontnumber = style;
-        strokeoutlineresult r =
-            port.strokeoutline(0, 0, fixturefont().findglyph(0xBBD2), 128, 128, 20);
+        strokeoutlineresult r = strokeoutline(0, 0, fixturefont().findglyph(0xBBD2), 128, 128, 20);
         EXPECT_TRUE(r.drawn);
         EXPECT_EQ(r.n, 2);
         EXPECT_TRUE(r.endsglyph);
@@ -135,7 +136,7 @@ TEST_F(outlines, closedStrokeOfBangMitresItsEnds) {
                           {30, 20}};
     for (int32_t style : {1, 2, 3, 4}) {
         fontnumber = style;
-        strokeoutlineresult r = port.strokeoutline(0, 0, 1, 128, 128, 4);
+        strokeoutlineresult r = strokeoutline(0, 0, 1, 128, 128, 4);
         EXPECT_EQ(r.n, 5);
         EXPECT_FALSE(r.endsglyph);
         EXPECT_EQ(r.next, 7);
@@ -203,7 +204,7 @@ TEST_F(outlines, hugeAndInvalidWidthsFinish) {
 
 TEST_F(outlines, heightZeroFlattensOntoRowY) {
     // 口's first stroke (28,111) (28,26) (99,26) (99,109) at height 0.
-    strokeoutlineresult r = port.strokeoutline(5, 40, fixturefont().findglyph(0xDABF), 128, 0, 4);
+    strokeoutlineresult r = strokeoutline(5, 40, fixturefont().findglyph(0xDABF), 128, 0, 4);
     EXPECT_EQ(r.n, 4);
     points got = outline();
     ASSERT_EQ(got.size(), 31u);
@@ -218,9 +219,9 @@ TEST_F(outlines, emptyGlyphsDrawNothingAndStopThere) {
     port.portsmoothchar(10, 10, "\xA3\xA0", 100, 100);
     port.portsmoothchar(10, 10, "\x80", 100, 100);  // no glyph
     EXPECT_TRUE(blank(canvas));
-    EXPECT_FALSE(port.strokeoutline(0, 0, 0, 100, 100, 20).drawn);
-    EXPECT_FALSE(port.strokeoutline(0, 0, -1, 100, 100, 20).drawn);
-    EXPECT_FALSE(port.strokeoutline(0, 0, 62, 100, 100, 20).drawn);  // past the stream
+    EXPECT_FALSE(strokeoutline(0, 0, 0, 100, 100, 20).drawn);
+    EXPECT_FALSE(strokeoutline(0, 0, -1, 100, 100, 20).drawn);
+    EXPECT_FALSE(strokeoutline(0, 0, 62, 100, 100, 20).drawn);  // past the stream
 }
 
 TEST_F(outlines, strokesThatDoNotFitAreCutNotOverrun) {
@@ -262,20 +263,20 @@ TEST_F(outlines, strokesThatDoNotFitAreCutNotOverrun) {
     for (const scase& t : cases) {
         const currentfont font(codes, 1, t.stream.data(), int32_t(t.stream.size() / 2));
         on.font = &font;
-        strokeoutlineresult r = port.strokeoutline(0, 0, 0, 128, 128, 4);
+        strokeoutlineresult r = strokeoutline(0, 0, 0, 128, 128, 4);
         EXPECT_TRUE(r.drawn) << t.what;
         EXPECT_EQ(r.n, t.n) << t.what;
         EXPECT_EQ(r.next, t.next) << t.what;
         EXPECT_EQ(r.endsglyph, t.endsglyph) << t.what;
-        EXPECT_EQ(lastoutlinesize(), t.size) << t.what;
+        EXPECT_EQ(int32_t(built.size()), t.size) << t.what;
         strokewidth = 4;
         port.portsmoothchar(0, 0, "A", 128, 128);  // finishes
     }
     // The first case's stroke starts on the second one-point stroke.
     const currentfont first(codes, 1, cases[0].stream.data(), 4);
     on.font = &first;
-    port.strokeoutline(0, 0, 0, 128, 128, 4);
-    EXPECT_EQ(lastoutline()[0].x, 20);
+    strokeoutline(0, 0, 0, 128, 128, 4);
+    EXPECT_EQ(built[0].x, 20);
 }
 
 // One frame makes every pen's outline: the nested outlines of a stroke,

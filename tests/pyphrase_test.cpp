@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,30 +34,18 @@ struct listener final : amyview {
 // A program in Pinyin mode whose learnt words live in a fresh data folder.
 struct phrasetest : ::testing::Test {
     tempdir data;
-    std::string oldxdg;
-    bool hadxdg = false;
     std::unique_ptr<testprogram> p;
     listener heard;
 
-    phrasetest() {
-        if (const char* x = getenv("XDG_DATA_HOME")) {
-            hadxdg = true;
-            oldxdg = x;
-        }
-        setenv("XDG_DATA_HOME", data.path.c_str(), 1);
-        start();
-    }
-    ~phrasetest() override {
+    phrasetest() { start(); }
+    ~phrasetest() override { p.reset(); }
+    // A new program on the same data folder (with learning: the file it
+    // keeps the learnt words in, "" for none).
+    void start(bool learning = true) {
         p.reset();
-        if (hadxdg)
-            setenv("XDG_DATA_HOME", oldxdg.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    // A new program on the same data folder.
-    void start() {
-        p.reset();
-        p = std::make_unique<testprogram>(1280, 800);
+        programfiles files;
+        if (learning) files.learning = learntfile();
+        p = std::make_unique<testprogram>(1280, 800, files);
         amybitmapwin& w = p->window();
         for (int32_t i = w.viewcount; i > 0; i--) w.views[i] = w.views[i - 1];
         w.views[0] = &heard;
@@ -396,12 +385,8 @@ TEST_F(phrasetest, aDamagedOrMissingFileIsIgnored) {
     type("nihaoshijie ");
     EXPECT_EQ(sent(), "你好世界");
     std::filesystem::remove_all(learntfile());
-    // No data folder at all: learning lasts for the session.
-    unsetenv("XDG_DATA_HOME");
-    const char* home = getenv("HOME");
-    std::string oldhome = home ? home : "";
-    unsetenv("HOME");
-    start();
+    // No file at all: learning lasts for the session.
+    start(false);
     EXPECT_EQ(in().learning->file(), "");
     type("shijian");
     int32_t d = digitof("事件");
@@ -409,7 +394,6 @@ TEST_F(phrasetest, aDamagedOrMissingFileIsIgnored) {
     type(std::string(1, char('0' + d)));
     type("shijian");
     EXPECT_EQ(slot(0), "事件");
-    if (home) setenv("HOME", oldhome.c_str(), 1);
 }
 
 TEST(phrasebuilder, sentencesThenWordsFromTheStart) {
@@ -435,4 +419,123 @@ TEST(phrasebuilder, sentencesThenWordsFromTheStart) {
     EXPECT_TRUE(phrasecandidates("", 0, tables).empty());
     EXPECT_TRUE(phrasecandidates("'''", 3, tables).empty());
     EXPECT_TRUE(texts("vvv").empty());
+}
+
+namespace {
+
+std::vector<uint16_t> syllablesof(std::initializer_list<const char*> ys) {
+    std::vector<uint16_t> out;
+    for (const char* y : ys) out.push_back(uint16_t(syllablenumber(y, int32_t(strlen(y)))));
+    return out;
+}
+
+std::vector<std::string> namesin(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(learningfile, readsCrLfAndABomAndPutsAsideWhatItCannotRead) {
+    tempdir dir;
+    std::string file = dir / "learnt.txt";
+    struct {
+        const char* what;
+        std::string content;
+        size_t entries;
+        bool putaside;
+    } cases[] = {
+        {"LF", "3\tshi'jian\t事件\n2\tni'hao\t你好\n", 2, false},
+        {"CR LF", "3\tshi'jian\t事件\r\n2\tni'hao\t你好\r\n", 2, false},
+        {"BOM",
+         "\xEF\xBB\xBF"
+         "3\tshi'jian\t事件\n",
+         1, false},
+        {"a damaged line", "3\tshi'jian\t事件\nnonsense\n", 1, true},
+        {"more bytes than the entries can take", std::string(4 << 20, 'x'), 0, true},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove_all(dir.path);
+        std::filesystem::create_directories(dir.path);
+        writebytes(file, c.content);
+        phraselearning l(file);
+        std::string said = l.load();
+        EXPECT_EQ(l.entries().size(), c.entries) << c.what;
+        EXPECT_EQ(said.empty(), !c.putaside) << c.what << ": " << said;
+        std::vector<std::string> names = namesin(dir.path);
+        if (c.putaside) {
+            // Kept whole under another name, and said so; the good lines written anew.
+            ASSERT_EQ(names.size(), 1u) << c.what;
+            EXPECT_EQ(names[0].substr(0, 15), "learnt.txt.bad-") << c.what;
+            EXPECT_EQ(readbytes(dir / names[0]), c.content) << c.what;
+            EXPECT_NE(said.find(names[0]), std::string::npos) << said;
+            l.learn(syllablesof({"tian", "qi"}), utf8togbk("天气"));
+            phraselearning again(file);
+            again.load();
+            EXPECT_EQ(again.entries().size(), c.entries + 1) << c.what;
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"learnt.txt"}) << c.what;
+        }
+    }
+}
+
+TEST(learningfile, aFullStoreReadsBackWhatItWrote) {
+    tempdir dir;
+    std::string file = dir / "learnt.txt";
+    // Entries of the longest kind, more than the store keeps, each different.
+    const char* syllables[] = {"zhuang", "shuang", "chuang", "guang"};
+    const char* hanzi[] = {"壮", "双", "窗", "光"};
+    std::string content;
+    for (int32_t i = 0; i < learnedmaxentries + 10; i++) {
+        std::string ys, text;
+        for (int32_t k = 0; k < learnedmaxchars; k++) {
+            int32_t pick = k < 7 ? (i >> (2 * k)) & 3 : k & 3;
+            ys += (k ? "'" : "") + std::string(syllables[pick]);
+            text += hanzi[pick];
+        }
+        content += std::to_string(1 + i % 3) + "\t" + ys + "\t" + text + "\n";
+    }
+    writebytes(file, content);
+    phraselearning l(file);
+    EXPECT_EQ(l.load(), "");
+    EXPECT_EQ(int32_t(l.entries().size()), learnedmaxentries);  // the rarest went
+    l.learn(syllablesof({"tian", "qi"}), utf8togbk("天气"));
+    EXPECT_GT(std::filesystem::file_size(file), size_t(2) << 20);
+    phraselearning back(file);
+    EXPECT_EQ(back.load(), "");
+    EXPECT_EQ(int32_t(back.entries().size()), learnedmaxentries);
+    EXPECT_EQ(gbktoutf8(back.entries().back().text), "天气");
+}
+
+TEST(learningfile, twoProgramsKeepBothTheirWords) {
+    tempdir dir;
+    std::string file = dir / "learnt.txt";
+    phraselearning a(file), b(file);
+    a.load();
+    b.load();
+    a.learn(syllablesof({"shi", "jian"}), utf8togbk("事件"));
+    b.learn(syllablesof({"ni", "hao"}), utf8togbk("你好"));
+    a.learn(syllablesof({"ni", "hao"}), utf8togbk("你好"));
+    phraselearning c(file);
+    c.load();
+    ASSERT_EQ(c.entries().size(), 2u);
+    for (const phraselearning::entry& e : c.entries())
+        EXPECT_EQ(e.count, gbktoutf8(e.text) == "你好" ? 2 : 1) << gbktoutf8(e.text);
+    EXPECT_EQ(a.entries().size(), 2u);  // a sees b's word after its save
+}
+
+TEST(learningfile, aFileThatCannotBeReadIsNeverWritten) {
+    tempdir dir;
+    std::string file = dir / "learnt.txt";
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    phraselearning l(file);
+    std::string said = l.load();  // does not wait on the FIFO
+    EXPECT_NE(said.find("不能读取"), std::string::npos) << said;
+    l.learn(syllablesof({"shi", "jian"}), utf8togbk("事件"));
+    EXPECT_EQ(l.entries().size(), 1u);  // for this session
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    EXPECT_EQ(namesin(dir.path), std::vector<std::string>{"learnt.txt"});
 }

@@ -15,10 +15,11 @@
 // A fresh directory for one test's files, removed afterwards.
 struct tempdir {
     std::filesystem::path path;
-    tempdir() {
+    // part tells two folders of one test apart.
+    explicit tempdir(const std::string& part = "") {
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         path = std::filesystem::temp_directory_path() /
-               ("quillarc-" + std::string(t->test_suite_name()) + "-" + t->name() + "-" +
+               ("quillarc-" + std::string(t->test_suite_name()) + "-" + t->name() + part + "-" +
                 std::to_string(getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);

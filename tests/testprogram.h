@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
@@ -21,6 +22,7 @@
 struct idledesktop : host {
     void refresh() override {}
     reply ask(const std::string&) override { return reply::dismissed; }
+    int32_t choose(const std::string&, const std::vector<std::string>&) override { return -1; }
     bool opendialog(std::string&) override { return false; }
     bool savedialog(std::string&) override { return false; }
     bool clipput(const std::string&) override { return false; }
@@ -32,9 +34,10 @@ struct idledesktop : host {
 
 struct testprogram {
     headlessplatform plat;
-    CquillarcDlg dialog{plat};
+    CquillarcDlg dialog;
 
-    testprogram(int32_t w = 1280, int32_t h = 800) {
+    explicit testprogram(int32_t w = 1280, int32_t h = 800, const programfiles& files = {})
+        : dialog(plat, files) {
         plat.shows = &dialog.window.canvas;
         dialog.oninitdialog(w, h);
         plat.settle();

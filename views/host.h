@@ -15,9 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "font/cachefill.h"
+#include "font/charcache.h"
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "views/statusline.h"
@@ -33,6 +37,11 @@ struct host {
     // A modal Yes/No question whose title is the question. Called through
     // `program::modal`, which lets the canvas lock go meanwhile.
     virtual reply ask(const std::string& question) = 0;
+    // A modal question with buttons of its own (labels left to right): the
+    // index of the one chosen, -1 when the box was dismissed. Modal, like
+    // ask.
+    virtual int32_t choose(const std::string& question,
+                           const std::vector<std::string>& buttons) = 0;
     // Open and Save file dialogs (text files, all files); true with a path
     // (UTF-8, as the file system takes it) when the user confirms. Modal,
     // like ask.
@@ -71,10 +80,16 @@ struct program {
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
+    // The character cache and the threads that fill it ahead of a page.
+    // The helpers wait for pages without sleeping in program time, so they
+    // are started as plain threads, not through startthread (whose threads
+    // the headless platform counts as running until they sleep).
+    charcache chars;
+    fillpool fillers{[](std::function<void()> body) { std::thread(std::move(body)).detach(); }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
-    surface drawing{&canvas, &set};
+    surface drawing{&canvas, &set, nullptr, &chars, &fillers};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};
     // The desktop's services.

@@ -22,10 +22,12 @@ E2E_WORK=$E2E_DIR/work   # the program's working directory
 E2E_PLAYWORK=$E2E_DIR/play
 mkdir -p "$E2E_WORK" "$E2E_PLAYWORK"
 # Everything the programs keep (the Pinyin words learnt, GTK's recent
-# files, caches) goes to a home of the test's own.
+# files, caches) goes to a home of the test's own; the program's state
+# (stroke dump, save journal) and learnt words stay in the test's folder.
 export HOME=$E2E_DIR/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
-export XDG_STATE_HOME=$HOME/.local/state XDG_CACHE_HOME=$HOME/.cache
+export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+export XDG_STATE_HOME=$E2E_DIR/state
+export XDG_DATA_HOME=$E2E_DIR/data
 mkdir -p "$HOME"
 : > "$E2E_SESSION"
 E2E_PIDS=()

@@ -1,4 +1,4 @@
-// Animation files: one interface over the three kinds the exporter writes,
+// Animation files: one interface over the kinds the exporter writes,
 // chosen by the output's extension.
 //   .gif   animated GIF (giflib): every frame only the rectangle that
 //          changed, with the unchanged pixels inside it transparent; a frame
@@ -6,12 +6,15 @@
 //   .webp  animated WebP, lossless (libwebp's animation encoder, which finds
 //          the changed rectangles itself).
 //   .png   a numbered sequence of whole pictures: NAME-0000.png, ...
+//   .mp4   H.264 video, 4:2:0 (videoanim.h)
+//   .webm  VP9 video, with an alpha stream when the pictures have alpha
 // A file is written under a temporary name beside the output and renamed
 // when it is complete, so that an export that fails or is cancelled leaves
 // no partial file and an existing file stays as it was until then.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +22,9 @@
 class animwriter {
   public:
     virtual ~animwriter() = default;
-    // Adds the next frame: width x height words 0xXXRRGGBB (top byte
-    // ignored), shown for ms milliseconds. False on a write error (see
+    // Adds the next frame: width x height words 0xXXRRGGBB (the top byte
+    // is alpha when the format has alpha, else ignored), shown for ms
+    // milliseconds. False on a write error (see
     // error()).
     virtual bool add(const uint32_t* pixels, int32_t ms) = 0;
     // Completes the file(s) and puts them in place. False on a write error.
@@ -35,16 +39,52 @@ class animwriter {
     std::string problem;
 };
 
-enum class animkind { none, gif, webp, png };
+enum class animkind { none, gif, webp, png, mp4, webm };
+
+struct animformat {
+    int32_t width = 0, height = 0;
+    int32_t fps = 25;    // video: the frame rate of the file
+    bool loop = true;    // GIF and WebP: play forever
+    bool alpha = false;  // the pixels' top byte is their alpha
+};
 
 // The kind of file an output name asks for, by its extension (any case).
 animkind kindofoutput(const std::string& path);
 
 // A writer for path, or null with the reason in error. The output's folder
-// must be writable: the writer creates its temporary file at once.
+// must be writable: the writer creates its temporary file at once. The
+// partial files an earlier export of path left (killed before it could
+// remove them) are removed first: removepartials.
+std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animformat& f,
+                                           std::string& error);
+// Opaque pictures, 25 frames a second.
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
                                            bool loop, std::string& error);
 
-// A temporary file beside path (same folder, hidden name); the descriptor
-// is open for writing. Empty name and -1 on failure, with errno set.
+// The kinds of file that hold alpha (GIF only as one transparent colour).
+bool kindhasalpha(animkind k);
+
+// Removes the temporary files of earlier exports of path beside it: the
+// names tempbeside gives path (and, for a sequence, its pictures), regular
+// files of this user that no running export holds locked.
+void removepartials(const std::string& path);
+
+// A temporary file beside path (same folder, hidden name
+// ".BASE.part-XXXXXX"); the descriptor is open for writing and holds the
+// file locked (flock) until it is closed. Empty name and -1 on failure,
+// with errno set.
 std::string tempbeside(const std::string& path, int& fd);
+
+// A file written whole under a temporary name beside its place, then put
+// in place; removed if it is dropped first.
+struct fileinplace {
+    std::string path, temp;
+    FILE* file = nullptr;
+    // Creates the temporary file; false with the reason in problem.
+    bool open(const std::string& p, std::string& problem);
+    // Closes the file and renames it to path; wrote says whether every
+    // write went through. False with the reason in problem (then dropped).
+    bool place(bool wrote, std::string& problem);
+    // Closes and removes the temporary file.
+    void drop();
+};

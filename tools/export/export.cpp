@@ -1,6 +1,6 @@
 // quillarc-export: the flight of a line of text as an animation file
-// (animated GIF, animated WebP or a numbered PNG sequence), drawn by the
-// program itself on the headless platform, frame by frame in program time.
+// (animated GIF, animated WebP, a numbered PNG sequence, MP4 or WebM
+// video), drawn by the program itself on the headless platform, frame by frame in program time.
 #include <getopt.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "app/framesequence.h"
 #include "fly/flight.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
+#include "tools/export/filmfit.h"
 #include "tools/export/flightrecorder.h"
+#include "tools/export/framecolours.h"
+#include "tools/export/gifanim.h"
 
 namespace {
 
@@ -38,9 +42,10 @@ const char* usage =
     "an animation. OUTPUT's extension chooses the kind of file:\n"
     "  .gif   animated GIF        .webp  animated WebP (lossless)\n"
     "  .png   numbered pictures NAME-0000.png, NAME-0001.png, ...\n"
+    "  .mp4   H.264 video         .webm  VP9 video\n"
     "options:\n"
     "  -s, --size WxH          picture size, 16 to 4096 each (960x540)\n"
-    "  -r, --fps N             frames a second, 1 to 50 (25)\n"
+    "  -r, --fps N             frames a second, 1 to 60, GIF 1 to 50 (25)\n"
     "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
     "                          the layout to the arrival (whole)\n"
     "  -f, --style N           stroke style 0 to 4, as the button 字体 cycles it (1)\n"
@@ -49,11 +54,19 @@ const char* usage =
     "  -H, --char-height H     character box height, 2 to 5000 (the width)\n"
     "  -P, --params LINE       the three values as the line below the text gives\n"
     "                          them to 飞字: \"T,W,H\" (instead of -t, -w, -H)\n"
+    "      --background C      the background: a colour (white) or transparent\n"
+    "                          (PNG, WebP, WebM; GIF as one transparent colour)\n"
+    "      --ink C             the strokes' colour (black); a colour is #RRGGBB\n"
+    "                          or a name: black, white, grey, red, green, blue,\n"
+    "                          yellow, cyan, magenta, orange, navy, ...\n"
     "      --no-loop           play once (GIF and WebP loop forever otherwise)\n"
+    "  -y, --replace           write over pictures NAME-NNNN.png that exist (a\n"
+    "                          sequence is refused otherwise)\n"
     "  -q, --quiet             no progress bar and no report\n"
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
     "  -h, --help              this text\n"
+    "      --version           the version\n"
     "Exit status: 0 written, 1 failed to write, 2 bad input, 130 interrupted.\n";
 
 std::atomic<bool> interrupted{false};
@@ -85,6 +98,11 @@ int32_t readwhole(const char* what, const char* s, int32_t lo, int32_t hi) {
         throw badinput{std::string("bad ") + what + " '" + s + "' (from " + std::to_string(lo) +
                        " to " + std::to_string(hi) + ")"};
     return int32_t(v);
+}
+
+// Program seconds as whole milliseconds, lo .. hi milliseconds.
+int32_t seconds(const char* what, const char* s, int32_t lo, int32_t hi) {
+    return int32_t(std::lround(readnumber(what, s, lo / 1000.0, hi / 1000.0) * 1000.0));
 }
 
 // The characters of a GBK text that the built-in font draws (a space draws nothing).
@@ -119,29 +137,14 @@ void drawbar(int32_t done, int32_t count) {
     fflush(stderr);
 }
 
-// A private working directory for the run, removed with what it holds.
-struct scratchfolder {
-    std::string path;
-    scratchfolder() {
-        std::error_code ec;
-        std::string base = std::filesystem::temp_directory_path(ec).string();
-        std::string pattern =
-            (base.empty() ? std::string("/tmp") : base) + "/quillarc-export-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data()) && chdir(name.data()) == 0) path = name.data();
-    }
-    ~scratchfolder() {
-        if (path.empty()) return;
-        unlink((path + "/temp.txt").c_str());
-        if (chdir("/") == 0) rmdir(path.c_str());
-    }
-};
+// Long options without a letter.
+enum : int { optbackground = 256, optink, optnofit, optfrom, optto, optspeed, opthold, optloop };
 
 struct request {
     filmoptions film;
+    filmcolours colours;
     std::string output;
-    bool loop = true, quiet = false, progresslines = false;
+    bool loop = true, quiet = false, progresslines = false, replace = false;
 };
 
 request parse(int argc, char** argv) {
@@ -154,9 +157,19 @@ request parse(int argc, char** argv) {
                                    {"char-height", required_argument, nullptr, 'H'},
                                    {"params", required_argument, nullptr, 'P'},
                                    {"no-loop", no_argument, nullptr, 'L'},
+                                   {"replace", no_argument, nullptr, 'y'},
+                                   {"background", required_argument, nullptr, optbackground},
+                                   {"ink", required_argument, nullptr, optink},
+                                   {"no-fit", no_argument, nullptr, optnofit},
+                                   {"from", required_argument, nullptr, optfrom},
+                                   {"to", required_argument, nullptr, optto},
+                                   {"speed", required_argument, nullptr, optspeed},
+                                   {"hold", required_argument, nullptr, opthold},
+                                   {"loop", required_argument, nullptr, optloop},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
     request r;
     double stroke = 20.0;
@@ -164,10 +177,11 @@ request parse(int argc, char** argv) {
     bool given = false;  // any of -t, -w, -H
     std::string params;
     bool haveparams = false;
+    bool fit = true;
     opterr = 0;
     optind = 1;
     int c;
-    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qh", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":s:r:p:f:t:w:H:P:qyh", longs, nullptr)) != -1) {
         switch (c) {
             case 's': {
                 std::string v = optarg;
@@ -212,14 +226,51 @@ request parse(int argc, char** argv) {
             case 'L':
                 r.loop = false;
                 break;
+            case optbackground:
+                r.colours.transparent = strcmp(optarg, "transparent") == 0;
+                if (!r.colours.transparent && !readcolour(optarg, r.colours.background))
+                    throw badinput{std::string("bad --background '") + optarg +
+                                   "' (#RRGGBB, a colour's name or transparent)"};
+                break;
+            case optink:
+                if (!readcolour(optarg, r.colours.ink))
+                    throw badinput{std::string("bad --ink '") + optarg +
+                                   "' (#RRGGBB or a colour's name)"};
+                break;
+            case optnofit:
+                fit = false;
+                break;
+            case optfrom:
+                r.film.fromms = seconds("--from", optarg, 0, showms);
+                break;
+            case optto:
+                r.film.toms = seconds("--to", optarg, 0, showms);
+                break;
+            case opthold:
+                r.film.holdms = seconds("--hold", optarg, 0, showms);
+                break;
+            case optspeed:
+                r.film.speed = readnumber("--speed", optarg, minfilmspeed, maxfilmspeed);
+                break;
+            case optloop:
+                if (strcmp(optarg, "out-and-back") != 0)
+                    throw badinput{std::string("bad --loop '") + optarg + "' (out-and-back)"};
+                r.film.outandback = true;
+                break;
             case 'q':
                 r.quiet = true;
+                break;
+            case 'y':
+                r.replace = true;
                 break;
             case 'G':
                 r.progresslines = true;
                 break;
             case 'h':
                 fputs(usage, stdout);
+                exit(0);
+            case 'V':
+                printf("quillarc-export %s\n", QUILLARC_VERSION);
                 exit(0);
             case ':':
                 throw badinput{std::string("option ") + argv[optind - 1] + " needs a value"};
@@ -263,8 +314,34 @@ request parse(int argc, char** argv) {
         snprintf(line, sizeof line, "%.6g,%d,%d", stroke, int(cw), int(ch ? ch : cw));
         r.film.params = line;
     }
+    if (r.film.outandback && r.film.outonly)
+        throw badinput{"give either --loop or --part, not both"};
+    if (r.film.fromms >= 0 && r.film.toms >= 0 && r.film.toms < r.film.fromms)
+        throw badinput{"--to " + std::to_string(r.film.toms / 1000.0) + " lies before --from"};
+    if (filmschedule(r.film).count == 0) throw badinput{"--from/--to leave no frame of the show"};
+    // The fit: boxes and stroke width for the picture.
+    if (fit && !haveparams && !given) {
+        filmfit f;
+        if (!fitfilm(r.film.text, r.film.width, r.film.height, f))
+            throw badinput{"the line does not fit " + std::to_string(r.film.width) + "x" +
+                           std::to_string(r.film.height) + " (give -w, or --no-fit)"};
+        r.film.params = f.params;
+        r.film.scale = f.scale;
+        r.film.margin = f.margin;
+    }
     r.output = argv[optind + 1];
     if (r.output.empty()) throw badinput{"OUTPUT is empty"};
+    animkind kind = kindofoutput(r.output);
+    if (kind == animkind::gif && r.film.fps > maxgiffps)
+        throw badinput{"bad frame rate '" + std::to_string(r.film.fps) + "' (GIF from 1 to " +
+                       std::to_string(maxgiffps) + ")"};
+    if (r.colours.transparent && !kindhasalpha(kind))
+        throw badinput{
+            "--background transparent: MP4 video has no transparency (use .webm, "
+            ".webp, .png or .gif)"};
+    if (kind == animkind::mp4 && (r.film.width % 2 || r.film.height % 2))
+        throw badinput{"bad size '" + std::to_string(r.film.width) + "x" +
+                       std::to_string(r.film.height) + "' (MP4 needs an even width and height)"};
     return r;
 }
 
@@ -292,13 +369,31 @@ int main(int argc, char** argv) {
         if (here) r.output = std::string(here) + "/" + r.output;
         free(here);
     }
+    // The pictures of a sequence are never written over unasked.
+    if (kindofoutput(r.output) == animkind::png && !r.replace) {
+        std::vector<std::string> there = existingframes(r.output);
+        if (!there.empty()) {
+            fprintf(stderr,
+                    "quillarc-export: %s exists (%zu picture%s of this sequence); "
+                    "--replace writes over them\n",
+                    there[0].c_str(), there.size(), there.size() == 1 ? "" : "s");
+            return 1;
+        }
+    }
     std::string error;
-    std::unique_ptr<animwriter> writer =
-        makeanimwriter(r.output, r.film.width, r.film.height, r.loop, error);
+    animformat format;
+    format.width = r.film.width;
+    format.height = r.film.height;
+    format.fps = r.film.fps;
+    format.loop = r.loop;
+    format.alpha = r.colours.transparent;
+    std::unique_ptr<animwriter> writer = makeanimwriter(r.output, format, error);
     if (!writer) {
         fprintf(stderr, "quillarc-export: %s\n", error.c_str());
         return kindofoutput(r.output) == animkind::none ? 2 : 1;
     }
+    if (!r.colours.plain())
+        writer = recolouredwriter(std::move(writer), r.colours, format.width, format.height);
 
     struct sigaction sa {};
     sa.sa_handler = oninterrupt;
@@ -306,11 +401,6 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-
-    // The flight writes its stroke dump (temp.txt) into the working
-    // directory; the exporter's goes into a private folder removed at the
-    // end, so that the user's folder and its temp.txt stay as they were.
-    scratchfolder scratch;
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
@@ -336,9 +426,7 @@ int main(int argc, char** argv) {
         long long bytes = 0;
         for (const std::string& f : files)
             if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
-        double seconds =
-            double(times.at(times.count - 1) - times.start + times.duration(times.count - 1)) /
-            1000.0;
+        double seconds = double(times.length()) / 1000.0;
         std::string what = files.size() == 1 ? files[0] : files.front() + " .. " + files.back();
         printf("wrote %s: %d frames, %dx%d, %d fps, %.2f s, %s\n", what.c_str(), int(times.count),
                int(r.film.width), int(r.film.height), int(r.film.fps), seconds,

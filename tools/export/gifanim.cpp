@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@ namespace {
 constexpr int32_t maxgifcolours = 255;  // one index is kept for transparency
 constexpr uint32_t rgbmask = 0xFFFFFF;
 constexpr int32_t gifdisposenone = DISPOSE_DO_NOT;
+constexpr uint32_t halfalpha = 0x80000000u;
 
 struct rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // [left, right) x [top, bottom)
@@ -28,8 +30,8 @@ uint32_t cubecolour(uint32_t c) {
 
 class gifanim : public animwriter {
   public:
-    gifanim(const std::string& p, int32_t w, int32_t h, bool loop)
-        : path(p), width(w), height(h), shown(size_t(w) * size_t(h), 0) {
+    gifanim(const std::string& p, int32_t w, int32_t h, bool loop, bool a)
+        : path(p), width(w), height(h), alpha(a), shown(size_t(w) * size_t(h), 0) {
         int fd = -1;
         temp = tempbeside(path, fd);
         if (temp.empty()) {
@@ -63,7 +65,7 @@ class gifanim : public animwriter {
 
     bool add(const uint32_t* pixels, int32_t ms) override {
         if (!gif || !problem.empty()) return false;
-        rect r = changed(pixels);
+        rect r = alpha ? opaquearea(pixels) : changed(pixels);
         if (r.empty()) {
             pendingms += ms;
             return true;
@@ -135,6 +137,33 @@ class gifanim : public animwriter {
         return r;
     }
 
+    // With alpha: a pixel as the file shows it, 0 where transparent.
+    static uint32_t seen(uint32_t p) { return p < halfalpha ? 0 : p | 0xFF000000u; }
+
+    // With alpha: the rectangle around the opaque pixels (one pixel when
+    // there are none), or an empty one when the frame shows what the one
+    // before showed.
+    rect opaquearea(const uint32_t* p) {
+        bool same = !first;
+        rect r{width, height, 0, 0};
+        for (int32_t y = 0; y < height; y++) {
+            const uint32_t* row = p + size_t(y) * size_t(width);
+            uint32_t* was = shown.data() + size_t(y) * size_t(width);
+            for (int32_t x = 0; x < width; x++) {
+                uint32_t c = seen(row[x]);
+                same = same && c == was[x];
+                was[x] = c;
+                if (!c) continue;
+                r.left = std::min(r.left, x);
+                r.right = std::max(r.right, x + 1);
+                r.top = std::min(r.top, y);
+                r.bottom = y + 1;
+            }
+        }
+        if (same) return {};
+        return r.empty() ? rect{0, 0, 1, 1} : r;
+    }
+
     // Builds the pending frame: indices and colour table of rectangle r;
     // the picture shown becomes what a decoder shows after it.
     void prepare(const uint32_t* p, const rect& r) {
@@ -158,7 +187,7 @@ class gifanim : public animwriter {
                 for (int32_t x = r.left; x < r.right; x++) {
                     uint32_t c = row[x] & rgbmask;
                     if (cube) c = cubecolour(c);
-                    if (!first && c == (was[x] & rgbmask)) {
+                    if (alpha ? row[x] < halfalpha : !first && c == (was[x] & rgbmask)) {
                         transparent = true;
                         out[x - r.left] = GifByteType(maxgifcolours);  // fixed below
                         continue;
@@ -192,12 +221,13 @@ class gifanim : public animwriter {
                 for (int32_t x = r.left; x < r.right; x++) {
                     uint32_t c = row[x] & rgbmask;
                     if (cube) c = cubecolour(c);
-                    if (c == (was[x] & rgbmask)) out[x - r.left] = GifByteType(transparentindex);
+                    if (alpha ? row[x] < halfalpha : c == (was[x] & rgbmask))
+                        out[x - r.left] = GifByteType(transparentindex);
                 }
             }
         }
-        // What the decoder shows from now on.
-        for (int32_t y = r.top; y < r.bottom; y++) {
+        // What the decoder shows from now on (with alpha: what came in).
+        for (int32_t y = r.top; y < r.bottom && !alpha; y++) {
             const GifByteType* in = indices.data() + size_t(y - r.top) * size_t(w);
             uint32_t* was = shown.data() + size_t(y) * size_t(width);
             for (int32_t x = r.left; x < r.right; x++)
@@ -215,7 +245,7 @@ class gifanim : public animwriter {
         totalms = endms;
         if (delay > 65535) delay = 65535;
         GraphicsControlBlock gcb{};
-        gcb.DisposalMode = gifdisposenone;
+        gcb.DisposalMode = alpha ? DISPOSE_BACKGROUND : gifdisposenone;
         gcb.UserInputFlag = false;
         gcb.DelayTime = delay;
         gcb.TransparentColor = transparentindex;
@@ -249,6 +279,7 @@ class gifanim : public animwriter {
 
     std::string path, temp;
     int32_t width, height;
+    bool alpha;
     GifFileType* gif = nullptr;
     std::vector<uint32_t> shown;  // the picture a decoder shows after the frames so far
     bool first = true;
@@ -266,6 +297,6 @@ class gifanim : public animwriter {
 }  // namespace
 
 std::unique_ptr<animwriter> makegifanim(const std::string& path, int32_t width, int32_t height,
-                                        bool loop) {
-    return std::make_unique<gifanim>(path, width, height, loop);
+                                        bool loop, bool alpha) {
+    return std::make_unique<gifanim>(path, width, height, loop, alpha);
 }

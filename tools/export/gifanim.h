@@ -11,5 +11,14 @@
 
 #include "tools/export/animwriter.h"
 
+// With alpha a pixel of alpha under one half is transparent (the colour
+// table's transparent index) and the rest opaque; then each frame holds
+// the rectangle around its opaque pixels and is cleared to transparent
+// before the next one ("restore to background"), since a transparent
+// pixel cannot take away what an earlier frame painted.
 std::unique_ptr<animwriter> makegifanim(const std::string& path, int32_t width, int32_t height,
-                                        bool loop);
+                                        bool loop, bool alpha = false);
+
+// Frames a second at most: delays are whole centiseconds, and players
+// take a delay under 2 as a slow default.
+constexpr int32_t maxgiffps = 50;

@@ -16,21 +16,11 @@ constexpr float webpeffort = 25.0f;  // lossless "quality": effort, not loss
 
 class webpanim : public animwriter {
   public:
-    webpanim(const std::string& p, int32_t w, int32_t h, bool loop) : path(p), width(w), height(h) {
+    webpanim(const std::string& p, int32_t w, int32_t h, bool loop, bool a)
+        : width(w), height(h), opaque(a ? 0 : 0xFF000000u) {
         WebPPictureInit(&picture);
         // The temporary file now, so that an unwritable folder shows at once.
-        int fd = -1;
-        temp = tempbeside(path, fd);
-        if (temp.empty()) {
-            problem = "cannot write beside " + path + ": " + strerror(errno);
-            return;
-        }
-        file = fdopen(fd, "wb");
-        if (!file) {
-            close(fd);
-            problem = "cannot write " + temp + ": " + strerror(errno);
-            return;
-        }
+        if (!out.open(p, problem)) return;
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config) ||
             !WebPPictureInit(&picture)) {
@@ -38,7 +28,7 @@ class webpanim : public animwriter {
             return;
         }
         options.anim_params.loop_count = loop ? 0 : 1;
-        options.anim_params.bgcolor = 0xFFFFFFFF;
+        options.anim_params.bgcolor = 0xFFFFFF | opaque;
         options.allow_mixed = 0;
         options.minimize_size = 0;
         config.lossless = 1;
@@ -61,7 +51,7 @@ class webpanim : public animwriter {
         for (int32_t y = 0; y < height; y++) {
             const uint32_t* in = pixels + size_t(y) * size_t(width);
             uint32_t* out = picture.argb + size_t(y) * size_t(picture.argb_stride);
-            for (int32_t x = 0; x < width; x++) out[x] = in[x] | 0xFF000000u;
+            for (int32_t x = 0; x < width; x++) out[x] = in[x] | opaque;
         }
         if (!WebPAnimEncoderAdd(encoder, &picture, int(timestamp), &config)) {
             problem =
@@ -82,40 +72,22 @@ class webpanim : public animwriter {
                 std::string("cannot assemble the WebP file: ") + WebPAnimEncoderGetError(encoder);
             return false;
         }
-        bool ok = fwrite(data.bytes, 1, data.size, file) == data.size;
+        bool ok = fwrite(data.bytes, 1, data.size, out.file) == data.size;
         WebPDataClear(&data);
-        ok = fclose(file) == 0 && ok;
-        file = nullptr;
-        if (!ok) {
-            problem = "cannot write " + path + ": " + strerror(errno);
-            discard();
-            return false;
-        }
-        if (rename(temp.c_str(), path.c_str()) != 0) {
-            problem = "cannot put " + path + " in place: " + strerror(errno);
-            discard();
-            return false;
-        }
-        temp.clear();
-        done = true;
-        return true;
+        done = out.place(ok, problem);
+        return done;
     }
 
-    void discard() override {
-        if (file) fclose(file);
-        file = nullptr;
-        if (!temp.empty()) unlink(temp.c_str());
-        temp.clear();
-    }
+    void discard() override { out.drop(); }
 
     std::vector<std::string> written() const override {
-        return done ? std::vector<std::string>{path} : std::vector<std::string>{};
+        return done ? std::vector<std::string>{out.path} : std::vector<std::string>{};
     }
 
   private:
-    std::string path, temp;
+    fileinplace out;
     int32_t width, height;
-    FILE* file = nullptr;
+    uint32_t opaque;  // alpha every pixel gets
     WebPAnimEncoder* encoder = nullptr;
     WebPConfig config{};
     WebPPicture picture{};
@@ -126,6 +98,6 @@ class webpanim : public animwriter {
 }  // namespace
 
 std::unique_ptr<animwriter> makewebpanim(const std::string& path, int32_t width, int32_t height,
-                                         bool loop) {
-    return std::make_unique<webpanim>(path, width, height, loop);
+                                         bool loop, bool alpha) {
+    return std::make_unique<webpanim>(path, width, height, loop, alpha);
 }

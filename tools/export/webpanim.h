@@ -7,5 +7,6 @@
 
 #include "tools/export/animwriter.h"
 
+// With alpha the pixels' top byte is kept as their alpha.
 std::unique_ptr<animwriter> makewebpanim(const std::string& path, int32_t width, int32_t height,
-                                         bool loop);
+                                         bool loop, bool alpha = false);

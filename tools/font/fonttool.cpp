@@ -57,12 +57,14 @@ uint16_t twobytecode(uint8_t lead, uint8_t trail) {
     return uint16_t(lead | trail << 8);
 }
 
+const char* usagetext =
+    "usage: quillarc-font coverage\n"
+    "       quillarc-font sheet [--style 0-4] [--size PX] [--width W] FIRST-LAST FILE.png\n"
+    "       quillarc-font --help | --version\n";
+
 int usage(const char* problem) {
     fprintf(stderr, "quillarc-font: %s\n", problem);
-    fprintf(stderr,
-            "usage: quillarc-font coverage\n"
-            "       quillarc-font sheet [--style 0-4] [--size PX] [--width W] FIRST-LAST "
-            "FILE.png\n");
+    fputs(usagetext, stderr);
     return 2;
 }
 
@@ -302,6 +304,14 @@ int sheet(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage("no command");
     std::string command = argv[1];
+    if (argc == 2 && (command == "-h" || command == "--help")) {
+        fputs(usagetext, stdout);
+        return 0;
+    }
+    if (argc == 2 && command == "--version") {
+        printf("quillarc-font %s\n", QUILLARC_VERSION);
+        return 0;
+    }
     if (command == "coverage") {
         if (argc != 2) return usage("coverage takes no arguments");
         return coverage();

@@ -22,6 +22,7 @@ namespace {
 
 const char* usage() {
     return "usage: quillarc-play [SCRIPT]   (standard input without SCRIPT)\n"
+           "       quillarc-play --help | --version\n"
            "commands:\n"
            "  size W H            client area at start (before any other command)\n"
            "  resize W H          a size change\n"
@@ -106,10 +107,6 @@ class player {
         if (started) return;
         started = true;
         dialog.oninitdialog(width, height);
-        // The pictures depend on the script alone: Pinyin picks are learnt
-        // for this run only, none read from the user's data folder.
-        if (auto* in = static_cast<pyinput*>(dialog.window.input))
-            in->learning = std::make_unique<phraselearning>("");
     }
 
     mybitmapwin& win() { return dialog.window; }
@@ -318,6 +315,10 @@ class player {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        printf("quillarc-play %s\n", QUILLARC_VERSION);
+        return 0;
+    }
     if (argc > 2 ||
         (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         fputs(usage(), argc == 2 ? stdout : stderr);
