@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/credits.h"
 #include "app/gtkicon.h"
 #include "app/gtkshell.h"
 
@@ -19,12 +20,19 @@ void showabout(GtkWidget*, gpointer data) {
     gtk_container_add(GTK_CONTAINER(frame), image);
     gtk_widget_set_halign(frame, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(box), frame, FALSE, FALSE, 0);
-    const std::string version = std::string("quillarc，版本 ") + QUILLARC_VERSION;
-    for (const char* t : {version.c_str(), "矢量汉字笔划游走程序", "2024年11月4日"}) {
+    const std::string version = std::string("quillarc，版本 ") + creditsversion;
+    auto line = [&](const char* t) {
         GtkWidget* l = gtk_label_new(t);
         gtk_widget_set_halign(l, GTK_ALIGN_START);
+        gtk_label_set_xalign(GTK_LABEL(l), 0);
+        gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+        gtk_label_set_max_width_chars(GTK_LABEL(l), 60);
         gtk_box_pack_start(GTK_BOX(box), l, FALSE, FALSE, 0);
-    }
+    };
+    for (const char* t : {version.c_str(), "矢量汉字笔划游走程序", "2024年11月4日", creditslicence})
+        line(t);
+    line("数据来源：");
+    for (const char* t : creditslines) line(t);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), box, TRUE, TRUE, 0);
     gtk_window_set_default_size(GTK_WINDOW(d), 300, -1);
     gtk_widget_show_all(d);

@@ -217,6 +217,9 @@ bool gtkcanvasstore::paint(cairo_t* cr, const uint32_t* p) {
         if (im.pixels != p) continue;
         cairo_surface_mark_dirty(im.surface);
         cairo_set_source_surface(cr, im.surface, 0, 0);
+        // Under a scale factor, each canvas pixel becomes a block of
+        // device pixels, never a blend of its neighbours.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         // The server copies the pixmap while it works through the request.

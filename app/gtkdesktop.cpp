@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/gtkshell.h"
+#include "app/trace.h"
 #include "font/gbk.h"
 
 namespace {
@@ -48,9 +49,17 @@ bool filedialog(gtkshell& shell, bool saving, std::string& path) {
     if (shell.rundialog(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
         if (char* name = gtk_file_chooser_get_filename(chooser)) {
             path = name;
-            g_free(name);
             ok = true;
             if (saving) addtextextension(chooser, path);
+            // The chooser put the name it returned among the recent files;
+            // the editor records the name it writes.
+            if (path != name) {
+                if (gchar* uri = gtk_file_chooser_get_uri(chooser)) {
+                    gtk_recent_manager_remove_item(gtk_recent_manager_get_default(), uri, nullptr);
+                    g_free(uri);
+                }
+            }
+            g_free(name);
         }
     }
     gtk_widget_destroy(d);
@@ -64,29 +73,30 @@ void gtkdesktop::refresh() {
     shell.queueredraw();
 }
 
-reply gtkdesktop::ask(const std::string& question) {
-    // The question is the box's title; the box has no body. Escape or the
-    // close button answer neither Yes nor No.
-    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, nullptr);
-    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
-    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
+reply gtkdesktop::ask(const std::string& question, const choices& offered) {
+    // The question is the box's text; its buttons say what they do, the
+    // affirmative one last. Cancel, Escape and the close button answer
+    // dismissed; Enter gives the default answer, never one that discards.
+    GtkWidget* d =
+        gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_NONE, "%s", gbktoutf8(question).c_str());
+    // The title repeats the question for window lists.
+    const std::string text = gbktoutf8(question);
+    gtk_window_set_title(GTK_WINDOW(d), text.c_str());
+    // Alt+Y, Alt+N and Alt+C answer whatever the buttons say.
+    auto mnemonic = [](const char* label, const char* key) { return std::string(label) + key; };
+    gtk_dialog_add_button(GTK_DIALOG(d), "取消(_C)", GTK_RESPONSE_CANCEL);
+    if (offered.no)
+        gtk_dialog_add_button(GTK_DIALOG(d), mnemonic(offered.no, "(_N)").c_str(), GTK_RESPONSE_NO);
+    GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(d), mnemonic(offered.yes, "(_Y)").c_str(),
+                                           GTK_RESPONSE_YES);
+    gtk_style_context_add_class(gtk_widget_get_style_context(yes),
+                                offered.yesdiscards ? "destructive-action" : "suggested-action");
+    gtk_dialog_set_default_response(GTK_DIALOG(d),
+                                    offered.yesdiscards ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_YES);
     gint r = shell.rundialog(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     return r == GTK_RESPONSE_YES ? reply::yes : r == GTK_RESPONSE_NO ? reply::no : reply::dismissed;
-}
-
-int32_t gtkdesktop::choose(const std::string& question, const std::vector<std::string>& buttons) {
-    // As ask: the question is the title; one button per answer.
-    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL,
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, nullptr);
-    gtk_window_set_title(GTK_WINDOW(d), gbktoutf8(question).c_str());
-    gtk_window_set_default_size(GTK_WINDOW(d), 360, -1);
-    for (size_t i = 0; i < buttons.size(); i++)
-        gtk_dialog_add_button(GTK_DIALOG(d), gbktoutf8(buttons[i]).c_str(), gint(i));
-    gint r = shell.rundialog(GTK_DIALOG(d));
-    gtk_widget_destroy(d);
-    return r >= 0 && size_t(r) < buttons.size() ? int32_t(r) : -1;
 }
 
 bool gtkdesktop::opendialog(std::string& path) {
@@ -118,6 +128,10 @@ bool gtkdesktop::sleep(int ms) {
     return true;
 }
 
+void gtkdesktop::sentencemodelloaded() {
+    if (shell.trace) trace::sentencemodel();
+}
+
 void gtkdesktop::startthread(std::function<void()> body, threadkind kind) {
     if (kind == threadkind::worker) {
         std::thread(std::move(body)).detach();
@@ -132,4 +146,13 @@ void gtkdesktop::startthread(std::function<void()> body, threadkind kind) {
         shell.lastuse = nowns();
         shell.threads--;
     }).detach();
+}
+
+void gtkdesktop::recentfile(const std::string& path) {
+    GFile* f = g_file_new_for_path(path.c_str());
+    gchar* uri = g_file_get_uri(f);
+    g_object_unref(f);
+    if (!uri) return;
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
 }

@@ -22,8 +22,7 @@ struct gtkdesktop : host {
     // Queues a paint of the window; the paint shows the canvas itself (its
     // pixels are the window's image, or are copied into one).
     void refresh() override;
-    reply ask(const std::string& question) override;
-    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
+    reply ask(const std::string& question, const choices& offered) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
@@ -37,4 +36,8 @@ struct gtkdesktop : host {
     // and only reads the canvas, so a helper waiting for pages never keeps
     // the canvas from parking.
     void startthread(std::function<void()> body, threadkind kind) override;
+    // Into GTK's recent files (recently-used.xbel).
+    void recentfile(const std::string& path) override;
+    void sentencemodelloaded() override;
+    bool waitsforloads() const override { return false; }
 };

@@ -17,31 +17,56 @@
 
 namespace {
 
-// The command line: [--forget-pinyin] [FILE]. --forget-pinyin starts
-// clean, without the Pinyin words learnt before; the file (a path or a
-// file URI) is opened once the editor exists. False on a bad command line.
-bool readarguments(gtkshell& shell, int argc, char** argv) {
-    const char* filearg = nullptr;
-    int files = 0;
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--forget-pinyin") == 0) {
-            phraselearning(desktopfiles().learning).forget();
-        } else if (argv[i][0] == '-' && argv[i][1]) {
-            files = 2;
-        } else {
-            filearg = argv[i];
-            files++;
+// The command line, read before the display is opened (so that --help and
+// --version work without one): [--forget-pinyin] [FILE], --help,
+// --version, and GTK's own options. The file (a path or a file URI) is
+// opened once the window is on the screen. Returns the exit status when
+// the program is to end at once (0 after --version, 2 for a bad command
+// line), or -1.
+int readarguments(gtkshell& shell, int& argc, char**& argv) {
+    gboolean forget = FALSE, version = FALSE;
+    gchar** files = nullptr;
+    const GOptionEntry entries[] = {
+        {"forget-pinyin", 0, 0, G_OPTION_ARG_NONE, &forget,
+         "start without the Pinyin words learnt before (and forget them)", nullptr},
+        {"version", 0, 0, G_OPTION_ARG_NONE, &version, "print the version and exit", nullptr},
+        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &files, nullptr, "[FILE]"},
+        {}};
+    GOptionContext* context = g_option_context_new("- the stroke-font text editor");
+    g_option_context_add_main_entries(context, entries, nullptr);
+    // GTK's options (--display, ...) without opening the display yet.
+    g_option_context_add_group(context, gtk_get_option_group(FALSE));
+    GError* error = nullptr;
+    int status = -1;
+    if (!g_option_context_parse(context, &argc, &argv, &error)) {
+        fprintf(stderr, "quillarc: %s\n", error->message);
+        g_error_free(error);
+        status = 2;
+    } else if (version) {
+        printf("quillarc %s\n", QUILLARC_VERSION);
+        status = 0;
+    } else if (files && files[0] && files[1]) {
+        fprintf(stderr, "quillarc: give at most one FILE\n");
+        status = 2;
+    }
+    if (status == 2) {
+        gchar* help = g_option_context_get_help(context, TRUE, nullptr);
+        fputs(help, stderr);
+        g_free(help);
+    }
+    if (status < 0) {
+        if (forget) phraselearning(desktopfiles().learning).forget();
+        if (files && files[0]) {
+            GFile* f = g_file_new_for_commandline_arg(files[0]);
+            gchar* p = g_file_get_path(f);
+            shell.startfile = p ? p : files[0];
+            g_free(p);
+            g_object_unref(f);
         }
     }
-    if (files > 1) return false;
-    if (filearg) {
-        GFile* f = g_file_new_for_commandline_arg(filearg);
-        gchar* p = g_file_get_path(f);
-        shell.startfile = p ? p : filearg;
-        g_free(p);
-        g_object_unref(f);
-    }
-    return true;
+    g_strfreev(files);
+    g_option_context_free(context);
+    return status;
 }
 
 }  // namespace
@@ -52,13 +77,14 @@ int main(int argc, char** argv) {
     // The canvas is painted with cairo's image surfaces: without OpenGL,
     // opening the display skips loading and probing the GL driver.
     setenv("GDK_GL", "disable", 0);
-    gtk_init(&argc, &argv);
+    int status = readarguments(shell, argc, argv);
+    if (status >= 0) return status;
+    if (!gtk_init_check(&argc, &argv)) {
+        fprintf(stderr, "quillarc: cannot open the display\n");
+        return 1;
+    }
     shell.tracestep("gtk_init done");
     preparecanvas(shell.store);
-    if (!readarguments(shell, argc, argv)) {
-        fprintf(stderr, "usage: quillarc [--forget-pinyin] [FILE]\n");
-        return 2;
-    }
     // Numbers in files ("temp.txt") always use a decimal point.
     setlocale(LC_NUMERIC, "C");
     shell.dialog = std::make_unique<CquillarcDlg>(shell.desktop, desktopfiles());

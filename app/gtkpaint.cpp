@@ -111,6 +111,7 @@ void paintcopy(gtkshell& shell, GtkWidget* widget, cairo_t* cr, const uint32_t* 
                                                 w * 4);
     }
     cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_surface_destroy(s);
@@ -141,6 +142,9 @@ void gtkshell::wake() {
 void gtkshell::use() {
     wake();
     changed = true;
+    // The paint runs at the display's next frame (GTK's frame clock joins
+    // every request until then); the periodic repaint is the backstop.
+    if (canvaswidget) gtk_widget_queue_draw(canvaswidget);
 }
 
 gint gtkshell::rundialog(GtkDialog* d) {

@@ -25,6 +25,7 @@
 struct gtkshell {
     GtkWidget* mainwindow = nullptr;
     GtkWidget* canvaswidget = nullptr;
+    GtkWidget* menubutton = nullptr;
     gtkdesktop desktop{*this};
     // The canvas's picture, in the image the window is painted from (built
     // before the program record, whose canvas gives its pictures back here).
@@ -60,6 +61,10 @@ struct gtkshell {
     double pendingscroll = 0;
     // The timer that starts without the maximised size, or 0.
     guint startuptimer = 0;
+    // The desktop's input method, attached to the canvas while the input
+    // line is in its mode (app/gtkinput.h).
+    GtkIMContext* im = nullptr;
+    bool imattached = false;
     // The file named on the command line (a path or a file URI), opened
     // once the editor exists.
     std::string startfile;
@@ -75,7 +80,8 @@ struct gtkshell {
     // Brings a parked canvas back (UI thread); counts as a use for the
     // idle time but not as a change of the picture.
     void wake();
-    // wake, and the picture may change: the next periodic repaint paints.
+    // wake, and the picture may change: a paint is queued for the next
+    // frame (UI thread).
     void use();
     // Queues one redraw of the canvas widget; any thread.
     void queueredraw();

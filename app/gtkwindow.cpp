@@ -2,13 +2,19 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <utility>
+
 #include "app/gtkabout.h"
 #include "app/gtkicon.h"
 #include "app/gtkinput.h"
 #include "app/gtkpaint.h"
 #include "app/gtkshell.h"
+#include "app/gtkshortcuts.h"
+#include "app/keyboard.h"
 #include "app/trace.h"
 #include "editor/editview.h"
+#include "ime/pyinput.h"
 
 namespace {
 
@@ -36,11 +42,31 @@ void tracecanvas(const gtkshell& shell) {
                   pixmap);
 }
 
-void openstartfile(gtkshell& shell) {
-    if (shell.startfile.empty() || !shell.dialog || !shell.dialog->editor) return;
-    holdcanvas hold(shell.dialog->window.lock);
-    shell.dialog->editor->loadfile(shell.startfile);
+gboolean openstartfile(gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (shell.startfile.empty() || !shell.dialog || !shell.dialog->editor) return G_SOURCE_REMOVE;
+    shell.use();
+    std::string path = std::move(shell.startfile);
     shell.startfile.clear();
+    holdcanvas hold(shell.dialog->window.lock);
+    shell.dialog->editor->loadfile(path);
+    return G_SOURCE_REMOVE;
+}
+
+// The file named on the command line opens once the window is on the
+// screen and idle, so that a question it raises comes over the window.
+gboolean onmapped(GtkWidget* w, GdkEvent*, gpointer data) {
+    g_signal_handlers_disconnect_by_func(w, reinterpret_cast<gpointer>(onmapped), data);
+    g_idle_add_full(G_PRIORITY_LOW, openstartfile, data, nullptr);
+    return FALSE;
+}
+
+void scheduleopenstartfile(gtkshell& shell) {
+    if (shell.startfile.empty()) return;
+    if (gtk_widget_get_mapped(shell.mainwindow))
+        g_idle_add_full(G_PRIORITY_LOW, openstartfile, &shell, nullptr);
+    else
+        g_signal_connect(shell.mainwindow, "map-event", G_CALLBACK(onmapped), &shell);
 }
 
 void startup(gtkshell& shell) {
@@ -50,7 +76,8 @@ void startup(gtkshell& shell) {
     gtk_widget_get_allocation(shell.canvaswidget, &a);
     shell.tracestep("layout begins");
     shell.dialog->oninitdialog(a.width, a.height);
-    openstartfile(shell);
+    if (shell.im && shell.dialog->inputline) shell.dialog->inputline->systemoffered = true;
+    scheduleopenstartfile(shell);
     shell.tracestep("layout done");
     gtk_widget_queue_draw(shell.canvaswidget);
     tracecanvas(shell);
@@ -120,6 +147,27 @@ gboolean ondelete(GtkWidget*, GdkEvent*, gpointer data) {
     return !shell.dialog->mayclose();
 }
 
+// The window's own keys while the focus is elsewhere than on the canvas
+// (the menu button): the shortcuts still run. On the canvas its key
+// handler runs them with every other key.
+gboolean onwindowkey(GtkWidget* w, GdkEventKey* e, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready() || gtk_window_get_focus(GTK_WINDOW(w)) == shell.canvaswidget) return FALSE;
+    bool ctrl = (e->state & GDK_CONTROL_MASK) != 0, shift = (e->state & GDK_SHIFT_MASK) != 0;
+    const shortcut* s = findshortcut(keyforgdk(e->keyval), ctrl, shift);
+    if (!s) return FALSE;
+    shell.use();
+    rundeskcommand(shell, runshortcut(shell.dialog->window, *s));
+    return TRUE;
+}
+
+// The menu closed: the keyboard goes back to the canvas (unless a dialog
+// the menu opened has it).
+void onmenuclosed(GtkMenuShell*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (shell.canvaswidget) gtk_widget_grab_focus(shell.canvaswidget);
+}
+
 // The header bar with the window menu: the export and the About box.
 GtkWidget* buildheader(gtkshell& shell) {
     GtkWidget* header = gtk_header_bar_new();
@@ -128,7 +176,8 @@ GtkWidget* buildheader(gtkshell& shell) {
     GtkWidget* menubutton = gtk_menu_button_new();
     gtk_button_set_image(GTK_BUTTON(menubutton),
                          gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
-    gtk_widget_set_can_focus(menubutton, FALSE);
+    gtk_widget_set_tooltip_text(menubutton, "菜单 (F10)");
+    shell.menubutton = menubutton;
     GtkWidget* menu = gtk_menu_new();
     GtkWidget* exportitem = gtk_menu_item_new_with_mnemonic(exportentry);
     g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), &shell);
@@ -137,13 +186,16 @@ GtkWidget* buildheader(gtkshell& shell) {
     g_signal_connect(about, "activate", G_CALLBACK(showabout), &shell);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
     gtk_widget_show_all(menu);
+    g_signal_connect(menu, "deactivate", G_CALLBACK(onmenuclosed), &shell);
     gtk_menu_button_set_popup(GTK_MENU_BUTTON(menubutton), menu);
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menubutton);
     return header;
 }
 
-// The canvas widget: takes the keyboard focus, no input method attached.
+// The canvas widget: takes the keyboard focus; the desktop's input method
+// is attached only in the input line's mode for it.
 GtkWidget* buildcanvas(gtkshell& shell) {
+    buildim(shell);
     GtkWidget* canvaswidget = gtk_drawing_area_new();
     // The canvas's next pictures live in images made for this widget.
     shell.store.widget = canvaswidget;
@@ -158,9 +210,11 @@ GtkWidget* buildcanvas(gtkshell& shell) {
     g_signal_connect(canvaswidget, "key-press-event", G_CALLBACK(onkeypress), &shell);
     g_signal_connect(canvaswidget, "key-release-event", G_CALLBACK(onkeyrelease), &shell);
     g_signal_connect(canvaswidget, "focus-out-event", G_CALLBACK(onfocusout), &shell);
+    g_signal_connect(canvaswidget, "focus-in-event", G_CALLBACK(onfocusin), &shell);
     g_signal_connect(canvaswidget, "button-press-event", G_CALLBACK(onbuttonpress), &shell);
     g_signal_connect(canvaswidget, "motion-notify-event", G_CALLBACK(onmotion), &shell);
     g_signal_connect(canvaswidget, "scroll-event", G_CALLBACK(onscroll), &shell);
+    acceptdrops(shell, canvaswidget);
     return canvaswidget;
 }
 
@@ -179,6 +233,9 @@ void preparecanvas(gtkcanvasstore& store) {
 }
 
 void buildwindow(gtkshell& shell) {
+    // F10 is the shortcuts' (it opens the window's menu with its first
+    // entry chosen), not GTK's menu-bar key.
+    g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", "", nullptr);
     GtkWidget* mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(mainwindow), windowtitle);
     if (GdkPixbuf* icon = makeappicon(64)) {
@@ -190,6 +247,7 @@ void buildwindow(gtkshell& shell) {
     gtk_container_add(GTK_CONTAINER(mainwindow), canvaswidget);
     g_signal_connect(mainwindow, "window-state-event", G_CALLBACK(onwindowstate), &shell);
     g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), &shell);
+    g_signal_connect(mainwindow, "key-press-event", G_CALLBACK(onwindowkey), &shell);
     g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     shell.mainwindow = mainwindow;
@@ -199,4 +257,39 @@ void buildwindow(gtkshell& shell) {
     gtk_widget_show_all(mainwindow);
     gtk_widget_grab_focus(canvaswidget);
     shell.tracestep("window shown");
+}
+
+void closewindow(gtkshell& shell) {
+    if (!shell.mainwindow || ondelete(shell.mainwindow, nullptr, &shell)) return;
+    gtk_widget_destroy(shell.mainwindow);
+}
+
+void rundeskcommand(gtkshell& shell, deskcommand c) {
+    static const char* const names[] = {"none", "quit",      "export",   "about",
+                                        "menu", "shortcuts", "nextfocus"};
+    if (c == deskcommand::none) return;
+    if (shell.trace) trace::command(names[int(c)], "the keyboard");
+    switch (c) {
+        case deskcommand::none:
+            break;
+        case deskcommand::quit:
+            closewindow(shell);
+            break;
+        case deskcommand::exportdialog:
+            showexport(nullptr, &shell);
+            break;
+        case deskcommand::about:
+            showabout(nullptr, &shell);
+            break;
+        case deskcommand::menu:
+            // Opened from the keyboard, the menu has its first entry chosen.
+            if (shell.menubutton) gtk_widget_activate(shell.menubutton);
+            break;
+        case deskcommand::shortcuts:
+            showshortcuts(shell);
+            break;
+        case deskcommand::nextfocus:
+            if (shell.mainwindow) gtk_widget_child_focus(shell.mainwindow, GTK_DIR_TAB_FORWARD);
+            break;
+    }
 }

@@ -2,6 +2,8 @@
 // start-up and layout that follow the window's size.
 #pragma once
 
+#include "app/shortcuts.h"
+
 struct gtkshell;
 struct gtkcanvasstore;
 
@@ -10,3 +12,9 @@ void preparecanvas(gtkcanvasstore& store);
 // Builds the window and its widgets over shell's program and shows it,
 // maximised; start-up follows once it has its size.
 void buildwindow(gtkshell& shell);
+// Runs a desktop command of a shortcut (app/shortcuts.h); none does
+// nothing.
+void rundeskcommand(gtkshell& shell, deskcommand c);
+// Closes the window as its close button does: after the close guard's
+// question when the text is changed.
+void closewindow(gtkshell& shell);

@@ -79,20 +79,13 @@ void headlessplatform::shutdown() {
     cv.wait(hold, [&] { return live == 0; });
 }
 
-reply headlessplatform::ask(const std::string& question) {
+reply headlessplatform::ask(const std::string& question, const choices& offered) {
     questions.push_back(question);
+    offers.push_back(offered);
     if (answers.empty()) return reply::dismissed;
     answer a = answers.front();
     answers.pop_front();
     return a.what == answer::yes ? reply::yes : a.what == answer::no ? reply::no : reply::dismissed;
-}
-
-int32_t headlessplatform::choose(const std::string& question,
-                                 const std::vector<std::string>& buttons) {
-    // The scripted Yes and No stand for the first and the second button.
-    reply r = ask(question);
-    int32_t c = r == reply::yes ? 0 : r == reply::no ? 1 : -1;
-    return c < int32_t(buttons.size()) ? c : -1;
 }
 
 bool headlessplatform::takefile(std::string& path) {

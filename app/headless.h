@@ -37,14 +37,13 @@ class headlessplatform : public host {
     void startthread(std::function<void()> body, threadkind kind) override;
     // Answers from the script; no answer left, or one that is no Yes/No
     // answer, dismisses the box.
-    reply ask(const std::string& question) override;
-    // Yes picks the first button, No the second.
-    int32_t choose(const std::string& question, const std::vector<std::string>& buttons) override;
+    reply ask(const std::string& question, const choices& offered) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
     bool clipget(std::string& text) override;
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
+    void recentfile(const std::string& path) override { recent.push_back(path); }
 
     // Program time in milliseconds.
     int64_t now();
@@ -62,9 +61,11 @@ class headlessplatform : public host {
     // the program's threads are settled).
     std::deque<answer> answers;
     std::deque<std::string> questions;  // the questions asked, GBK
+    std::deque<choices> offers;         // the answers each offered
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;
+    std::vector<std::string> recent;  // the files recorded as recent, oldest first
     std::atomic<int64_t> presents{0};
     // The canvas a refresh shows (the program's; the one who builds the
     // program sets it), and what is called with its pixels on every refresh

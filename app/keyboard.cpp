@@ -118,25 +118,32 @@ const keydef* keyfortyping(char c, bool& needshift) {
     return nullptr;
 }
 
-void keyboard::setmodifiers(bool ctrl, bool leftshift) {
+void keyboard::setmodifiers(bool ctrl, bool leftshift, bool shift) {
     ctrlheld = ctrl;
-    leftshiftheld = leftshift;
+    leftshiftheld = leftshift && shift;
+    rightshiftheld = shift && !leftshift;
 }
 
 void keyboard::releaseall() {
     down.clear();
-    ctrlheld = leftshiftheld = false;
+    ctrlheld = leftshiftheld = rightshiftheld = false;
 }
 
-void keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed) {
+deskcommand keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed) {
     if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
     int32_t flags = scan | (key->extended ? extendedflag : 0);
     bool again = !down.insert(flags).second;
     if (key->vk == vkcontrol) ctrlheld = true;
-    if (key->vk == vkshift && scan == 0x2A) leftshiftheld = true;
+    if (key->vk == vkshift) (scan == 0x2A ? leftshiftheld : rightshiftheld) = true;
+    if (const shortcut* s = findshortcut(key, ctrlheld, leftshiftheld || rightshiftheld)) {
+        // A held shortcut key does not repeat its command.
+        if (again) return deskcommand::none;
+        return runshortcut(win, *s);
+    }
     int32_t f = flags | (again ? repeatflag : 0);
     win.onkeydown(key->vk, 1, f, ctrlstate());
     sendchars(win, key, typed, f);
+    return deskcommand::none;
 }
 
 void keyboard::typeonly(amybitmapwin& win, uint32_t typed) {
@@ -149,7 +156,7 @@ void keyboard::release(const keydef* key, int32_t scan) {
     if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
     down.erase(scan | (key->extended ? extendedflag : 0));
     if (key->vk == vkcontrol) ctrlheld = false;
-    if (key->vk == vkshift && scan == 0x2A) leftshiftheld = false;
+    if (key->vk == vkshift) (scan == 0x2A ? leftshiftheld : rightshiftheld) = false;
 }
 
 // The characters of a key press, as the Windows message loop translates it:

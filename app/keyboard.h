@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "app/shortcuts.h"
+
 struct amybitmapwin;
 
 // One key of the keyboard.
@@ -30,15 +32,17 @@ class keyboard {
     // A key press. scan is the hardware scan code (keycode - 8), or -1 to
     // take the key's own; extended keys always take their own. typed is the
     // Unicode character the desktop says the press types (0 for none).
-    // Sends the key message and then the character messages to win.
-    void press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed);
+    // Sends the key message and then the character messages to win; a
+    // shortcut's key (app/shortcuts.h) sends neither but runs its command,
+    // and what the desktop has to run is returned.
+    deskcommand press(amybitmapwin& win, const keydef* key, int32_t scan, uint32_t typed);
     // A key press the table does not know: only its characters are sent,
     // with flags 0.
     void typeonly(amybitmapwin& win, uint32_t typed);
     void release(const keydef* key, int32_t scan);
     // Sets the modifier state from the desktop's own record of it (for keys
-    // pressed while the window had no focus).
-    void setmodifiers(bool ctrl, bool leftshift);
+    // pressed while the window had no focus); shift is either Shift key.
+    void setmodifiers(bool ctrl, bool leftshift, bool shift);
     // Forgets every key held (the window lost the keyboard).
     void releaseall();
 
@@ -50,4 +54,5 @@ class keyboard {
     std::set<int32_t> down;  // key-data flags of the keys held
     bool ctrlheld = false;
     bool leftshiftheld = false;
+    bool rightshiftheld = false;
 };

@@ -70,6 +70,7 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     owned->input.reset(new pyinput(
         &window, viewport(paint, 0, inputtop, window.winwidth, inputbottom), &owned->learning));
     window.input = owned->input.get();
+    inputline = owned->input.get();
     owned->input->port = viewport(paint, 0, inputstarttop, width, inputstartbottom);
     owned->input->port.clear();
     owned->input->draw();

@@ -17,11 +17,13 @@
 
 struct buttongroup;
 struct editview;
+struct pyinput;
 
 struct CquillarcDlg {
     amybitmapwin window;
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
+    pyinput* inputline = nullptr;
     bool ready = false;
     const programfiles files;
 

@@ -12,6 +12,8 @@ constexpr char tracewoke[] = "quillarc: woke the canvas";
 constexpr char traceparked[] = "quillarc: parked the canvas";
 constexpr char tracewakeread[] = "quillarc: first paint after waking read";
 constexpr char tracefirstshown[] = "quillarc: first frame shown";
+constexpr char tracecommand[] = "quillarc: command";
+constexpr char tracesentencemodel[] = "quillarc: sentence model load ended";
 // A start-up step: "quillarc: STEP at MS ms", MS since main began.
 constexpr char tracestep[] = "quillarc: ";
 
@@ -38,8 +40,16 @@ inline void parked(size_t packedbytes) {
 inline void wakeread(double ms) {
     fprintf(stderr, "%s in %.1f ms\n", tracewakeread, ms);
 }
+inline void sentencemodel() {
+    fprintf(stderr, "%s\n", tracesentencemodel);
+}
 inline void firstshown() {
     fprintf(stderr, "%s\n", tracefirstshown);
+}
+// A command run from the keyboard or the accessibility interface: a
+// button's command number, or the desktop's command by name.
+inline void command(const char* what, const char* from) {
+    fprintf(stderr, "%s %s from %s\n", tracecommand, what, from);
 }
 
 }  // namespace trace

@@ -189,6 +189,9 @@ struct editview : amyview, private pagepainter {
     // --- files and clipboard (files.cpp) ---------------------------------
     bool changed() const;
     void open();
+    // A file dropped on the window: opened as open would, after the same
+    // question about a changed text, without the dialog.
+    void dropfile(const std::string& path);
     // Each save returns true when the text is on disk (or was unchanged).
     bool save();
     bool saveto(const std::string& path);
@@ -231,6 +234,8 @@ struct editview : amyview, private pagepainter {
     };
     filestate currentfile() const;
     void setfile(const filestate& f);
+    // Opens path (after the question about a changed text).
+    void openpath(const std::string& path);
     // Applies a step's edits forwards or backwards, without noting them.
     void replay(const undostep& s, bool forwards);
     // attrs beyond this many bytes are zero (layout writes only the text's

@@ -63,14 +63,24 @@ bool clipput(program* window, const char* t, int32_t n) {
     return window->desk.clipput(gbktoutf8text(s.data(), s.size()));
 }
 
-reply question(program* window, const std::string& utf8question) {
+// The editor's questions' answers, each named by what it does.
+const choices savechoices{"保存", "不保存"};  // the changed text before it goes
+const choices replacechoices{"替换", "换个名字", true};
+const choices lossysavechoices{"仍然保存", nullptr, true};
+const choices lossyopenchoices{"读入"};
+const choices clearchoices{"清空", nullptr, true};
+const choices replaceownchoices{"替换", nullptr, true};
+// A file another program changed since: write over it, or read it again.
+const choices changedondiskchoices{"覆盖", "重新读入", true};
+
+reply question(program* window, const std::string& utf8question, const choices& offered) {
     if (!window) return reply::dismissed;
     std::string q = utf8togbk(utf8question);
-    return window->modal([&](host& h) { return h.ask(q); });
+    return window->modal([&](host& h) { return h.ask(q, offered); });
 }
 
-bool ask(program* window, const std::string& utf8question) {
-    return question(window, utf8question) == reply::yes;
+bool ask(program* window, const std::string& utf8question, const choices& offered) {
+    return question(window, utf8question, offered) == reply::yes;
 }
 
 // The form as a status message's tail: "（GBK，CR LF）", in GBK.
@@ -711,7 +721,9 @@ editview::diskstamp stampof(const std::string& path) {
 // A file opened with replacements is written over only after a Yes.
 bool mayoverwritelossy(const editview& e, const std::string& path) {
     if (!e.lossy || path != e.filename.get()) return true;
-    if (ask(e.window, "原文件中有GBK不能表示的字符，保存会把它们换成□，仍然保存吗？")) return true;
+    if (ask(e.window, "原文件中有GBK不能表示的字符，保存会把它们换成□，仍然保存吗？",
+            lossysavechoices))
+        return true;
     if (e.window) e.window->status.showstatus(editormessage("没有保存"));
     return false;
 }
@@ -738,28 +750,29 @@ bool editview::save() {
     std::string path = filename.get();
     // Changed by another program since it was read or written here.
     if (ondisk.path == path && stampof(path) != ondisk) {
-        std::vector<std::string> buttons = {utf8togbk("覆盖"), utf8togbk("重新读入"),
-                                            utf8togbk("取消")};
-        std::string q = utf8togbk("文件" + path +
-                                  "读入后被别的程序改过，要覆盖它、"
-                                  "重新读入它（放弃这里的修改），还是取消？");
-        int32_t c = window ? window->modal([&](host& h) { return h.choose(q, buttons); }) : -1;
-        if (c == 1) {
+        reply c = question(window,
+                           "文件" + path +
+                               "读入后被别的程序改过，要覆盖它、"
+                               "重新读入它（放弃这里的修改），还是取消？",
+                           changedondiskchoices);
+        if (c == reply::no) {
             loadfile(path);
             return false;
         }
-        if (c != 0) {
+        if (c != reply::yes) {
             showstatus(editormessage("没有保存"));
             return false;
         }
     }
     if (!mayoverwritelossy(*this, path)) return false;
-    if (std::string q = replacequestion(path, true); !q.empty() && !ask(window, q)) {
+    if (std::string q = replacequestion(path, true);
+        !q.empty() && !ask(window, q, replaceownchoices)) {
         showstatus(editormessage("没有保存"));
         return false;
     }
     if (!writeout(*this, path)) return false;
     ondisk = stampof(path);
+    if (window) window->desk.recentfile(path);
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
@@ -776,6 +789,7 @@ bool editview::saveto(const std::string& path) {
     if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
     ondisk = stampof(path);
+    if (window) window->desk.recentfile(path);
     if (changed()) {
         memcpy(savedtext.get(), text.get(), size_t(length));
         savedlength = length;
@@ -799,7 +813,7 @@ bool editview::saveas() {
         if (!window || !window->modal([&](host& h) { return h.savedialog(path); })) return false;
         std::string q = replacequestion(path);
         if (q.empty()) break;
-        reply r = question(window, q);
+        reply r = question(window, q, replacechoices);
         if (r == reply::yes) break;
         if (r == reply::dismissed) return false;
     }
@@ -853,8 +867,9 @@ bool editview::loadfile(const std::string& path) {
         showstatus(editormessage("文件%s太大，不能读入", shown.c_str()));
         return false;
     }
-    if (d.replaced > 0 && !ask(window, "文件中有" + std::to_string(d.replaced) +
-                                           "个字符GBK不能表示，换成□读入吗？")) {
+    if (d.replaced > 0 &&
+        !ask(window, "文件中有" + std::to_string(d.replaced) + "个字符GBK不能表示，换成□读入吗？",
+             lossyopenchoices)) {
         showstatus(editormessage("没有读入文件%s", shown.c_str()));
         return false;
     }
@@ -872,24 +887,29 @@ bool editview::loadfile(const std::string& path) {
     draw();
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     ondisk = stampfrom(path, st);  // as read
+    if (window) window->desk.recentfile(path);
     showstatus(editormessage("读入文件%s", shown.c_str()) + formtail(form));
     return true;
 }
 
-void editview::open() {
-    if (changed()) {
-        // Without the save the changed text is not given up; a dismissed
-        // question opens nothing.
-        reply r = question(window, "保存当前的内容吗？");
-        if (r == reply::dismissed) return;
-        if (r == reply::yes && !(savedlength == 0 ? saveas() : save())) return;
-    }
-    std::string path;
-    if (!window || !window->modal([&](host& h) { return h.opendialog(path); })) return;
+void editview::openpath(const std::string& path) {
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
     showstatus(utf8togbk(path) + formtail(form));
+}
+
+void editview::open() {
+    // Without the save the changed text is not given up; a dismissed
+    // question opens nothing.
+    if (!mayclose()) return;
+    std::string path;
+    if (!window || !window->modal([&](host& h) { return h.opendialog(path); })) return;
+    openpath(path);
+}
+
+void editview::dropfile(const std::string& path) {
+    if (mayclose()) openpath(path);
 }
 
 void editview::cleartext() {
@@ -913,14 +933,14 @@ void editview::cleartext() {
 
 void editview::clearbutton() {
     if (length == 0) return;
-    if (changed() && !ask(window, "放弃当前的内容吗？")) return;
+    if (changed() && !ask(window, "放弃当前的内容吗？", clearchoices)) return;
     cleartext();
     draw();
 }
 
 bool editview::mayclose() {
     if (!changed()) return true;
-    reply r = question(window, "保存当前的内容吗？");
+    reply r = question(window, "保存当前的内容吗？", savechoices);
     if (r == reply::dismissed) return false;
     if (r == reply::no) return true;
     return savedlength == 0 ? saveas() : save();

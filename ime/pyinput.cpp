@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "font/font.h"
 #include "font/gbk.h"
 #include "font/screen.h"
 #include "ime/dictdata.h"
@@ -17,9 +18,10 @@ constexpr uint64_t masks[8] = {0,          0xFF,         0xFFFF,         0xFFFFF
 constexpr int32_t maxcodeletters = 7;
 
 // GBK texts of the line.
-const char* const modelabels[3] = {"\xd3\xa2\xce\xc4",   // 英文
+const char* const modelabels[4] = {"\xd3\xa2\xce\xc4",   // 英文
                                    "\xc6\xb4\xd2\xf4",   // 拼音
-                                   "\xce\xe5\xb1\xca"};  // 五笔
+                                   "\xce\xe5\xb1\xca",   // 五笔
+                                   "\xcf\xb5\xcd\xb3"};  // 系统
 const char* const fullwidthlabel = "\xc8\xab\xbd\xc7";   // 全角
 const char* const halfwidthlabel = "\xb0\xeb\xbd\xc7";   // 半角
 
@@ -65,8 +67,18 @@ pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
       wordstarts(::wordstarts),
       wordcodes(::wordcodes),
       pagestarts(new int32_t[size_t(dictcharcount) + 1]),
-      learning(learnt) {
+      learning(learnt),
+      model(new pinyinmodel(pinyinmodel::defaultmodule(), sentencedictfile)) {
     window = w;
+    engine = std::make_unique<pinyinengine>(
+        [this]() -> phraselearning& { return *learning; }, model.get(),
+        [w](uint16_t code) {
+            try {
+                return !w || w->drawing.drawfont().findglyph(code) != noglyph;
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
     selector1.window = selector2.window = w;
     selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
     port = line;
@@ -119,7 +131,6 @@ void pyinput::restartpages() {
 void pyinput::clearcomposition() {
     memset(composition, 0, sizeof composition);
     phraseshown = false;
-    phrases.clear();
     selector1.reset();
     selector2.reset();
     restartpages();
@@ -139,7 +150,8 @@ bool pyinput::offer(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, in
 
 bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     program* w = window;
-    if (fullwidth && type == evchar && a >= 0x20 && a <= 0x7E) {
+    // The system's input method types its characters as they come.
+    if (fullwidth && mode != modesystem && type == evchar && a >= 0x20 && a <= 0x7E) {
         unsigned char lead = 0xA3, trail = (unsigned char)(a + 0x80);
         for (const fullwidthexception& x : fullwidthexceptions)
             if (x.ascii == a) {
@@ -387,6 +399,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
     // In Pinyin mode an apostrophe after letters splits syllables.
     bool split = a == '\'' && mode == modepinyin && n > 0;
     if ((a >= 'a' && a <= 'z') || split) {
+        if (mode == modepinyin) preparepinyin();
         if (n >= (mode == modewubi ? wubifullcode : phraseletters)) {
             // A full composition goes first; the letter starts the next
             // one, and an apostrophe is punctuation.
@@ -413,7 +426,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
         case '.':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
             if (phraseshown) {
-                if ((phrasepage + 1) * phrasepageslots < int32_t(phrases.size())) phrasepage++;
+                engine->nextpage();
                 showphrases();
                 draw();
                 return true;
@@ -425,7 +438,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
         case ',':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
             if (phraseshown) {
-                if (phrasepage > 0) phrasepage--;
+                engine->previouspage();
                 showphrases();
                 draw();
                 return true;
@@ -472,7 +485,8 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 return true;
             }
             if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
-                mode = (mode + 1) % 3;
+                mode = nextmode();
+                if (mode == modepinyin) preparepinyin();
                 draw();
                 return true;
             }
@@ -480,7 +494,7 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
         case evkey:
             if (a == 16 && b == 0x36) {
                 if (d < 0) {
-                    mode = (mode + 1) % 3;
+                    mode = nextmode();
                 } else if (fullwidth) {
                     fullwidth = false;
                     mode = modeenglish;
@@ -488,19 +502,20 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                     fullwidth = true;
                     mode = modewubi;
                 }
+                if (mode == modepinyin) preparepinyin();
                 draw();
                 return true;
             }
             if (a == vkenter) {
                 // The letters as typed, and no line break.
-                if (mode == modeenglish || compositionlength() == 0)
+                if (mode == modeenglish || mode == modesystem || compositionlength() == 0)
                     return pass(type, a, b, c, d, e);
                 commitletters();
                 return true;
             }
             return offer(type, a, b, c, d, e);
         case evchar:
-            if (mode == modeenglish) return pass(type, a, b, c, d, e);
+            if (mode == modeenglish || mode == modesystem) return pass(type, a, b, c, d, e);
             return composechar(a, b, c, d, e);
         default:
             return offer(type, a, b, c, d, e);
@@ -513,7 +528,7 @@ void pyinput::draw() {
     selector2.draw();
     unit = selector1.port.left / 10;
     int32_t u = unit;
-    int32_t m = mode >= 0 && mode < 3 ? mode : 0;
+    int32_t m = mode >= 0 && mode <= modesystem ? mode : 0;
     port.portstring(1, 1, modelabels[m], u, inputtextheight);
     if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
     if (u >= mincell && u <= maxcell) {
@@ -524,6 +539,10 @@ void pyinput::draw() {
     }
     // The composition, scrolled so that its end stays in view: when it is
     // wider than the room before selector1, "<" and its last letters.
+    if (mode == modesystem) {
+        port.portstring(5 * u, 1, preedit.c_str(), u, inputtextheight);
+        return;
+    }
     int32_t n = compositionlength();
     int32_t letter = u / 2 > 0 ? u / 2 : 1;
     int32_t room = (selector1.port.left - port.left - 5 * u) / letter;
@@ -538,6 +557,10 @@ void pyinput::draw() {
     }
 }
 
+int32_t pyinput::nextmode() const {
+    return (mode + 1) % (systemoffered ? modesystem + 1 : modesystem);
+}
+
 bool pyinput::phrasecomposition() const {
     if (mode != modepinyin) return false;
     int32_t n = compositionlength();
@@ -550,12 +573,27 @@ bool pyinput::phrasecomposition() const {
     return true;
 }
 
+void pyinput::preparepinyin() {
+    if (!window) return;
+    host& desk = window->desk;
+    model->preload(
+        [&desk](std::function<void()> body) {
+            desk.startthread(
+                [&desk, body = std::move(body)] {
+                    body();
+                    desk.sentencemodelloaded();
+                },
+                threadkind::program);
+        },
+        desk.waitsforloads());
+}
+
 void pyinput::phraselookup() {
     std::string said = learning->load();
     if (!said.empty() && window) window->status.showstatus(utf8togbk(said));
-    std::vector<const phrasetable*> tables{&builtinphrases(), &learning->table()};
-    phrases = phrasecandidates(composition, compositionlength(), tables);
-    phrasepage = 0;
+    engine->compose(composition, compositionlength());
+    std::string message = engine->takemessage();
+    if (window && !message.empty()) window->status.showstatus("|" + message);
     phraseshown = true;
     showphrases();
 }
@@ -567,10 +605,10 @@ void pyinput::showphrases() {
     // line leaves its digit empty.
     for (int32_t d = 0; d < phrasepageslots; d++) {
         phraseslots[d] = -1;
-        int32_t i = phrasepage * phrasepageslots + d;
-        if (i >= int32_t(phrases.size())) continue;
+        int32_t i = engine->page() * phrasepageslots + d;
+        if (i >= int32_t(engine->candidates().size())) continue;
         digiselview& s = d <= selector1.last ? selector1 : selector2;
-        const std::string& t = phrases[size_t(i)].text;
+        const std::string& t = engine->candidates()[size_t(i)].text;
         if (s.textlength() + int32_t(t.size()) >= selectortextbytes) continue;
         s.setitem('0' + d, t.data(), int32_t(t.size()));
         if (s.itemlengths[d] == int32_t(t.size())) phraseslots[d] = i;
@@ -580,10 +618,8 @@ void pyinput::showphrases() {
 
 bool pyinput::phrasepicked(int32_t d) {
     if (d < 0 || d >= phrasepageslots || phraseslots[d] < 0) return false;
-    const phrasecandidate& c = phrases[size_t(phraseslots[d])];
-    learning->learn(c.syllables, c.text);
     int32_t n = compositionlength();
-    int32_t used = c.consumed;
+    int32_t used = engine->pick(phraseslots[d]);
     if (used <= 0 || used >= n) return false;
     memmove(composition, composition + used, size_t(n - used));
     memset(composition + (n - used), 0, size_t(compositionbytes - (n - used)));

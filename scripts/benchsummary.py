@@ -119,6 +119,16 @@ def rows(bench):
             timed(f"input method, one letter, {engine}",
                   f"input method letter {name[10:]}", name, None, "", "≤ 0.5 ms",
                   lambda o, p: o <= 0.5)
+    o, p = bench.get("keylatency/quillarc"), bench.get("keylatency/gedit")
+    if o and p:
+        om, pm = ms(o), ms(p)
+        out.append(row("key to screen, median", "key to screen (Xvfb), median", om, "ms", pm,
+                       "gedit", "≤ 16 ms", om <= 16))
+        if "p90_ms" in o and "p90_ms" in p:
+            out.append(row("key to screen, 90th percentile",
+                           "key to screen (Xvfb), 90th percentile", o["p90_ms"], "ms",
+                           p["p90_ms"], "gedit", "no slower than the peer",
+                           o["p90_ms"] <= p["p90_ms"]))
     if "startup" in bench:
         timed("start", "start to first shown frame (Xvfb)", "startup", "startup_emptywindow",
               "empty GTK window", "≤ 1.25× the peer", lambda o, p: o <= 1.25 * p)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "app/keyboard.h"
+#include "editor/editview.h"
 #include "font/gbk.h"
 #include "font/settings.h"
 #include "testprogram.h"
@@ -379,4 +381,97 @@ TEST(replay, readsTheProgramsDumpAndRefusesAnythingButARegularFile) {
         else
             EXPECT_EQ(said.find("不能"), std::string::npos) << c.what;
     }
+}
+
+namespace {
+
+// Presses a chord on the program's keyboard: Ctrl and left Shift around a
+// key of the table.
+deskcommand presskeys(testprogram& p, const char* key, bool ctrl = false, bool shift = false) {
+    keyboard& keys = p.plat.keys;
+    amybitmapwin& w = p.window();
+    if (ctrl) keys.press(w, findkey("CtrlL"), -1, 0);
+    if (shift) keys.press(w, findkey("ShiftL"), -1, 0);
+    deskcommand c = keys.press(w, findkey(key), -1, 0);
+    keys.release(findkey(key), -1);
+    if (shift) keys.release(findkey("ShiftL"), -1);
+    if (ctrl) keys.release(findkey("CtrlL"), -1);
+    p.plat.settle();
+    return c;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// The window's own commands from their keys: the same cycles as the buttons.
+TEST(controllerkeys, functionKeysCycleFontSizeAndWidth) {
+    testprogram p(1280, 800);
+    const struct {
+        const char* key;
+        const char* status;
+    } cases[] = {
+        {"F7", "|字体2"}, {"F8", "|字号200"}, {"F9", "|笔划粗细6.000000"}, {"F7", "|字体3"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(presskeys(p, c.key), deskcommand::none);
+        EXPECT_EQ(right(p), c.status) << c.key;
+    }
+}
+
+TEST(controllerkeys, f5FliesTheCursorLine) {
+    testprogram p(640, 480);
+    inside here;
+    EXPECT_FALSE(p.window().flight.flightbusy);
+    presskeys(p, "F5");
+    p.plat.advance(1000);
+    EXPECT_TRUE(p.window().flight.flightbusy);
+}
+
+// The editor's file commands from their keys, with their questions: the
+// file written by Ctrl+Shift+S, Ctrl+S and read by Ctrl+O; Ctrl+N and
+// Ctrl+W clear only after a Yes to their question.
+TEST(controllerkeys, fileCommandsRunWithTheirQuestions) {
+    testprogram p(1280, 800);
+    inside here;
+    editview& e = *p.dialog.editor;
+    presskeys(p, "ShiftR");  // English, half width
+    auto type = [&](const char* s) {
+        for (const char* c = s; *c; c++) p.window().onchar(uint8_t(*c), 1, 0);
+    };
+    type("abc");
+    const std::string a = (here.dir.path / "a.txt").string();
+    p.plat.answers.push_back({headlessplatform::answer::path, a});
+    presskeys(p, "S", true, true);
+    EXPECT_EQ(slurp(a), "abc");
+    type("d");
+    presskeys(p, "S", true);
+    EXPECT_EQ(slurp(a), "abcd");
+    // Changed, then cleared: the question dismissed or answered No keeps
+    // the text; Yes clears it.
+    type("e");
+    for (const char* key : {"N", "W"}) {
+        p.plat.answers.push_back({headlessplatform::answer::dismiss, ""});
+        presskeys(p, key, true);
+        EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), "abcde") << key;
+        p.plat.answers.push_back({headlessplatform::answer::no, ""});
+        presskeys(p, key, true);
+        EXPECT_EQ(e.length, 5) << key;
+    }
+    EXPECT_EQ(p.plat.questions.size(), 4u);
+    p.plat.answers.push_back({headlessplatform::answer::yes, ""});
+    presskeys(p, "W", true);
+    EXPECT_EQ(e.length, 0);
+    // Ctrl+O reads the file back (unchanged text: no question).
+    p.plat.answers.push_back({headlessplatform::answer::path, a});
+    presskeys(p, "O", true);
+    EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), "abcd");
+    EXPECT_EQ(p.plat.questions.size(), 5u);
+    // The desktop's commands come back to the desktop and change nothing.
+    EXPECT_EQ(presskeys(p, "Q", true), deskcommand::quit);
+    EXPECT_EQ(presskeys(p, "E", true), deskcommand::exportdialog);
+    EXPECT_EQ(presskeys(p, "F10"), deskcommand::menu);
+    EXPECT_EQ(e.length, 4);
 }

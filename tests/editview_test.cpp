@@ -364,8 +364,7 @@ TEST(editorediting, controlBytesWithoutAMeaningNeverEnterTheText) {
         in.mode = mode;
         tap("1", '1');
         t.p.plat.keys.press(w, findkey("CtrlL"), -1, 0);
-        for (const char* letter :
-             {"B", "D", "E", "F", "G", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U", "W"})
+        for (const char* letter : {"B", "D", "F", "G", "J", "K", "L", "M", "P", "R", "T", "U"})
             tap(letter, 0);
         t.p.plat.keys.release(findkey("CtrlL"), -1);
         tap("Escape", 0);

@@ -278,6 +278,35 @@ TEST(editorfiles, openOffersToSaveAndKeepsTheTextWhenTheSaveDoesNotHappen) {
     EXPECT_EQ(t.text(), "bee");
 }
 
+TEST(editorfiles, filesOpenedSavedOrDroppedAreRecordedAsRecentUnderTheirNames) {
+    tempdir dir;
+    fileprogram t;
+    writebytes(dir / "a.txt", "file");
+    t.open(dir / "a.txt");
+    t.type("1");
+    t.button(1);  // 保存: under the name it has
+    t.answerpath(dir / "b.txt");
+    t.button(2);  // 另存
+    t.answerno();
+    t.open(dir / "missing.txt");  // nothing read, nothing recorded
+    EXPECT_EQ(t.p.plat.recent,
+              (std::vector<std::string>{dir / "a.txt", dir / "a.txt", dir / "b.txt"}));
+
+    // A dropped file: the question about a changed text first; dismissed,
+    // nothing is opened.
+    t.p.plat.recent.clear();
+    writebytes(dir / "c.txt", "sea");
+    t.type("2");
+    t.e.dropfile(dir / "c.txt");
+    EXPECT_EQ(t.text(), "12file");
+    EXPECT_EQ(t.questions(), std::vector<std::string>{"保存当前的内容吗？"});
+    EXPECT_TRUE(t.p.plat.recent.empty());
+    t.answerno();
+    t.e.dropfile(dir / "c.txt");
+    EXPECT_EQ(t.text(), "sea");
+    EXPECT_EQ(t.p.plat.recent, std::vector<std::string>{dir / "c.txt"});
+}
+
 TEST(editorfiles, badFilesToLoadLeaveTheTextAlone) {
     tempdir dir;
     fileprogram t;
@@ -1123,4 +1152,54 @@ TEST(programfiles, theDesktopKeepsItsFilesInTheUsersFolders) {
         EXPECT_EQ(f.state, c.statefolder) << c.statefolder;
     }
     for (int i = 0; i < 3; i++) had[i] ? setenv(names[i], was[i].c_str(), 1) : unsetenv(names[i]);
+}
+
+// Every question names its answers by what they do, and the one that gives
+// something up (the text, a file, characters) is never the default: its
+// box defaults to Cancel.
+TEST(editorfiles, questionsNameTheirAnswersAndNeverDefaultToALoss) {
+    tempdir dir;
+    writebytes(dir / "lossy.txt", "a\xf0\x9f\x98\x80");  // UTF-8 with an emoji
+    writebytes(dir / "old.txt", "old");
+    struct expect {
+        const char* yes;
+        const char* no;
+        bool discards;
+    };
+    auto offered = [](fileprogram& t, const expect& e) {
+        ASSERT_EQ(t.p.plat.offers.size(), t.p.plat.questions.size());
+        ASSERT_FALSE(t.p.plat.offers.empty());
+        const choices& c = t.p.plat.offers.back();
+        EXPECT_STREQ(c.yes, e.yes);
+        EXPECT_EQ(c.no ? std::string(c.no) : "", e.no ? std::string(e.no) : "");
+        EXPECT_EQ(c.yesdiscards, e.discards) << e.yes;
+    };
+    {
+        fileprogram t;
+        t.type("x");
+        t.p.plat.answers.push_back({answer::dismiss, ""});
+        EXPECT_FALSE(t.p.dialog.mayclose());
+        offered(t, {"保存", "不保存", false});
+        t.answerno();
+        t.button(3);
+        offered(t, {"清空", nullptr, true});
+        EXPECT_EQ(t.text(), "x");
+        t.answerpath(dir / "old.txt");
+        t.p.plat.answers.push_back({answer::dismiss, ""});
+        t.button(2);
+        offered(t, {"替换", "换个名字", true});
+    }
+    fileprogram t;
+    t.answerpath(dir / "lossy.txt");
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    t.button(0);
+    offered(t, {"读入", nullptr, false});
+    t.answerpath(dir / "lossy.txt");
+    t.answeryes();
+    t.button(0);
+    t.type("z");
+    t.p.plat.answers.push_back({answer::dismiss, ""});
+    t.button(1);
+    offered(t, {"仍然保存", nullptr, true});
+    EXPECT_EQ(t.p.plat.questions.size(), 3u);
 }

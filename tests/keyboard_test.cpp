@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -138,4 +139,76 @@ TEST(gbk, convertsBothWaysAndDropsWhatDoesNotConvert) {
     EXPECT_EQ(gbktoutf8("a\xD6"), "a");  // a lone lead byte at the end
     std::string big(3000000, 'x');
     EXPECT_EQ(utf8togbk(big).size(), big.size());
+}
+
+namespace {
+
+// Every event type offered to the views.
+struct allrecorder final : amyview {
+    std::vector<int32_t> types;
+    bool onevent(int32_t type, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        types.push_back(type);
+        return false;
+    }
+    void draw() override {}
+};
+
+// Presses a shortcut's chord (left Shift for Shift) and returns what the
+// desktop is to run.
+deskcommand chord(testprogram& p, const shortcut& s, bool rightshift = false) {
+    keyboard& keys = p.plat.keys;
+    const keydef* shift = findkey(rightshift ? "ShiftR" : "ShiftL");
+    if (s.ctrl) keys.press(p.window(), findkey("CtrlL"), -1, 0);
+    if (s.shift) keys.press(p.window(), shift, -1, 0);
+    const keydef* k = findkey(s.key);
+    deskcommand c = keys.press(p.window(), k, -1, s.ctrl ? 0 : uint32_t(uint8_t(k->plain)));
+    keys.release(k, -1);
+    if (s.shift) keys.release(shift, -1);
+    if (s.ctrl) keys.release(findkey("CtrlL"), -1);
+    return c;
+}
+
+}  // namespace
+
+// Each shortcut of the table runs its command, as its button would, or
+// hands the desktop its command; neither its key nor a character reaches
+// the views. With the right Shift key as the Shift, the same.
+TEST_F(keyboardtest, eachShortcutRunsItsCommandAndNothingElse) {
+    allrecorder all;
+    p.window().registerview(&all);
+    for (bool rightshift : {false, true})
+        for (size_t i = 0; i < shortcutcount; i++) {
+            const shortcut& s = shortcuts[i];
+            all.types.clear();
+            deskcommand c = chord(p, s, rightshift);
+            p.plat.settle();
+            std::vector<int32_t> expect;
+            if (s.command) expect.push_back(s.command);
+            // (Holding Shift and Ctrl gives their own key events.)
+            std::erase(all.types, evkey);
+            EXPECT_EQ(all.types, expect) << s.accel;
+            EXPECT_EQ(c, s.command ? deskcommand::none : s.desk) << s.accel;
+            ASSERT_NE(findkey(s.key), nullptr) << s.key;
+        }
+}
+
+TEST_F(keyboardtest, aHeldShortcutRunsOnceAndOtherChordsStayKeys) {
+    allrecorder all;
+    p.window().registerview(&all);
+    const keydef* f7 = findkey("F7");
+    for (int i = 0; i < 3; i++) p.plat.keys.press(p.window(), f7, -1, 0);
+    p.plat.keys.release(f7, -1);
+    EXPECT_EQ(all.types, std::vector<int32_t>{evfont});
+    // Plain letters type; Ctrl+F, H, G and L are free (no command, no text).
+    EXPECT_EQ(findshortcut(findkey("O"), false, false), nullptr);
+    for (const char* k : {"F", "H", "G", "L", "P"})
+        EXPECT_EQ(findshortcut(findkey(k), true, false), nullptr) << k;
+    EXPECT_EQ(findshortcut(nullptr, true, false), nullptr);
+    // The table holds each chord once.
+    for (size_t i = 0; i < shortcutcount; i++)
+        for (size_t j = i + 1; j < shortcutcount; j++)
+            EXPECT_FALSE(std::string(shortcuts[i].key) == shortcuts[j].key &&
+                         shortcuts[i].ctrl == shortcuts[j].ctrl &&
+                         shortcuts[i].shift == shortcuts[j].shift)
+                << shortcuts[i].accel;
 }

@@ -79,6 +79,7 @@ TEST(player, stopsAtTheFirstBadLineNamingIt) {
     struct bad {
         const char* script;
         const char* says;
+        int status = 2;
     } cases[] = {
         {"size 800 600\nfrobnicate\n", "line 2: unknown command 'frobnicate'"},
         {"click 10\n", "line 1: wrong number of arguments for click"},
@@ -93,13 +94,13 @@ TEST(player, stopsAtTheFirstBadLineNamingIt) {
         {"wait -1\n", "line 1: bad time"},
         {"wheel 1 2 99999\n", "line 1: bad wheel delta"},
         {"type \xff\n", "line 1: text is not UTF-8"},
-        {"shot /nonexistent/dir/x.png\n", "line 1: cannot write"},
+        {"shot /nonexistent/dir/x.png\n", "line 1: cannot write", 1},  // a failure, not a bad line
         {"size 0 0\nshot x.png\n", "line 2: the canvas is empty"},
     };
     for (const bad& b : cases) {
         tempdir dir;
         result r = play(dir, b.script);
-        EXPECT_EQ(r.status, 2) << b.script;
+        EXPECT_EQ(r.status, b.status) << b.script;
         EXPECT_NE(r.err.find(b.says), std::string::npos) << b.script << " said: " << r.err;
     }
 }

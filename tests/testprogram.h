@@ -21,8 +21,7 @@
 // no thread starts.
 struct idledesktop : host {
     void refresh() override {}
-    reply ask(const std::string&) override { return reply::dismissed; }
-    int32_t choose(const std::string&, const std::vector<std::string>&) override { return -1; }
+    reply ask(const std::string&, const choices&) override { return reply::dismissed; }
     bool opendialog(std::string&) override { return false; }
     bool savedialog(std::string&) override { return false; }
     bool clipput(const std::string&) override { return false; }
@@ -30,6 +29,7 @@ struct idledesktop : host {
     int16_t leftshiftstate() const override { return 0; }
     bool sleep(int) override { return false; }
     void startthread(std::function<void()>, threadkind) override {}
+    void recentfile(const std::string&) override {}
 };
 
 struct testprogram {

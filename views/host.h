@@ -27,9 +27,10 @@
 
 // What a thread the program starts does with its time.
 enum class threadkind {
-    // Lives in program time: it sleeps through host::sleep and draws on
-    // the canvas under the lock (the flight). The headless platform's
-    // clock waits for it until it sleeps.
+    // Lives in program time: it runs until it sleeps through host::sleep
+    // or ends, and may draw on the canvas under the lock (the flight, the
+    // load of the sentence model). The headless platform's clock waits for
+    // it while it runs; the desktop does not park the canvas meanwhile.
     program,
     // Waits on its own work between jobs and works only while a thread of
     // the program that holds the canvas lock waits for it; it never sleeps
@@ -39,22 +40,28 @@ enum class threadkind {
     worker,
 };
 
-// The answer to a Yes/No question; dismissed when the box was closed or
-// Escape pressed without either.
+// The answer to a question; dismissed when the box was closed, Escape
+// pressed or Cancel chosen.
 enum class reply { yes, no, dismissed };
+
+// What a question's answers do, each named by its action (UTF-8): yes, and
+// no when the question has a second answer besides Cancel (null when not).
+// Cancel is always offered. When yes gives something up (the text, a file,
+// characters), Cancel is the default answer, else yes is.
+struct choices {
+    const char* yes;
+    const char* no = nullptr;
+    bool yesdiscards = false;
+};
 
 struct host {
     // Shows the canvas on the screen as soon as possible. Any thread, with
     // or without the canvas lock; never blocks on the UI thread.
     virtual void refresh() = 0;
-    // A modal Yes/No question whose title is the question. Called through
-    // `program::modal`, which lets the canvas lock go meanwhile.
-    virtual reply ask(const std::string& question) = 0;
-    // A modal question with buttons of its own (labels left to right): the
-    // index of the one chosen, -1 when the box was dismissed. Modal, like
-    // ask.
-    virtual int32_t choose(const std::string& question,
-                           const std::vector<std::string>& buttons) = 0;
+    // A modal question (GBK) with its answers; Cancel answers dismissed.
+    // Called through `program::modal`, which lets the canvas lock go
+    // meanwhile.
+    virtual reply ask(const std::string& question, const choices& offered) = 0;
     // Open and Save file dialogs (text files, all files); true with a path
     // (UTF-8, as the file system takes it) when the user confirms. Modal,
     // like ask.
@@ -73,6 +80,17 @@ struct host {
     // Starts a detached thread of the given kind at normal priority. Every
     // thread the program starts is started here.
     virtual void startthread(std::function<void()> body, threadkind kind) = 0;
+    // A file was opened from, or written to, path (UTF-8): the desktop's
+    // list of recent files records it under that name.
+    virtual void recentfile(const std::string& path) = 0;
+    // The sentence model of Pinyin phrases has loaded, well or not (called
+    // on the thread that loaded it).
+    virtual void sentencemodelloaded() {}
+    // Whether what is typed while the sentence model loads waits for it:
+    // yes where every picture follows from the events alone (the headless
+    // platforms); the desktop program composes with the phrase builder
+    // meanwhile.
+    virtual bool waitsforloads() const { return true; }
 
   protected:
     ~host() = default;

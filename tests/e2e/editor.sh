@@ -11,28 +11,6 @@ B=$E2E_DIR/b.txt
 e2e_start 1280 800
 [ "$CANVAS_W" = 1280 ] || e2e_fail "the window did not maximise (canvas ${CANVAS_W}x$CANVAS_H)"
 
-# A file dialog with the title $1 appears; the path $2 is typed into its
-# location entry (Ctrl+L opens it in the Open dialog, the Save dialog has its
-# name entry focused) and Return pressed, once more if the first one only
-# took the entry's completion.
-dialog() {
-    e2e_until 100 xdotool search --name "^$1\$" || e2e_fail "no dialog $1"
-    sleep 0.5
-    xdotool key ctrl+l
-    sleep 0.3
-    xdotool type --delay 30 -- "$2"
-    sleep 0.5
-    xdotool key Return
-    if ! e2e_until 30 bash -c "! xdotool search --name '^$1\$'"; then
-        xdotool key Return
-        e2e_until 70 bash -c "! xdotool search --name '^$1\$'" || {
-            import -window root "$E2E_DIR/dialog.png"
-            e2e_fail "dialog $1 stays open (screen: $E2E_DIR/dialog.png)"
-        }
-    fi
-    e2e_settle
-}
-
 # The input line starts in Wubi mode: the right Shift key makes it English.
 e2e_key ShiftR
 e2e_type hello
@@ -60,18 +38,18 @@ e2e_record "save $A"
 # replace it.
 e2e_record "answer yes"
 e2e_button evsave
-dialog 另存为 "$A"
+e2e_dialog 另存为 "$A"
 printf 'hello\r\nworld \xd6\xd0\xce\xc4' | cmp - "$A" || e2e_fail "the saved file differs"
 
 # Cleared, loaded again and saved under a new name: the same bytes.
 e2e_button evclear
 e2e_record "open $A"
 e2e_button evopen
-dialog 打开 "$A"
+e2e_dialog 打开 "$A"
 e2e_record "save $B"
 e2e_record "answer yes"
 e2e_button evsaveas
-dialog 另存为 "$B"
+e2e_dialog 另存为 "$B"
 cmp "$A" "$B" || e2e_fail "the loaded text differs from the file"
 
 e2e_check editor

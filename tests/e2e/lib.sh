@@ -29,10 +29,15 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
 export XDG_STATE_HOME=$E2E_DIR/state
 export XDG_DATA_HOME=$E2E_DIR/data
 mkdir -p "$HOME"
+# The desktop's own input method is for the tests that start one.
+unset GTK_IM_MODULE
 : > "$E2E_SESSION"
 E2E_PIDS=()
 E2E_POINTER=""
 E2E_STARTSIZE=""
+# GTK's scale factor (GDK_SCALE): the canvas's size and place in the trace
+# are in GTK's pixels, the screen's are this many times as many.
+E2E_SCALE=${GDK_SCALE:-1}
 
 e2e_cleanup() {
     local p
@@ -111,6 +116,7 @@ e2e_start() {
     # Xvfb picks a free display itself and writes its number to the pipe
     # once it listens: no race with another server for the number.
     local pipe="$E2E_DIR/display"
+    rm -f "$pipe"
     mkfifo "$pipe"
     # -noreset: a server that resets when its last client leaves (here
     # xdpyinfo) refuses or drops the next one (openbox) for a moment.
@@ -124,9 +130,14 @@ e2e_start() {
     export DISPLAY=:$n
     e2e_until 100 xdpyinfo || e2e_fail "Xvfb did not start"
     e2e_openbox
+    # E2E_BEFOREAPP: a command run once the window manager is up, before
+    # the program starts.
+    [ -z "${E2E_BEFOREAPP:-}" ] || $E2E_BEFOREAPP
     # The pointer rests off the canvas, on the title bar.
     xdotool mousemove 1 1
-    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc") \
+    # E2E_ARGS: the program's command line.
+    # shellcheck disable=SC2086
+    (cd "$E2E_WORK" && exec env QUILLARC_TRACE=1 "$E2E_BUILD/quillarc" ${E2E_ARGS:-}) \
         >"$E2E_DIR/app.out" 2>"$E2E_DIR/app.err" &
     E2E_APP=$!
     E2E_PIDS+=($E2E_APP)
@@ -134,7 +145,7 @@ e2e_start() {
     # Wait for the maximised size. A loaded machine may start the program
     # before the window manager maximises it; the player then replays the
     # same start size and size change.
-    local maxed="grep '$(e2e_trace tracecanvas)' '$E2E_DIR/app.err' | tail -n 1 | grep -q 'canvas ${w}x'"
+    local maxed="grep '$(e2e_trace tracecanvas)' '$E2E_DIR/app.err' | tail -n 1 | grep -q 'canvas $((w / E2E_SCALE))x'"
     if ! e2e_until 50 bash -c "$maxed"; then
         # A window manager that went away leaves the window as it is:
         # start another, which takes the window over, and ask again.
@@ -181,7 +192,7 @@ e2e_record() { printf '%s\n' "$*" >>"$E2E_SESSION"; }
 e2e_move() {
     local held=${3:-}
     if [ "$E2E_POINTER" != "$1 $2" ]; then
-        xdotool mousemove $((CANVAS_X + $1)) $((CANVAS_Y + $2))
+        xdotool mousemove $(((CANVAS_X + $1) * E2E_SCALE)) $(((CANVAS_Y + $2) * E2E_SCALE))
         E2E_POINTER="$1 $2"
         e2e_record "move $1 $2 $held"
     fi
@@ -241,10 +252,33 @@ e2e_type() {
     e2e_settle 0.2
 }
 
+# A file dialog with the title $1 appears; the path $2 is typed into its
+# location entry (Ctrl+L opens it in the Open dialog, the Save dialog has its
+# name entry focused) and Return pressed, once more if the first one only
+# took the entry's completion.
+e2e_dialog() {
+    e2e_until 100 xdotool search --name "^$1\$" || e2e_fail "no dialog $1"
+    sleep 0.5
+    xdotool key ctrl+l
+    sleep 0.3
+    xdotool type --delay 30 -- "$2"
+    sleep 0.5
+    xdotool key Return
+    if ! e2e_until 30 bash -c "! xdotool search --name '^$1\$'"; then
+        xdotool key Return
+        e2e_until 70 bash -c "! xdotool search --name '^$1\$'" || {
+            import -window root "$E2E_DIR/dialog.png"
+            e2e_fail "dialog $1 stays open (screen: $E2E_DIR/dialog.png)"
+        }
+    fi
+    e2e_settle
+}
+
 # Writes the canvas area of the screen.
 e2e_capture() {
     e2e_settle
-    import -window root -crop "${CANVAS_W}x${CANVAS_H}+${CANVAS_X}+${CANVAS_Y}" +repage \
+    local s=$E2E_SCALE
+    import -window root -crop "$((CANVAS_W * s))x$((CANVAS_H * s))+$((CANVAS_X * s))+$((CANVAS_Y * s))" +repage \
         -type TrueColor "png24:$1" || e2e_fail "capture failed"
 }
 

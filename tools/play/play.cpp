@@ -39,8 +39,11 @@ const char* usage() {
            "  status              print the status line's two messages\n";
 }
 
+// A bad script line (exit status 2), or one that failed to write its
+// file (status 1).
 struct scripterror {
     std::string message;
+    int status = 2;
 };
 
 bool parseint(const std::string& s, long lo, long hi, long& v) {
@@ -97,7 +100,7 @@ class player {
             plat.settle();
         } catch (const scripterror& e) {
             fprintf(stderr, "quillarc-play: line %d: %s\n", number, e.message.c_str());
-            return 2;
+            return e.status;
         }
         return 0;
     }
@@ -294,7 +297,7 @@ class player {
         mybitmap& canvas = dialog.window.canvas;
         if (canvas.empty()) throw scripterror{"the canvas is empty"};
         if (!writepng(c.args[0], canvas.pixels.get(), canvas.width, canvas.height))
-            throw scripterror{"cannot write " + c.args[0]};
+            throw scripterror{"cannot write " + c.args[0], 1};
     }
     void dostatus(const call&) {
         printf("%s\n", gbktoutf8(dialog.window.status.text()).c_str());
@@ -315,21 +318,28 @@ class player {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--version") {
+    const std::string arg = argc == 2 ? argv[1] : "";
+    if (arg == "--version") {
         printf("quillarc-play %s\n", QUILLARC_VERSION);
         return 0;
     }
-    if (argc > 2 ||
-        (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        fputs(usage(), argc == 2 ? stdout : stderr);
-        return argc == 2 ? 0 : 2;
+    if (arg == "-h" || arg == "--help") {
+        fputs(usage(), stdout);
+        return 0;
+    }
+    // A usage error: more than one script, or an option it does not know
+    // (never taken for a file name; "./-x" names such a file).
+    if (argc > 2 || (arg.size() > 1 && arg[0] == '-')) {
+        if (argc == 2) fprintf(stderr, "quillarc-play: unknown option %s\n", arg.c_str());
+        fputs(usage(), stderr);
+        return 2;
     }
     player p;
     if (argc == 2) {
         std::ifstream f(argv[1]);
         if (!f) {
             fprintf(stderr, "quillarc-play: cannot read %s\n", argv[1]);
-            return 2;
+            return 1;
         }
         return p.run(f);
     }

@@ -1,0 +1,45 @@
+#include "app/shortcuts.h"
+
+#include <cstring>
+
+#include "app/keyboard.h"
+#include "app/mybitmapwin.h"
+#include "views/keys.h"
+
+// Ctrl+A, C, V, X, Y and Z are the editor's own (their control bytes,
+// views/keys.h); Ctrl+F, H, G and L are kept free for finding and going to
+// a line.
+const shortcut shortcuts[] = {
+    {"O", true, false, evopen, deskcommand::none, "<Primary>o", "读入文件"},
+    {"S", true, false, evsave, deskcommand::none, "<Primary>s", "保存"},
+    {"S", true, true, evsaveas, deskcommand::none, "<Primary><Shift>s", "另存"},
+    {"N", true, false, evclear, deskcommand::none, "<Primary>n", "清空"},
+    {"W", true, false, evclear, deskcommand::none, "<Primary>w", "清空"},
+    {"F5", false, false, evfly, deskcommand::none, "F5", "飞字：飞光标所在的行"},
+    {"F6", false, false, evreplay, deskcommand::none, "F6", "显示：重画上次飞行的笔划"},
+    {"F7", false, false, evfont, deskcommand::none, "F7", "字体：下一种笔划样式"},
+    {"F8", false, false, evsize, deskcommand::none, "F8", "大小：下一种字号"},
+    {"F9", false, false, evwidth, deskcommand::none, "F9", "粗细：下一种笔划粗细"},
+    {"E", true, false, 0, deskcommand::exportdialog, "<Primary>e", "导出动画"},
+    {"Q", true, false, 0, deskcommand::quit, "<Primary>q", "退出"},
+    {"F10", false, false, 0, deskcommand::menu, "F10", "打开菜单"},
+    {"F1", false, false, 0, deskcommand::shortcuts, "F1", "键盘快捷键"},
+    {"Slash", true, true, 0, deskcommand::shortcuts, "<Primary>question", "键盘快捷键"},
+    {"F1", false, true, 0, deskcommand::about, "<Shift>F1", "关于 quillarc"},
+    {"Tab", true, false, 0, deskcommand::nextfocus, "<Primary>Tab", "焦点移到下一个控件"},
+};
+const size_t shortcutcount = sizeof shortcuts / sizeof shortcuts[0];
+
+const shortcut* findshortcut(const keydef* key, bool ctrl, bool shift) {
+    if (!key) return nullptr;
+    for (const shortcut& s : shortcuts)
+        if (s.ctrl == ctrl && s.shift == shift && strcmp(s.key, key->name) == 0) return &s;
+    return nullptr;
+}
+
+deskcommand runshortcut(amybitmapwin& win, const shortcut& s) {
+    if (!s.command) return s.desk;
+    holdcanvas hold(win.lock);
+    win.onevent(s.command, 0, 0, 0, 0, 0);
+    return deskcommand::none;
+}
