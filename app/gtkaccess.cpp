@@ -186,7 +186,8 @@ gboolean runpress(gpointer data) {
     pressrequest r = *static_cast<pressrequest*>(data);
     delete static_cast<pressrequest*>(data);
     gtkshell& shell = *r.shell;
-    if (!shell.ready()) return G_SOURCE_REMOVE;
+    // A question that came up meanwhile is answered first, as with a click.
+    if (!shell.ready() || shell.dialogs > 0) return G_SOURCE_REMOVE;
     shell.use();
     int32_t command = evbutton + r.button;
     if (shell.trace) trace::command(std::to_string(command).c_str(), "the accessibility interface");
@@ -202,7 +203,9 @@ gint part_n_actions(AtkAction* a) {
 
 gboolean part_do_action(AtkAction* a, gint i) {
     auto* p = reinterpret_cast<AccessPart*>(a);
-    if (i != 0 || p->kind != partkind::button || !p->owner || !p->owner->ready()) return FALSE;
+    if (i != 0 || p->kind != partkind::button || !p->owner || !p->owner->ready() ||
+        p->owner->shell->dialogs > 0)
+        return FALSE;
     g_idle_add(runpress, new pressrequest{p->owner->shell, p->index});
     return TRUE;
 }
@@ -647,6 +650,13 @@ gint canvas_n_children(AtkObject* o) {
     return gint(st.parts.size());
 }
 
+AtkStateSet* canvas_states(AtkObject* o) {
+    AtkStateSet* s = ATK_OBJECT_CLASS(canvas_accessible_parent_class)->ref_state_set(o);
+    atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
+    if (stateof(o)->ready()) atk_state_set_add_state(s, ATK_STATE_EDITABLE);
+    return s;
+}
+
 AtkObject* canvas_ref_child(AtkObject* o, gint i) {
     accessstate& st = *stateof(o);
     if (i < 0 || i >= gint(st.parts.size())) return nullptr;
@@ -661,6 +671,7 @@ static void canvas_accessible_class_init(CanvasAccessibleClass* c) {
     o->initialize = canvas_accessible_initialize;
     o->get_n_children = canvas_n_children;
     o->ref_child = canvas_ref_child;
+    o->ref_state_set = canvas_states;
     GTK_ACCESSIBLE_CLASS(c)->widget_unset = canvas_accessible_widget_unset;
 }
 
