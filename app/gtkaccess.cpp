@@ -20,11 +20,8 @@
 namespace {
 
 constexpr char shellkey[] = "quillarc-shell";
-// How often the editor is compared with what the assistive technology was
-// last told, besides after every event of the window: changes that no
-// event of the window makes (a file opened at start, a flight's end).
-constexpr guint syncms = 250;
-constexpr int32_t candidateslots = 10;  // digits 0 .. 9 of both selectors
+constexpr char statekey[] = "quillarc-access";  // the widget's object's record, once made
+constexpr int32_t candidateslots = 10;          // digits 0 .. 9 of both selectors
 
 // What a child of the canvas stands for.
 enum class partkind { button, status, mode, candidates, candidate };
@@ -81,7 +78,8 @@ struct accessstate {
     GtkWidget* widget = nullptr;
     GtkWidget* toplevel = nullptr;
     gulong canvasevents = 0, windowevents = 0;
-    guint timer = 0;
+    // The comparison queued after a paint, or 0.
+    guint idle = 0;
     accessreader reader;
     // What the assistive technology was last told.
     accesstext text;
@@ -93,6 +91,8 @@ struct accessstate {
     AtkObject* candidates[candidateslots] = {};
     int32_t shown[candidateslots] = {};  // the digits with a candidate, in order
     int32_t shownmany = 0;
+    // What the parts' names were last made from.
+    std::string toldsource;
 
     bool ready() const { return shell && shell->ready() && shell->dialog->editor; }
     amybitmapwin& window() const { return shell->dialog->window; }
@@ -115,7 +115,9 @@ std::string candidateof(const pyinput& in, int32_t d) {
     const digiselview& s = d <= in.selector1.last ? in.selector1 : in.selector2;
     const char* bytes = s.item(d);
     if (!bytes || d < s.first || d > s.last || s.itemlengths[d] <= 0) return {};
-    return gbktoutf8(std::string(bytes, size_t(s.itemlengths[d])));
+    std::string gbk(bytes, size_t(s.itemlengths[d]));
+    gbk.erase(gbk.find_last_not_of(' ') + 1);  // the hint's padding
+    return gbktoutf8(gbk);
 }
 
 // The part's rectangle on the canvas.
@@ -330,6 +332,18 @@ namespace {
 // Builds the children once the program has its views, and names them.
 void syncparts(accessstate& st) {
     const CquillarcDlg& dlg = *st.shell->dialog;
+    // Nothing to do while the texts the names come from stay the same.
+    std::string source = dlg.window.status.text();
+    if (dlg.buttonbar)
+        for (int32_t i = 0; i < dlg.buttonbar->buttoncount; i++)
+            if (dlg.buttonbar->buttons[i]) (source += '\0') += dlg.buttonbar->buttons[i]->label;
+    if (const pyinput* in = dlg.inputline) {
+        (source += '\0') += in->modelabel();
+        source += in->candidatesshown ? '\1' : '\0';
+        (source += in->selector1.text) += in->selector2.text;
+    }
+    if (!st.parts.empty() && source == st.toldsource) return;
+    st.toldsource = std::move(source);
     std::vector<std::string> names;
     if (dlg.buttonbar)
         for (int32_t i = 0; i < dlg.buttonbar->buttoncount; i++)
@@ -428,9 +442,21 @@ void afterevent(GtkWidget*, GdkEvent*, gpointer data) {
     sync(*static_cast<accessstate*>(data));
 }
 
-gboolean synctimer(gpointer data) {
-    sync(*static_cast<accessstate*>(data));
-    return G_SOURCE_CONTINUE;
+gboolean syncidle(gpointer data) {
+    auto& st = *static_cast<accessstate*>(data);
+    st.idle = 0;
+    sync(st);
+    return G_SOURCE_REMOVE;
+}
+
+// Every change of the program's picture is painted: after a paint the
+// editor is compared once more, for what no event of the window changed
+// (a file opened at start, a flight's end). Connected ahead of the
+// shell's paint, which ends the signal.
+gboolean ondrawn(GtkWidget* w, cairo_t*, gpointer) {
+    auto* st = static_cast<accessstate*>(g_object_get_data(G_OBJECT(w), statekey));
+    if (st && !st->idle) st->idle = g_idle_add(syncidle, st);
+    return FALSE;
 }
 
 // --- the text ------------------------------------------------------------------
@@ -614,13 +640,13 @@ void canvas_accessible_initialize(AtkObject* o, gpointer data) {
         st.toplevel = st.shell->mainwindow;
         st.windowevents = g_signal_connect(st.toplevel, "event-after", G_CALLBACK(afterevent), &st);
     }
-    st.timer = g_timeout_add(syncms, synctimer, &st);
+    g_object_set_data(G_OBJECT(st.widget), statekey, &st);
     sync(st);
 }
 
 void canvas_accessible_finalize(GObject* o) {
     accessstate* st = stateof(o);
-    if (st->timer) g_source_remove(st->timer);
+    if (st->idle) g_source_remove(st->idle);
     for (AtkObject* p : st->parts) reinterpret_cast<AccessPart*>(p)->owner = nullptr;
     for (AtkObject* c : st->candidates)
         if (c) reinterpret_cast<AccessPart*>(c)->owner = nullptr;
@@ -634,8 +660,9 @@ void canvas_accessible_finalize(GObject* o) {
 // The widget goes away before its object: its handlers go with it.
 void canvas_accessible_widget_unset(GtkAccessible* a) {
     accessstate& st = *stateof(a);
-    if (st.timer) g_source_remove(st.timer);
-    st.timer = 0;
+    if (st.idle) g_source_remove(st.idle);
+    st.idle = 0;
+    if (st.widget) g_object_set_data(G_OBJECT(st.widget), statekey, nullptr);
     if (st.widget && st.canvasevents) g_signal_handler_disconnect(st.widget, st.canvasevents);
     if (st.toplevel && st.windowevents) g_signal_handler_disconnect(st.toplevel, st.windowevents);
     st.canvasevents = st.windowevents = 0;
@@ -684,5 +711,6 @@ static void quillarc_canvas_class_init(QuillarcCanvasClass* c) {
 GtkWidget* newaccessiblecanvas(gtkshell& shell) {
     GtkWidget* w = GTK_WIDGET(g_object_new(quillarc_canvas_get_type(), nullptr));
     g_object_set_data(G_OBJECT(w), shellkey, &shell);
+    g_signal_connect(w, "draw", G_CALLBACK(ondrawn), nullptr);
     return w;
 }

@@ -3,9 +3,9 @@
 // its caret and selection that can also be edited (AtkText,
 // AtkEditableText), and has children for the twelve buttons (push buttons
 // whose action runs the button's command), the status line, the input
-// line's mode label and the candidates on show. While an assistive
-// technology has the object, the shell's events and a slow timer tell it
-// what changed in the editor.
+// line's mode label and the candidates on show. Once GTK has made the
+// object, every event of the window and every paint of the canvas are
+// followed by telling it what changed in the editor.
 #pragma once
 
 #include <gtk/gtk.h>

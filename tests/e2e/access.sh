@@ -81,6 +81,19 @@ readcanvas
 e2e_key Z ctrl
 readcanvas
 [ "$(field 'd["text"]')" = $'hello，你好 world\nsecond!' ] || e2e_fail "after undo: '$(field 'd["text"]')'"
+# Wubi again: a letter's candidates are the list's items, named by their
+# digit and what the selector shows (g: 一 first, then words).
+e2e_key ShiftR
+e2e_type g
+readcanvas
+[ "$(field '[c["name"] for c in d["children"] if c["role"] == "label"][1]')" = 五笔 ] ||
+    e2e_fail "the mode label is not 五笔"
+items=$(field '" ".join(i["name"] for c in d["children"] if c["role"] == "list" for i in c.get("children", []))')
+[[ $items =~ ^0\ 一g\ 6\ [^\ ]+ga ]] || e2e_fail "the candidates are '$items'"
+e2e_key Backspace
+readcanvas
+[ "$(field 'len([i for c in d["children"] if c["role"] == "list" for i in c.get("children", [])])')" = 0 ] ||
+    e2e_fail "candidates left after the composition went"
 client caret 2
 readcanvas
 [ "$(field 'd["caret"]')" = 2 ] || e2e_fail "the caret is at $(field 'd["caret"]'), not 2"
