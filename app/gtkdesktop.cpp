@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/gtkshell.h"
+#include "app/trace.h"
 #include "font/gbk.h"
 
 namespace {
@@ -176,7 +177,15 @@ bool gtkdesktop::sleep(int ms) {
     return true;
 }
 
-void gtkdesktop::startthread(std::function<void()> body) {
+void gtkdesktop::sentencemodelloaded() {
+    if (shell.trace) trace::sentencemodel();
+}
+
+void gtkdesktop::startthread(std::function<void()> body, threadkind kind) {
+    if (kind == threadkind::worker) {
+        std::thread(std::move(body)).detach();
+        return;
+    }
     shell.wake();
     shell.threads++;
     std::thread([this, body = std::move(body)] {
