@@ -30,36 +30,34 @@ struct keyfilefree {
 };
 using keyfile = std::unique_ptr<GKeyFile, keyfilefree>;
 
+// The value of a key through the key file's getter, false when the key is
+// missing or its value is not of the kind.
+template <class T, class getter>
+bool readvalue(GKeyFile* k, const char* group, const char* key, getter get, T& r) {
+    GError* e = nullptr;
+    r = get(k, group, key, &e);
+    if (!e) return true;
+    g_error_free(e);
+    return false;
+}
+
 // Each reader leaves v as it was when the key is missing or its value is
 // not of the kind or out of bounds.
 void readint(GKeyFile* k, const char* group, const char* key, int32_t lo, int32_t hi, int32_t& v) {
-    GError* e = nullptr;
-    gint r = g_key_file_get_integer(k, group, key, &e);
-    if (e) {
-        g_error_free(e);
-        return;
-    }
-    if (r >= lo && r <= hi) v = r;
+    gint r = 0;
+    if (readvalue(k, group, key, g_key_file_get_integer, r) && r >= lo && r <= hi) v = r;
 }
 
 void readdouble(GKeyFile* k, const char* group, const char* key, double lo, double hi, double& v) {
-    GError* e = nullptr;
-    gdouble r = g_key_file_get_double(k, group, key, &e);
-    if (e) {
-        g_error_free(e);
-        return;
-    }
-    if (std::isfinite(r) && r >= lo && r <= hi) v = r;
+    gdouble r = 0;
+    if (readvalue(k, group, key, g_key_file_get_double, r) && std::isfinite(r) && r >= lo &&
+        r <= hi)
+        v = r;
 }
 
 void readbool(GKeyFile* k, const char* group, const char* key, bool& v) {
-    GError* e = nullptr;
-    gboolean r = g_key_file_get_boolean(k, group, key, &e);
-    if (e) {
-        g_error_free(e);
-        return;
-    }
-    v = r != FALSE;
+    gboolean r = FALSE;
+    if (readvalue(k, group, key, g_key_file_get_boolean, r)) v = r != FALSE;
 }
 
 void readstring(GKeyFile* k, const char* group, const char* key, std::string& v) {
