@@ -307,6 +307,8 @@ TEST(editorclipboard, aPasteLandsWhenTheClipboardAnswersAndKeysTypedMeanwhileSta
         }
         EXPECT_EQ(t.text(), c.text);
         EXPECT_EQ(t.e.cursor, t.e.length);
-        if (*c.status) EXPECT_EQ(t.status(), c.status);
+        if (*c.status) {
+            EXPECT_EQ(t.status(), c.status);
+        }
     }
 }
