@@ -41,7 +41,11 @@ class headlessplatform : public host {
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
-    bool clipget(std::string& text) override;
+    // Answers at once, or, while clipwaits, keeps take in clipwaiting for
+    // the driver to answer (answerclipboard).
+    void clipget(cliptaker take) override;
+    // Answers the oldest waiting request: with the clipboard, or silent.
+    void answerclipboard(bool silent = false);
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
     void recentfile(const std::string& path) override { recent.push_back(path); }
 
@@ -65,6 +69,8 @@ class headlessplatform : public host {
     std::string clipboard;              // UTF-8, as another program sees it and as
                                         // clipput and clipget carry it
     bool cliphastext = false;
+    bool clipwaits = false;
+    std::deque<cliptaker> clipwaiting;
     std::vector<std::string> recent;  // the files recorded as recent, oldest first
     std::atomic<int64_t> presents{0};
     // The canvas a refresh shows (the program's; the one who builds the

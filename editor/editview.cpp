@@ -261,6 +261,7 @@ int32_t editview::insertionpoint() {
 bool editview::insertat(int32_t p, const char* s, int32_t m) {
     if (m <= 0) return true;
     if (length + m > maxtext) return false;
+    edits++;
     undo.note(p, std::string(), std::string(s, size_t(m)));
     char* t = text.get();
     followbreaks(form, t, p, 0, s, m);
@@ -275,6 +276,7 @@ void editview::removerange(int32_t start, int32_t end) {
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
     if (end == start) return;
+    edits++;
     char* t = text.get();
     std::vector<linebreakstyle> gone = followbreaks(form, t, start, end - start, nullptr, 0);
     undo.note(start, std::string(t + start, size_t(end - start)), std::string(), std::move(gone));

@@ -17,6 +17,7 @@
 
 #include "editor/editview.h"
 #include "editor/encoding.h"
+#include "editor/recordfields.h"
 #include "font/gbk.h"
 #include "views/host.h"
 #include "views/privatefile.h"
@@ -233,28 +234,6 @@ uint64_t contenthash(const char* data, size_t n) {
     return h;
 }
 
-void putfield(std::string& out, const std::string& v) {
-    out += std::to_string(v.size());
-    out += ':';
-    out += v;
-    out += '\n';
-}
-
-// The next field at p in s, or false.
-bool takefield(const std::string& s, size_t& p, std::string& v) {
-    size_t colon = s.find(':', p);
-    if (colon == std::string::npos || colon == p || colon - p > 12) return false;
-    size_t len = 0;
-    for (size_t i = p; i < colon; i++) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        len = len * 10 + size_t(s[i] - '0');
-    }
-    if (colon + 1 + len + 1 > s.size() || s[colon + 1 + len] != '\n') return false;
-    v = s.substr(colon + 1, len);
-    p = colon + 1 + len + 1;
-    return true;
-}
-
 struct journalentry {
     std::string kind, target, temp;
     uint64_t dev = 0, ino = 0, oldsize = 0, oldhash = 0, newsize = 0, newhash = 0;
@@ -277,13 +256,8 @@ bool decodeentry(const std::string& s, journalentry& j) {
     size_t p = magic;
     if (!takefield(s, p, j.kind) || !takefield(s, p, j.target) || !takefield(s, p, j.temp))
         return false;
-    for (uint64_t* v : {&j.dev, &j.ino, &j.oldsize, &j.oldhash, &j.newsize, &j.newhash}) {
-        std::string f;
-        if (!takefield(s, p, f) || f.empty() || f.size() > 20) return false;
-        char* end = nullptr;
-        *v = strtoull(f.c_str(), &end, 10);
-        if (*end) return false;
-    }
+    for (uint64_t* v : {&j.dev, &j.ino, &j.oldsize, &j.oldhash, &j.newsize, &j.newhash})
+        if (!takenumber(s, p, *v)) return false;
     size_t endlen = strlen(journalend);
     size_t oldlen = j.kind == "inplace" ? size_t(j.oldsize) : 0;
     if (s.size() - p != oldlen + endlen || s.compare(p + oldlen, endlen, journalend) != 0)
@@ -973,9 +947,20 @@ void editview::cut() {
 }
 
 void editview::paste() {
-    // The clipboard first: getting it may run other events meanwhile.
-    std::string got;
-    bool have = window && window->desk.clipget(got);
+    if (!window) {
+        pastetext(false, {});
+        return;
+    }
+    window->desk.clipget([this](clipanswer a, std::string got) {
+        holdcanvas hold(window->lock);
+        if (a == clipanswer::silent)
+            showstatus(editormessage("剪贴板没有回应，没有粘贴"));
+        else
+            pastetext(a == clipanswer::text, got);
+    });
+}
+
+void editview::pastetext(bool have, const std::string& got) {
     step gather(*this, stepkind::other);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);
