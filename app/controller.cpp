@@ -19,6 +19,7 @@
 #include "font/settings.h"
 #include "views/keys.h"
 #include "views/myview.h"
+#include "views/numbers.h"
 #include "views/privatefile.h"
 #include "views/statusline.h"
 
@@ -44,49 +45,24 @@ int32_t clampint32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
-// Reads an int the way scanf's %d does (white space, sign, digits),
-// saturated to int32. Advances p; false when no digit follows.
-bool scanint(const char*& p, int64_t& v) {
-    const char* s = p;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
-    const char* d = s;
-    if (*d == '+' || *d == '-') d++;
-    if (*d < '0' || *d > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    long long r = strtoll(s, &end, 10);
-    v = clampint32(r);
-    p = end;
-    return true;
-}
-
-// Reads a double the way scanf's %lf does. Advances p.
-bool scandouble(const char*& p, double& v) {
-    char* end = nullptr;
-    v = strtod(p, &end);
-    if (end == p) return false;
-    p = end;
-    return true;
-}
-
 }  // namespace
 
 bool parsemove(const char* line, int32_t& x, int32_t& y) {
     const char* p = line;
-    int64_t a, b;
-    if (!scanint(p, a) || *p != ',') return false;
+    int32_t a, b;
+    if (!readint(p, a) || *p != ',') return false;
     p++;
-    if (!scanint(p, b)) return false;
-    x = int32_t(a);
-    y = int32_t(b);
+    if (!readint(p, b)) return false;
+    x = a;
+    y = b;
     return true;
 }
 
 bool parsepoint(const char* line, double& x, double& y) {
     const char* p = line;
-    if (!scandouble(p, x) || *p != ',') return false;
+    if (!readdouble(p, x) || *p != ',') return false;
     p++;
-    return scandouble(p, y);
+    return readdouble(p, y);
 }
 
 void replaystrokes(amybitmapwin& win, const std::string& path) {
