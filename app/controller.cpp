@@ -129,40 +129,30 @@ void startflightfromeditor(amybitmapwin& win) {
         startflight(win, win.flight, nullptr, 0, 0);
 }
 
-// A status message format, converted once from the source's UTF-8 to GBK.
-struct gbkformat {
-    std::string text;
-    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8)) {}
-    const char* operator()() const { return text.c_str(); }
-};
-
 // The controller's own commands.
 void nextfont(amybitmapwin& win) {
-    static const gbkformat fontformat("|字体%d");
     int32_t f = win.set.fontnumber + 1;
     win.set.fontnumber = f > 4 ? 0 : f;
     redraweditor(win);
-    win.status.showstatusf(fontformat(), int32_t(win.set.fontnumber));
+    win.status.showstatus(gbkmessage("|字体%d", int32_t(win.set.fontnumber)));
 }
 
 void nextsize(amybitmapwin& win) {
-    static const gbkformat sizeformat("|字号%d");
     static const int32_t sizes[] = {400, 200, 100, 50};
     win.sizestep = win.sizestep >= 3 ? 0 : win.sizestep + 1;
     win.set.charsize = sizes[win.sizestep];
     win.set.strokewidth = win.set.charsize * 0.06;
     relayouteditor(win);
     redraweditor(win);
-    win.status.showstatusf(sizeformat(), int32_t(win.set.charsize));
+    win.status.showstatus(gbkmessage("|字号%d", int32_t(win.set.charsize)));
 }
 
 void nextwidth(amybitmapwin& win) {
-    static const gbkformat widthformat("|笔划粗细%f");
     static const double factors[] = {0.06, 0.03, 0.015, 0.01};
     win.widthstep = win.widthstep >= 3 ? 0 : win.widthstep + 1;
     win.set.strokewidth = win.set.charsize * factors[win.widthstep];
     redraweditor(win);
-    win.status.showstatusf(widthformat(), double(win.set.strokewidth));
+    win.status.showstatus(gbkmessage("|笔划粗细%f", double(win.set.strokewidth)));
 }
 
 // Whether the protocol knows the event type.
@@ -173,31 +163,25 @@ bool knownevent(int32_t type) {
 }  // namespace
 
 bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    static const gbkformat clickformat("|左键单击，x=%d,y=%d");
-    static const gbkformat moveformat("|鼠标移动，x=%d,y=%d");
-    static const gbkformat keyformat("|键按下键值为%d, 标志为%x");
-    static const gbkformat charformat("|字符信息为%d, 标志为%x");
-    static const gbkformat buttonformat("|按钮%d按下");
-
     if (!knownevent(type)) return false;
     switch (type) {
         case evclick:
-            status.showstatusf(clickformat(), a, b);
+            status.showstatus(gbkmessage("|左键单击，x=%d,y=%d", a, b));
             break;
         case evmove:
-            status.showstatusf(moveformat(), a, b);
+            status.showstatus(gbkmessage("|鼠标移动，x=%d,y=%d", a, b));
             break;
         case evkey:
-            status.showstatusf(keyformat(), a, b);
+            status.showstatus(gbkmessage("|键按下键值为%d, 标志为%x", a, b));
             break;
         case evchar:
-            status.showstatusf(charformat(), a, b);
+            status.showstatus(gbkmessage("|字符信息为%d, 标志为%x", a, b));
             break;
         case evfly:
             startflightfromeditor(*this);
             break;
         case evreplay:
-            status.showstatusf(buttonformat(), type);
+            status.showstatus(gbkmessage("|按钮%d按下", type));
             replaystrokes(*this, flight.strokedump);
             break;
         case evfont:
