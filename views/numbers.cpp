@@ -36,6 +36,15 @@ bool readdouble(const char*& s, double& v) {
     return true;
 }
 
+bool readwholenumber(const char* s, int64_t lo, int64_t hi, int64_t& v) {
+    char* end;
+    errno = 0;
+    long long n = strtoll(s, &end, 10);
+    if (end == s || *end || errno || n < lo || n > hi) return false;
+    v = n;
+    return true;
+}
+
 cnumbers::cnumbers() {
     locale_t c = numberlocale();
     was = c ? static_cast<void*>(uselocale(c)) : nullptr;
