@@ -7,7 +7,6 @@ headlessplatform::~headlessplatform() {
 }
 
 void headlessplatform::refresh() {
-    presents++;
     if (onpresent && shows && !shows->empty())
         onpresent(shows->pixels.get(), shows->width, shows->height);
 }

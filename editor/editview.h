@@ -300,7 +300,3 @@ struct editview : amyview, private pagepainter {
     bool insertat(int32_t p, const char* s, int32_t m);
     void removerange(int32_t start, int32_t end);
 };
-
-// A status message from a UTF-8 printf format, in GBK. The arguments are
-// GBK text or numbers.
-std::string editormessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));
