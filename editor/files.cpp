@@ -952,7 +952,7 @@ void editview::paste() {
     window->desk.clipget([this](clipanswer a, std::string got) {
         holdcanvas hold(window->lock);
         if (a == clipanswer::silent)
-            showstatus(editormessage("剪贴板没有回应，没有粘贴"));
+            showstatus(gbkmessage("剪贴板没有回应，没有粘贴"));
         else
             pastetext(a == clipanswer::text, got);
     });

@@ -191,11 +191,11 @@ void recoverykeeper::tick(int64_t now) {
     auto body = [s, n, copy, w] {
         if (!s->write(n, encoderecovery(*copy)) && w) {
             holdcanvas hold(w->lock);
-            w->status.showstatus(editormessage("不能写恢复文件"));
+            w->status.showstatus(gbkmessage("不能写恢复文件"));
         }
     };
     if (w)
-        w->desk.startthread(body);
+        w->desk.startthread(body, threadkind::program);
     else
         body();
 }
@@ -299,7 +299,7 @@ void recoverykeeper::offer() {
             close(fd);
             if (w)
                 w->status.showstatus(
-                    editormessage("恢复文件已损坏，不能恢复，已改名为%s", utf8togbk(bad).c_str()));
+                    gbkmessage("恢复文件已损坏，不能恢复，已改名为%s", utf8togbk(bad).c_str()));
             continue;
         }
         std::string name = r.filename.empty() ? "新文本" : r.filename;
@@ -320,8 +320,8 @@ void recoverykeeper::offer() {
             }
             close(fd);
             if (w)
-                w->status.showstatus(editormessage("已恢复上次没有保存的内容（%s），共%d字节",
-                                                   utf8togbk(name).c_str(), editor.length));
+                w->status.showstatus(gbkmessage("已恢复上次没有保存的内容（%s），共%d字节",
+                                                utf8togbk(name).c_str(), editor.length));
             return;
         }
         if (a == reply::no) {
