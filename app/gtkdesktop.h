@@ -27,7 +27,8 @@ struct gtkdesktop : host {
     bool savedialog(std::string& path) override;
     bool savedialogwithform(std::string& path, std::string& encoding, bool& crlf) override;
     bool clipput(const std::string& text) override;
-    bool clipget(std::string& text) override;
+    // gtk_clipboard_request_text with a timer of clipboardwaitms.
+    void clipget(cliptaker take) override;
     bool primaryput(const std::string& text) override;
     bool primaryget(std::string& text) override;
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }

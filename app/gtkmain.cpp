@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gtkrecovery.h"
 #include "app/gtkshell.h"
 #include "app/gtkwindow.h"
 #include "app/programfiles.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     shell.tracestep("program objects built");
     buildwindow(shell);
     gtk_main();
+    endrecovery(shell);
     shell.exports.cancel();
     savesettings(shell);
     // The program's objects and threads are not torn down.

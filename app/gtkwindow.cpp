@@ -10,6 +10,7 @@
 #include "app/gtkicon.h"
 #include "app/gtkinput.h"
 #include "app/gtkpaint.h"
+#include "app/gtkrecovery.h"
 #include "app/gtkshell.h"
 #include "app/gtkshortcuts.h"
 #include "app/keyboard.h"
@@ -124,6 +125,7 @@ void startup(gtkshell& shell) {
         shell.dialog->window.status.showstatus(damagedsettingsmessage());
     }
     scheduleopenstartfile(shell);
+    startrecovery(shell);
     ontitletick(&shell);
     g_timeout_add(titlems, ontitletick, &shell);
     shell.tracestep("layout done");
