@@ -281,8 +281,8 @@ struct showoptions {
     GtkWidget *sizes, *part, *loop, *fit, *background, *speed;
 };
 
-void addshowoptions(GtkFileChooser* chooser, const exportchoices& last,
-                    int32_t canvaswidth, int32_t canvasheight, showoptions& o) {
+void addshowoptions(GtkFileChooser* chooser, const exportchoices& last, int32_t canvaswidth,
+                    int32_t canvasheight, showoptions& o) {
     GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     GtkWidget* row1 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     GtkWidget* row2 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -314,8 +314,8 @@ void addshowoptions(GtkFileChooser* chooser, const exportchoices& last,
 // Runs the save dialog d and destroys it: the file chosen (empty when none,
 // else with a known extension), the size and part of the show, and the
 // choices remembered for the next export.
-std::string runsavedialog(GtkWidget* d, const showoptions& o, exportchoices& last,
-                          filmsize& size, bool& outonly) {
+std::string runsavedialog(GtkWidget* d, const showoptions& o, exportchoices& last, filmsize& size,
+                          bool& outonly) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     std::string output;
     size = o.offered[0];
@@ -370,8 +370,8 @@ bool mayreplaceframes(GtkWindow* parent, const std::string& output, bool& replac
 
 // The exporter's command line.
 std::vector<std::string> exporterargs(const std::string& exporter, const flownline& f,
-                                      const exportchoices& last, filmsize size,
-                                      bool outonly, bool replace, const std::string& output) {
+                                      const exportchoices& last, filmsize size, bool outonly,
+                                      bool replace, const std::string& output) {
     char numbers[96];
     snprintf(numbers, sizeof numbers, "%dx%d", int(size.width), int(size.height));
     std::string sizearg = numbers;

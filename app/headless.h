@@ -74,7 +74,7 @@ class headlessplatform : public host {
     std::string clipboard;  // UTF-8, as another program sees it and as
                             // clipput and clipget carry it
     bool cliphastext = false;
-    std::string primary;              // the PRIMARY selection, UTF-8
+    std::string primary;  // the PRIMARY selection, UTF-8
     bool clipwaits = false;
     std::deque<cliptaker> clipwaiting;
     // The canvas a refresh shows (the program's; the one who builds the

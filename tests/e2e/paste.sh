@@ -16,6 +16,7 @@ owner() {
 
 e2e_start 1280 800
 e2e_key ShiftR   # English: the letters go straight into the text
+e2e_click 75 $(($(e2e_const inputtop) + 25))   # half width
 owner 1000 XY
 xdotool type --delay 40 -- 'a'
 xdotool key ctrl+v

@@ -19,8 +19,14 @@ restore() {
     e2e_settle
 }
 
+# Every start in English with half width: the letters go straight into the
+# text.
+e2e_settings
+sed -i 's/^mode=wubi$/mode=english/; s/^full-width=true$/full-width=false/' \
+    "$XDG_CONFIG_HOME/quillarc/settings.ini"
+export E2E_SETTINGS=keep
+
 e2e_start 1280 800
-e2e_key ShiftR   # English: the letters go straight into the text
 e2e_type 'hello'
 e2e_until 100 bash -c "[ \$(find '$folder' -maxdepth 1 -name 'recovery-*' 2>/dev/null | wc -l) -ge 1 ]" ||
     e2e_fail "no recovery file written"
@@ -39,7 +45,6 @@ e2e_dialog "另存为" "$E2E_DIR/saved.txt"
 e2e_until 20 bash -c "[ \$(find '$folder' -maxdepth 1 -name 'recovery-*' | wc -l) = 0 ]" ||
     e2e_fail "the file stays after the save"
 
-e2e_key ShiftR
 e2e_type ' more'
 kill -TERM "$E2E_APP"
 status=0
