@@ -96,9 +96,9 @@ void replaystrokes(amybitmapwin& win, const std::string& path) {
     readoutcome got =
         path.empty() ? readoutcome::missing : readregularfile(path, maxstrokedump, dump);
     if (got == readoutcome::notregular)
-        win.status.showstatus(utf8togbk(path + "不是普通文件，不能显示"));
+        win.status.showstatus(utf8togbk(path + "不是普通文件，不能显示", badbytes::drop));
     else if (got == readoutcome::toolarge)
-        win.status.showstatus(utf8togbk(path + "太大，不能显示"));
+        win.status.showstatus(utf8togbk(path + "太大，不能显示", badbytes::drop));
     if (got != readoutcome::ok || dump.empty()) return;
     FILE* f = fmemopen(dump.data(), dump.size(), "r");
     if (!f) return;
@@ -156,7 +156,7 @@ void startflightfromeditor(amybitmapwin& win) {
 // A status message format, converted once from the source's UTF-8 to GBK.
 struct gbkformat {
     std::string text;
-    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8)) {}
+    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8, badbytes::drop)) {}
     const char* operator()() const { return text.c_str(); }
 };
 

@@ -354,7 +354,7 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     std::string sizearg = numbers;
     snprintf(numbers, sizeof numbers, "%.6g", stroke);
     std::string strokearg = numbers;
-    std::string text = gbktoutf8(line);
+    std::string text = gbktoutf8(line, badbytes::drop);
     std::vector<std::string> args = {exporter, "--progress-lines", "--size=" + sizearg,
                                      "--style=" + std::to_string(style)};
     if (last.loop)

@@ -200,7 +200,7 @@ std::vector<visibleline> visiblelines(editview& e) {
         std::string gbk(e.text.get() + e.linestarts[k],
                         size_t(e.linestarts[k + 1] - e.linestarts[k]));
         while (!gbk.empty() && (gbk.back() == '\n' || gbk.back() == '\r')) gbk.pop_back();
-        out.push_back({gbktoutf8(gbk), e.port.top + i * e.lineheight});
+        out.push_back({gbktoutf8(gbk, badbytes::drop), e.port.top + i * e.lineheight});
     }
     return out;
 }
@@ -219,7 +219,7 @@ void pango(benchmark::State& state, bool relayout, bool typing = false) {
     if (typing) {
         e.locate(0);
         e.firstline = 0;
-        e.insertbytes(uint8_t(typed[0][0]), uint8_t(typed[0][1]));
+        e.insertbytes(typed[0], 2);
         e.firstline = 0;
     }
     std::vector<visibleline> lines = visiblelines(e);

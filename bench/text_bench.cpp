@@ -50,9 +50,9 @@ void encode(benchmark::State& state) {
 void clipboardcopy(benchmark::State& state) {
     std::string raw = chineseutf8(100000);
     int32_t replaced = 0;
-    std::string gbk = utf8togbktext(raw, replaced);
+    std::string gbk = utf8togbk(raw, badbytes::replace, &replaced);
     for (auto _ : state) {
-        std::string u = gbktoutf8text(gbk.data(), gbk.size());
+        std::string u = gbktoutf8(gbk, badbytes::replace);
         benchmark::DoNotOptimize(u.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gbk.size()));
@@ -83,7 +83,7 @@ struct program {
 void typing(benchmark::State& state) {
     program p;
     int32_t replaced = 0;
-    p.put(utf8togbktext(chineseutf8(750000), replaced));
+    p.put(utf8togbk(chineseutf8(750000), badbytes::replace, &replaced));
     editview& e = p.editor();
     for (auto _ : state) {
         if (e.length >= maxtext - 2) {
@@ -100,7 +100,7 @@ void typing(benchmark::State& state) {
 void undoredo(benchmark::State& state) {
     program p;
     int32_t replaced = 0;
-    p.put(utf8togbktext(chineseutf8(750000), replaced));
+    p.put(utf8togbk(chineseutf8(750000), badbytes::replace, &replaced));
     editview& e = p.editor();
     e.anchor = e.cursor + 100000;
     e.selecting = true;

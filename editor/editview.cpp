@@ -56,16 +56,18 @@ int32_t walklayout(const char* t, int32_t n, int32_t columns, uint8_t* attrs, in
             c = 0;
             j++;
         } else if (b & 0x80) {
+            // A lead byte at the end pairs with the terminating zero.
+            int32_t k = gbkfourbytes(t + j, size_t(n - j)) ? 4 : 2;
             if (attrs) {
                 attrs[j] = attrlead;
-                attrs[j + 1] = attrtrail;
+                for (int32_t q = 1; q < k; q++) attrs[j + q] = attrtrail;
             }
             c += 2;
             if (c >= columns) {
                 newline(j);
                 c = 2;
             }
-            j += 2;
+            j += k;
         } else if (b == tab) {
             if (attrs) attrs[j] = attrtab;
             if (c + 1 < columns) {
@@ -103,7 +105,7 @@ int32_t walklayout(const char* t, int32_t n, int32_t columns, uint8_t* attrs, in
 // --- messages ---------------------------------------------------------------
 
 std::string editormessage(const char* utf8format, ...) {
-    std::string format = utf8togbk(utf8format);
+    std::string format = utf8togbk(utf8format, badbytes::drop);
     va_list args;
     va_start(args, utf8format);
     va_list again;
@@ -165,8 +167,9 @@ void editview::movecursorto(int32_t col, int32_t ln) {
     if (column < 0) column = 0;
     cursor = s + column;
     if (attrs[cursor] & attrtrail) {
-        cursor--;
-        column--;
+        int32_t lead = characterstart(cursor);
+        column -= cursor - lead;
+        cursor = lead;
     } else {
         while (cursor < length && text[cursor] == cr) {
             cursor++;
@@ -311,12 +314,11 @@ bool editview::insertbytes(uint8_t b1) {
     return true;
 }
 
-bool editview::insertbytes(uint8_t b1, uint8_t b2) {
+bool editview::insertbytes(const char* s, int32_t m) {
     step gather(*this, stepkind::typing);
-    char s[2] = {char(b1), char(b2)};
     int32_t p = 0;
-    if (!insertsome(s, 2, p)) return false;
-    locate(p + 2);
+    if (!insertsome(s, m, p)) return false;
+    locate(p + m);
     return true;
 }
 
@@ -333,9 +335,15 @@ bool editview::insertlinebreak() {
 int32_t editview::characterend(int32_t r) const {
     if (r >= length) return length;
     if (text[r] == lf) return r + 1;
-    if ((attrs[r] & attrlead) || (text[r] == cr && text[r + 1] == lf))
-        return std::min(r + 2, length);
+    if (attrs[r] & attrlead)
+        return std::min(r + gbkcharbytes(text.get() + r, size_t(length - r) + 1), length);
+    if (text[r] == cr && text[r + 1] == lf) return std::min(r + 2, length);
     return r + 1;
+}
+
+int32_t editview::characterstart(int32_t r) const {
+    while (r > 0 && (attrs[r] & attrtrail)) r--;
+    return r;
 }
 
 void editview::backspace() {
@@ -347,7 +355,7 @@ void editview::backspace() {
     if (cursor <= 0 || (cursor == 1 && text[1] == lf)) return;
     int32_t k = 1;
     if (attrs[cursor - 1] & attrtrail)
-        k = 2;
+        k = cursor - characterstart(cursor - 1);
     else if (text[cursor - 1] == lf && cursor >= 2 && text[cursor - 2] == cr)
         k = 2;
     int32_t start = cursor - k;
@@ -469,8 +477,10 @@ editview::drawnrow editview::rownow(int32_t r, int32_t t) const {
             for (int32_t q = 0; q < 4; q++) mark(j, v + q);
             v += 4;
         } else if (attrs[j] & attrtrail) {
+            // A character's second cell; a four-byte one's last two bytes
+            // take none.
             mark(j, v);
-            v++;
+            if (!(attrs[j - 1] & attrtrail)) v++;
         } else if (b == cr) {
             // Not drawn and no column of its own; a cursor on it shows
             // under the line break that follows.
@@ -691,7 +701,7 @@ void editview::draw() {
     drawn.valid = drawn.valid && tiled && port.on && charcacheusable(*port.on);
     setthickness(0);
     if (c) c->forgetchanges();
-    static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行");
+    static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行", badbytes::drop);
     char message[200];
     snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
     showstatus(message);
@@ -835,7 +845,7 @@ void editview::stepright() {
         if (b == cr && q < length && t[q] == lf)
             q++;  // over the line break
         else if (attrs[cursor] & attrlead)
-            q++;
+            q = characterend(cursor);
     }
     locate(std::min(q, length));
 }
@@ -846,7 +856,7 @@ bool editview::stepleft() {
     int32_t p = cursor - 1;
     if (t[cursor - 1] == cr) p = cursor - 2;
     int32_t q = p;
-    if (p >= 0 && (attrs[p] & attrtrail)) q = p - 1;
+    if (p >= 0 && (attrs[p] & attrtrail)) q = characterstart(p);
     locate(std::max(q, 0));
     return true;
 }
@@ -911,20 +921,33 @@ void editview::key(int32_t vk) {
 }
 
 void editview::character(uint8_t b) {
-    if (b >= 0x80) {
-        if (pendinglead < 0) {
-            pendinglead = b;
+    // A character's bytes come one at a time: a lead byte, then either its
+    // second byte or a digit, a lead and a digit (a four-byte character).
+    if (pendingbytes > 0 || b >= 0x80) {
+        if (pendingbytes == 0) {
+            pending[pendingbytes++] = char(b);
             return;
         }
-        uint8_t lead = uint8_t(pendinglead);
-        pendinglead = -1;
-        if (insertbytes(lead, b))
-            afterinsertion();
-        else
-            refuse();
-        return;
+        pending[pendingbytes++] = char(b);
+        bool digit = b >= '0' && b <= '9';
+        if ((pendingbytes == 2 && digit) || (pendingbytes == 3 && b >= 0x81 && b <= 0xFE)) return;
+        int32_t m = pendingbytes;
+        pendingbytes = 0;
+        if ((m == 2 && b >= 0x80) || (m == 4 && digit)) {
+            if (insertbytes(pending, m))
+                afterinsertion();
+            else
+                refuse();
+            return;
+        }
+        // No character: the lead byte goes, the bytes after it count by
+        // themselves.
+        if (m > 2) {
+            std::string rest(pending + 1, size_t(m - 1));
+            for (char r : rest) character(uint8_t(r));
+            return;
+        }
     }
-    pendinglead = -1;
     switch (b) {
         case bytebackspace:
             if (cursor == anchor && (cursor == 0 || (cursor == 1 && text[1] == lf))) return;
@@ -1008,7 +1031,7 @@ void editview::replay(const undostep& s, bool forwards) {
         for (auto e = s.edits.rbegin(); e != s.edits.rend(); ++e)
             apply(e->at, e->inserted, e->removed, e->removedbreaks);
     if (s.changesfile) setfile(forwards ? s.fileafter : s.filebefore);
-    pendinglead = -1;
+    pendingbytes = 0;
     layout();
     int32_t c = forwards ? s.cursorafter : s.cursorbefore;
     int32_t a = forwards ? s.anchorafter : s.anchorbefore;

@@ -35,14 +35,14 @@ bool wellformed(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::string gbk = utf8togbk(bytes);
-    std::string utf8 = gbktoutf8(bytes);
+    std::string gbk = utf8togbk(bytes, badbytes::drop);
+    std::string utf8 = gbktoutf8(bytes, badbytes::drop);
     FUZZCHECK(wellformed(utf8));
     // Every GBK character is at most two bytes, and three in UTF-8.
     FUZZCHECK(gbk.size() <= bytes.size());
     FUZZCHECK(utf8.size() <= 3 * bytes.size());
     // What one conversion gives, the other takes back whole.
-    FUZZCHECK(utf8togbk(utf8).size() <= 2 * bytes.size());
-    FUZZCHECK(gbktoutf8(gbk) == gbktoutf8(utf8togbk(gbktoutf8(gbk))));
+    FUZZCHECK(utf8togbk(utf8, badbytes::drop).size() <= 2 * bytes.size());
+    FUZZCHECK(gbktoutf8(gbk, badbytes::drop) == gbktoutf8(utf8togbk(gbktoutf8(gbk)), badbytes::drop));
     return 0;
 }

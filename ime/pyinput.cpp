@@ -562,7 +562,7 @@ bool pyinput::phrasecomposition() const {
 
 void pyinput::phraselookup() {
     std::string said = learning->load();
-    if (!said.empty() && window) window->status.showstatus(utf8togbk(said));
+    if (!said.empty() && window) window->status.showstatus(utf8togbk(said, badbytes::drop));
     std::vector<const phrasetable*> tables{&builtinphrases(), &learning->table()};
     phrases = phrasecandidates(composition, compositionlength(), tables);
     phrasepage = 0;

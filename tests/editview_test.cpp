@@ -42,7 +42,7 @@ TEST(editorlayout, wrapsLetterRunsTwoByteCharactersAndTabs) {
     };
     for (const auto& c : cases) {
         t.put(c.text);
-        EXPECT_EQ(t.lines(), c.lines) << gbktoutf8(c.text);
+        EXPECT_EQ(t.lines(), c.lines) << gbktoutf8(c.text, badbytes::drop);
         EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
     }
 }
@@ -71,7 +71,7 @@ TEST(editorlayout, aShorterTextKeepsNoMarksOfTheLongerOne) {
         t.put(longer);
         t.put(c.text);
         EXPECT_EQ(std::vector<int>(t.e.attrs.get(), t.e.attrs.get() + 14), c.marks)
-            << gbktoutf8(c.text);
+            << gbktoutf8(c.text, badbytes::drop);
     }
 }
 
@@ -327,8 +327,8 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
             t.send(evchar, backspace);
         else
             t.key(c.op);
-        EXPECT_EQ(t.text(), c.after) << gbktoutf8(c.text) << " op " << c.op;
-        EXPECT_EQ(t.e.cursor, c.cursorafter) << gbktoutf8(c.text) << " op " << c.op;
+        EXPECT_EQ(t.text(), c.after) << gbktoutf8(c.text, badbytes::drop) << " op " << c.op;
+        EXPECT_EQ(t.e.cursor, c.cursorafter) << gbktoutf8(c.text, badbytes::drop) << " op " << c.op;
     }
 }
 

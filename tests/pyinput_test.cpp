@@ -53,10 +53,10 @@ struct imetest : ::testing::Test {
     void type(const std::string& s) {
         for (unsigned char c : s) p.window().onchar(c, 1, 0);
     }
-    void typeutf8(const std::string& s) { type(utf8togbk(s)); }
+    void typeutf8(const std::string& s) { type(utf8togbk(s, badbytes::drop)); }
     // What reached the views, as UTF-8, and forget it.
     std::string sent() {
-        std::string s = gbktoutf8(heard.bytes);
+        std::string s = gbktoutf8(heard.bytes, badbytes::drop);
         heard.bytes.clear();
         return s;
     }
@@ -77,7 +77,7 @@ struct imetest : ::testing::Test {
 std::vector<std::string> items(const digiselview& s) {
     std::vector<std::string> v;
     for (int32_t d = s.first; d <= s.last; d++)
-        v.push_back(gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d]))));
+        v.push_back(gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d])), badbytes::drop));
     return v;
 }
 
@@ -87,7 +87,7 @@ std::string characters(const digiselview& s) {
     for (int32_t d = s.first; d <= s.last; d++)
         for (int32_t i = 0; i < s.itemlengths[d] && (unsigned char)s.item(d)[i] >= 0x80; i++)
             all += s.item(d)[i];
-    return gbktoutf8(all);
+    return gbktoutf8(all, badbytes::drop);
 }
 
 using strings = std::vector<std::string>;
@@ -319,7 +319,7 @@ TEST_F(imetest, quotationMarksOpenAndCloseInTurn) {
     recorder r;
     listenfirst(fresh.window(), &r);
     for (unsigned char c : std::string("\"'")) fresh.window().onchar(c, 1, 0);
-    EXPECT_EQ(gbktoutf8(r.bytes), "“‘");
+    EXPECT_EQ(gbktoutf8(r.bytes, badbytes::drop), "“‘");
 }
 
 TEST_F(imetest, digitsAndCapitalsWithAndWithoutCandidates) {
@@ -411,7 +411,7 @@ TEST_F(imetest, composedTextReachesTheEditor) {
     setmode(modewubi);
     type("khaa");
     editview& e = *p.dialog.editor;
-    EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length))), "中中式");
+    EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length)), badbytes::drop), "中中式");
 }
 
 // Enter on an open composition commits its letters as typed, half width
@@ -452,5 +452,5 @@ TEST(inputstate, aNewProgramShowsNoCandidates) {
     recorder r;
     listenfirst(p.window(), &r);
     p.window().onchar('1', 1, 0);  // passed on, not a pick
-    EXPECT_EQ(gbktoutf8(r.bytes), "１");
+    EXPECT_EQ(gbktoutf8(r.bytes, badbytes::drop), "１");
 }
