@@ -341,6 +341,14 @@ int32_t editview::characterend(int32_t r) const {
     return r + 1;
 }
 
+int32_t editview::showncolumn() const {
+    // A four-byte character counts two columns, as a two-byte one does.
+    int32_t s = cursor - column, shown = column;
+    for (int32_t j = std::max(s, 0); j < cursor; j++)
+        if ((attrs[j] & attrtrail) && (attrs[j - 1] & attrtrail)) shown--;
+    return shown;
+}
+
 int32_t editview::characterstart(int32_t r) const {
     while (r > 0 && (attrs[r] & attrtrail)) r--;
     return r;
@@ -703,7 +711,8 @@ void editview::draw() {
     if (c) c->forgetchanges();
     static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行", badbytes::drop);
     char message[200];
-    snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
+    snprintf(message, sizeof message, format.c_str(), line + 1, showncolumn() + 1, length,
+             linecount);
     showstatus(message);
 }
 

@@ -226,6 +226,9 @@ struct editview : amyview {
     int32_t characterend(int32_t r) const;
     // The first byte of the character that holds position r.
     int32_t characterstart(int32_t r) const;
+    // The cursor's column as the status line counts it (bytes, but two for
+    // a four-byte character).
+    int32_t showncolumn() const;
 
   private:
     // Gathers the edits made while it lives into one undo step.

@@ -336,12 +336,37 @@ void viewport::portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width
     });
 }
 
+bool viewport::portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t width,
+                              int32_t height) {
+    // The first two bytes say it: no GBK character has a digit second.
+    if (!gbklead(text[0]) || text[1] < '0' || text[1] > '9') return false;
+    if (width < mincell || width > maxcell || height < mincell || height > maxcell) return true;
+    mybitmap* c = canvas();
+    if (!c || c->empty()) return true;
+    int64_t l = x + width / noglyphinset, r = x + width - 1 - width / noglyphinset;
+    int64_t t = y + height / noglyphinset, b = y + height - 1 - height / noglyphinset;
+    auto line = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        if (c->thickness >= 2)
+            portthicklinefar(x0, y0, x1, y1);
+        else
+            portlinefar(x0, y0, x1, y1);
+    };
+    line(l, t, r, t);
+    line(r, t, r, b);
+    line(r, b, l, b);
+    line(l, b, l, t);
+    return true;
+}
+
 void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height) {
     const currentfont& font = drawfont();
     requiredrawablefont(font);
     if (!text) return;
     int32_t glyph = font.findglyph(charcode(text));
-    if (glyph == noglyph) return;
+    if (glyph == noglyph) {
+        portnoglyphbox(x, y, text, width, height);
+        return;
+    }
     mybitmap* c = canvas();
     if (!c) return;
     uint32_t pen = c->pencolour;
@@ -365,7 +390,10 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     requiredrawablefont(font);
     if (!text) return;
     int32_t cursor = font.findglyph(charcode(text));
-    if (cursor == noglyph) return;
+    if (cursor == noglyph) {
+        portnoglyphbox(x, y, text, width, height);
+        return;
+    }
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
     smoothcached(x, y, cursor, width, height, c->thickness, *c, nullptr);

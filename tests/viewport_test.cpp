@@ -322,6 +322,43 @@ TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
     }
 }
 
+// A four-byte character has no glyph: a box inside its full cell, in the
+// pen colour, and the next character one cell on.
+TEST_F(viewports, portstringDrawsABoxForAFourByteCharacter) {
+    viewport port(&on, 3, 2, 150, 60);
+    port.portstring(0, 0, "\x81\x30\x84\x38" "\x81\x30\x84\x38", 16, 0);  // ©©
+    EXPECT_EQ(canvasart(canvas, 3, 2, 3 + 33, 2 + 17),
+              ".................................\n"
+              ".................................\n"
+              "..############....############...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..############....############...\n"
+              ".................................\n"
+              ".................................\n"
+              ".................................\n");
+    // Between characters the box takes a full cell: B comes 16 on.
+    canvas.clearwhite();
+    port.portstring(1, 1, "A\x94\x39\xFC\x36" "B", 40, 0);
+    on.canvas = &other;
+    port.portchar(1, 1, "A", 40, 40);
+    port.portchar(21, 1, "\x94\x39\xFC\x36", 40, 40);
+    port.portchar(61, 1, "B", 40, 40);
+    EXPECT_TRUE(samepicture(canvas, other));
+    other.clearwhite();
+    port.portchar(21, 1, "\x94\x39", 40, 40);
+    EXPECT_EQ(inked(other).x0, 3 + 21 + 5);
+    EXPECT_EQ(inked(other).x1, 3 + 21 + 40 - 5);
+}
+
 TEST_F(viewports, portstringRejectsCellsOutsideTwoTo5000) {
     viewport port(&on, 0, 0, 0, 0);
     // 中's bars run from 24/128 to 104/128 of the width.
