@@ -294,8 +294,17 @@ TEST_F(imetest, fullWidthFormsOfPrintableAscii) {
         EXPECT_EQ(sentbytes(), r.bytes) << r.typed;
     }
     // Outside 0x20 .. 0x7E nothing changes: Tab, Enter, DEL, a GBK byte.
-    type("\t\r\x7f\xd6");
-    EXPECT_EQ(sentbytes(), "\t\r\x7f\xd6");
+    type("\t\r\x7f\xd6\xd0");
+    EXPECT_EQ(sentbytes(), "\t\r\x7f\xd6\xd0");
+    // The bytes after a lead byte are its character's: a four-byte one's
+    // digits stay digits, here and in Pinyin with candidates shown, where
+    // the composition goes first and nothing is picked.
+    type("\x81\x30\x84\x38");
+    EXPECT_EQ(sentbytes(), "\x81\x30\x84\x38");
+    setmode(modepinyin);
+    type("zhong\x94\x39\xFC\x36");
+    EXPECT_EQ(sent(), "中😀");
+    setmode(modeenglish);
     // Half width: everything as typed, flags and repeat count included.
     p.window().onlbuttondown(1, widthlabelx, labely);
     EXPECT_FALSE(in.fullwidth);
