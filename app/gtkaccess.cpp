@@ -347,8 +347,9 @@ void syncparts(accessstate& st) {
     std::vector<std::string> names;
     if (dlg.buttonbar)
         for (int32_t i = 0; i < dlg.buttonbar->buttoncount; i++)
-            names.push_back(dlg.buttonbar->buttons[i] ? gbktoutf8(dlg.buttonbar->buttons[i]->label, badbytes::drop)
-                                                      : std::string());
+            names.push_back(dlg.buttonbar->buttons[i]
+                                ? gbktoutf8(dlg.buttonbar->buttons[i]->label, badbytes::drop)
+                                : std::string());
     std::string status = gbktoutf8(dlg.window.status.text(), badbytes::drop);
     const pyinput* in = dlg.inputline;
     std::string mode = in ? gbktoutf8(in->modelabel(), badbytes::drop) : std::string();

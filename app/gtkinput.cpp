@@ -100,7 +100,8 @@ void onimcommit(GtkIMContext*, const gchar* text, gpointer data) {
     shell.use();
     holdcanvas hold(shell.dialog->window.lock);
     int32_t replaced = 0;
-    for (unsigned char b : utf8togbk(text, badbytes::replace, &replaced)) shell.dialog->window.onchar(b, 1, 0);
+    for (unsigned char b : utf8togbk(text, badbytes::replace, &replaced))
+        shell.dialog->window.onchar(b, 1, 0);
 }
 
 // What it composes is shown in the input line.

@@ -669,7 +669,8 @@ bool writeout(const editview& e, const std::string& path) {
     };
     int error = errno;
     if (r == saveresult::notregular)
-        showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path, badbytes::drop).c_str()));
+        showstatus(
+            editormessage("%s不是普通文件，不能保存", utf8togbk(path, badbytes::drop).c_str()));
     else if (r == saveresult::refused)
         showstatus(editormessage("%s是别的用户放在共享文件夹中的链接，不跟随它保存",
                                  utf8togbk(path, badbytes::drop).c_str()));
@@ -780,8 +781,9 @@ bool editview::save() {
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
-    showstatus(editormessage("文件%s已保存，共%d字节", utf8togbk(path, badbytes::drop).c_str(), length) +
-               formtail(form));
+    showstatus(
+        editormessage("文件%s已保存，共%d字节", utf8togbk(path, badbytes::drop).c_str(), length) +
+        formtail(form));
     return true;
 }
 
@@ -801,8 +803,9 @@ bool editview::saveto(const std::string& path) {
     }
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     lossy = false;
-    showstatus(editormessage("文件存为%s,共%d字节", utf8togbk(path, badbytes::drop).c_str(), length) +
-               formtail(form));
+    showstatus(
+        editormessage("文件存为%s,共%d字节", utf8togbk(path, badbytes::drop).c_str(), length) +
+        formtail(form));
     return true;
 }
 
@@ -1046,7 +1049,9 @@ void editview::paste() {
     draw();
     int32_t unheld = std::max(replaced - invalid, 0);
     std::string notes;
-    auto note = [&](const std::string& n) { notes += (notes.empty() ? "" : utf8togbk("，", badbytes::drop)) + n; };
+    auto note = [&](const std::string& n) {
+        notes += (notes.empty() ? "" : utf8togbk("，", badbytes::drop)) + n;
+    };
     if (nuls > 0) note(editormessage("%d个NUL字节没有粘贴", nuls));
     if (invalid > 0) note(editormessage("%d处不是UTF-8的字节已换成□", invalid));
     if (unheld > 0) note(editormessage("%d个字符GBK不能表示，已换成□", unheld));

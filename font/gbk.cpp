@@ -86,8 +86,7 @@ int32_t invalidutf8(std::string_view s) {
     return bad;
 }
 
-std::string utf16togbk(std::string_view utf16, bool littleendian, badbytes bad,
-                       int32_t* replaced) {
+std::string utf16togbk(std::string_view utf16, bool littleendian, badbytes bad, int32_t* replaced) {
     std::string utf8;
     converter c("UTF-8", littleendian ? "UTF-16LE" : "UTF-16BE");
     // A unit that is no character becomes a byte that is no UTF-8, which

@@ -33,7 +33,10 @@ TEST(accesstext, countsTheEditorsCharacters) {
         {"\x81\x20z", "\xEF\xBF\xBDz", {0, 2, 3}},  // a pair that is no character
         {"\xA3\xA0", "\xE3\x80\x80", {0, 2}},       // the full-width space
         {g("你好") + "\r\n", "你好\n", {0, 2, 4, 6}},
-        {"a\x81\x30\x84\x38" "b", "a©b", {0, 1, 5, 6}},  // a four-byte character
+        {"a\x81\x30\x84\x38"
+         "b",
+         "a©b",
+         {0, 1, 5, 6}},  // a four-byte character
     };
     for (const auto& c : cases) {
         accesstext t = readof(c.gbk);
@@ -80,8 +83,9 @@ TEST(accesstext, tellsOneChangedStretch) {
     };
     for (const auto& c : cases) {
         textchange d = difference(readof(c.before), readof(c.after));
-        EXPECT_EQ(d, c.change) << gbktoutf8(c.before, badbytes::drop) << " -> " << gbktoutf8(c.after, badbytes::drop) << ": "
-                               << d.at << " " << d.removed << " " << d.inserted;
+        EXPECT_EQ(d, c.change) << gbktoutf8(c.before, badbytes::drop) << " -> "
+                               << gbktoutf8(c.after, badbytes::drop) << ": " << d.at << " "
+                               << d.removed << " " << d.inserted;
     }
     // The first text's stretch and the second's read the change.
     accesstext a = readof(g("一二三四")), b = readof(g("一五四"));

@@ -155,7 +155,9 @@ TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
     t.key(vkleft);
     EXPECT_EQ(t.e.cursor, 0);
     // So is a four-byte one (©, then 😀), and End and Home go past them.
-    t.put("a\x81\x30\x84\x38\x94\x39\xFC\x36" "b");
+    t.put(
+        "a\x81\x30\x84\x38\x94\x39\xFC\x36"
+        "b");
     std::vector<int32_t> steps;
     for (int i = 0; i < 4; i++) {
         t.key(vkright);
@@ -171,7 +173,9 @@ TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
     t.key(vkhome);
     EXPECT_EQ(t.e.cursor, 0);
     // Up and Down onto a four-byte character land on its first byte.
-    t.put("abcd\r\na\x81\x30\x84\x38" "b");
+    t.put(
+        "abcd\r\na\x81\x30\x84\x38"
+        "b");
     t.at(3);
     t.key(vkdown);
     EXPECT_EQ(t.e.cursor, 7);
@@ -344,10 +348,18 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
          "b",
          0, 0, vkdelete, "b", 0},
         // A four-byte character (©) goes whole, alone or at a selection's end.
-        {"a\x81\x30\x84\x38" "b", 5, 5, backspace, "ab", 1},
-        {"a\x81\x30\x84\x38" "b", 1, 1, vkdelete, "ab", 1},
-        {"a\x81\x30\x84\x38" "b", 0, 1, vkdelete, "b", 0},
-        {"a\x81\x30\x84\x38" "b", 5, 1, backspace, "a", 1},
+        {"a\x81\x30\x84\x38"
+         "b",
+         5, 5, backspace, "ab", 1},
+        {"a\x81\x30\x84\x38"
+         "b",
+         1, 1, vkdelete, "ab", 1},
+        {"a\x81\x30\x84\x38"
+         "b",
+         0, 1, vkdelete, "b", 0},
+        {"a\x81\x30\x84\x38"
+         "b",
+         5, 1, backspace, "a", 1},
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -377,11 +389,21 @@ TEST(editorediting, twoByteCharactersArriveAsTwoEvents) {
     // A four-byte character in four events, counted as two columns; bytes
     // that make none leave their lead byte out.
     t.put("");
-    for (uint8_t b : std::string("\x81\x30\x84\x38" "a")) t.send(evchar, int32_t(int8_t(b)));
-    EXPECT_EQ(t.text(), "\x81\x30\x84\x38" "a");
+    for (uint8_t b : std::string("\x81\x30\x84\x38"
+                                 "a"))
+        t.send(evchar, int32_t(int8_t(b)));
+    EXPECT_EQ(t.text(),
+              "\x81\x30\x84\x38"
+              "a");
     EXPECT_EQ(t.status(), "当前1行,4列,共5字节,共1行");
-    for (uint8_t b : std::string("\x81" "1x\x82" "2\xD6\xD0")) t.send(evchar, int32_t(int8_t(b)));
-    EXPECT_EQ(t.text(), "\x81\x30\x84\x38" "a1x2" + g("中"));
+    for (uint8_t b : std::string("\x81"
+                                 "1x\x82"
+                                 "2\xD6\xD0"))
+        t.send(evchar, int32_t(int8_t(b)));
+    EXPECT_EQ(t.text(),
+              "\x81\x30\x84\x38"
+              "a1x2" +
+                  g("中"));
 }
 
 // Ctrl with a letter that has no command, Escape (also in English mode and

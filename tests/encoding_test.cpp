@@ -48,9 +48,13 @@ TEST(encoding, gbkBecomesUtf8CharacterByCharacter) {
         // Four-byte characters: those GBK lacks, whole.
         {"\x81\x30\x81\x30", "\u0080"},
         {"\x81\x30\x84\x38", "\u00A9"},
-        {"a\x94\x39\xFC\x36" "b", "a😀b"},
+        {"a\x94\x39\xFC\x36"
+         "b",
+         "a😀b"},
         // One that GB18030 does not assign is one bad character.
-        {"\xFE\x39\xFE\x39" "b", "\uFFFDb"},
+        {"\xFE\x39\xFE\x39"
+         "b",
+         "\uFFFDb"},
         // Digits after a lead byte that make no four-byte character.
         {"\x81\x30\x81", "\uFFFD0\uFFFD"},
         {"", ""},
@@ -190,7 +194,8 @@ TEST(encoding, aLossyFileIsOpenedAndWrittenOverOnlyAfterAYes) {
     t.p.plat.answers.push_back({answer::no, ""});  // not with replacements
     t.button(0);
     EXPECT_EQ(t.text(), "keep");
-    EXPECT_EQ(gbktoutf8(t.p.plat.questions.back(), badbytes::drop), "文件中有1个字符GBK不能表示，换成□读入吗？");
+    EXPECT_EQ(gbktoutf8(t.p.plat.questions.back(), badbytes::drop),
+              "文件中有1个字符GBK不能表示，换成□读入吗？");
     t.p.plat.answers.push_back({answer::yes, ""});  // save "keep"? yes
     t.p.plat.answers.push_back({answer::path, dir / "keep.txt"});
     t.p.plat.answers.push_back({answer::path, dir / "emoji.txt"});

@@ -1164,7 +1164,9 @@ TEST(programfiles, theDesktopKeepsItsFilesInTheUsersFolders) {
 TEST(editorfiles, questionsNameTheirAnswersAndNeverDefaultToALoss) {
     tempdir dir;
     // UTF-16 with a lone surrogate.
-    writebytes(dir / "lossy.txt", std::string("\xFF\xFE" "a\0\x3D\xD8", 6));
+    writebytes(dir / "lossy.txt", std::string("\xFF\xFE"
+                                              "a\0\x3D\xD8",
+                                              6));
     writebytes(dir / "old.txt", "old");
     struct expect {
         const char* yes;

@@ -138,8 +138,9 @@ TEST(gbk, convertsBothWaysAndDropsWhatDoesNotConvert) {
     EXPECT_EQ(utf8togbk("x\xF0\x9F\x98\x80y", badbytes::drop), "x\x94\x39\xFC\x36y");
     EXPECT_EQ(gbktoutf8("x\x94\x39\xFC\x36y", badbytes::drop), "x\xF0\x9F\x98\x80y");
     EXPECT_EQ(utf8togbk("a\xFF"
-                        "b", badbytes::drop),
-              "ab");                     // not UTF-8
+                        "b",
+                        badbytes::drop),
+              "ab");                                     // not UTF-8
     EXPECT_EQ(gbktoutf8("a\xD6", badbytes::drop), "a");  // a lone lead byte at the end
     std::string big(3000000, 'x');
     EXPECT_EQ(utf8togbk(big, badbytes::drop).size(), big.size());

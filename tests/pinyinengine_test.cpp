@@ -104,7 +104,8 @@ TEST(pinyinengine, onlyCharactersTheFontDrawsPagesAndPicks) {
     compose(e, "nihao");
     ASSERT_FALSE(e.candidates().empty());
     for (const phrasecandidate& c : e.candidates())
-        EXPECT_EQ(gbktoutf8(c.text, badbytes::drop).find("你"), std::string::npos) << gbktoutf8(c.text, badbytes::drop);
+        EXPECT_EQ(gbktoutf8(c.text, badbytes::drop).find("你"), std::string::npos)
+            << gbktoutf8(c.text, badbytes::drop);
     // Pages of ten, within the candidates.
     compose(e, "shi'shi");
     ASSERT_GT(e.candidates().size(), size_t(phrasepageslots));

@@ -523,7 +523,8 @@ TEST(learningfile, twoProgramsKeepBothTheirWords) {
     c.load();
     ASSERT_EQ(c.entries().size(), 2u);
     for (const phraselearning::entry& e : c.entries())
-        EXPECT_EQ(e.count, gbktoutf8(e.text, badbytes::drop) == "你好" ? 2 : 1) << gbktoutf8(e.text, badbytes::drop);
+        EXPECT_EQ(e.count, gbktoutf8(e.text, badbytes::drop) == "你好" ? 2 : 1)
+            << gbktoutf8(e.text, badbytes::drop);
     EXPECT_EQ(a.entries().size(), 2u);  // a sees b's word after its save
 }
 

@@ -326,7 +326,10 @@ TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
 // pen colour, and the next character one cell on.
 TEST_F(viewports, portstringDrawsABoxForAFourByteCharacter) {
     viewport port(&on, 3, 2, 150, 60);
-    port.portstring(0, 0, "\x81\x30\x84\x38" "\x81\x30\x84\x38", 16, 0);  // ©©
+    port.portstring(0, 0,
+                    "\x81\x30\x84\x38"
+                    "\x81\x30\x84\x38",
+                    16, 0);  // ©©
     EXPECT_EQ(canvasart(canvas, 3, 2, 3 + 33, 2 + 17),
               ".................................\n"
               ".................................\n"
@@ -347,7 +350,10 @@ TEST_F(viewports, portstringDrawsABoxForAFourByteCharacter) {
               ".................................\n");
     // Between characters the box takes a full cell: B comes 16 on.
     canvas.clearwhite();
-    port.portstring(1, 1, "A\x94\x39\xFC\x36" "B", 40, 0);
+    port.portstring(1, 1,
+                    "A\x94\x39\xFC\x36"
+                    "B",
+                    40, 0);
     on.canvas = &other;
     port.portchar(1, 1, "A", 40, 40);
     port.portchar(21, 1, "\x94\x39\xFC\x36", 40, 40);
