@@ -340,6 +340,7 @@ bool viewport::portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t wi
                               int32_t height) {
     // The first two bytes say it: no GBK character has a digit second.
     if (!gbklead(text[0]) || text[1] < '0' || text[1] > '9') return false;
+    if (height == 0) height = width;  // as a glyph's cell
     if (width < mincell || width > maxcell || height < mincell || height > maxcell) return true;
     mybitmap* c = canvas();
     if (!c || c->empty()) return true;

@@ -135,19 +135,19 @@ TEST(editorcursor, locateWorksOutLineAndColumn) {
 
 TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
     editorprogram t;
+    // The cursor after each of n presses of the key.
+    auto presses = [&](int32_t key, int n) {
+        std::vector<int32_t> at;
+        for (int i = 0; i < n; i++) {
+            t.key(key);
+            at.push_back(t.e.cursor);
+        }
+        return at;
+    };
     t.put("a" + g("中") + "\r\nb");
-    std::vector<int32_t> right;
-    for (int i = 0; i < 5; i++) {
-        t.key(vkright);
-        right.push_back(t.e.cursor);
-    }
-    EXPECT_EQ(right, (std::vector<int32_t>{1, 3, 5, 6, 6}));  // the line's end is its CR
-    std::vector<int32_t> left;
-    for (int i = 0; i < 5; i++) {
-        t.key(vkleft);
-        left.push_back(t.e.cursor);
-    }
-    EXPECT_EQ(left, (std::vector<int32_t>{5, 3, 1, 0, 0}));
+    // The line's end is its CR.
+    EXPECT_EQ(presses(vkright, 5), (std::vector<int32_t>{1, 3, 5, 6, 6}));
+    EXPECT_EQ(presses(vkleft, 5), (std::vector<int32_t>{5, 3, 1, 0, 0}));
     // A GBK character whose second byte is below 0x80 is one step too.
     t.put("\x81\x40z");
     t.key(vkright);
@@ -158,16 +158,8 @@ TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
     t.put(
         "a\x81\x30\x84\x38\x94\x39\xFC\x36"
         "b");
-    std::vector<int32_t> steps;
-    for (int i = 0; i < 4; i++) {
-        t.key(vkright);
-        steps.push_back(t.e.cursor);
-    }
-    for (int i = 0; i < 4; i++) {
-        t.key(vkleft);
-        steps.push_back(t.e.cursor);
-    }
-    EXPECT_EQ(steps, (std::vector<int32_t>{1, 5, 9, 10, 9, 5, 1, 0}));
+    EXPECT_EQ(presses(vkright, 4), (std::vector<int32_t>{1, 5, 9, 10}));
+    EXPECT_EQ(presses(vkleft, 4), (std::vector<int32_t>{9, 5, 1, 0}));
     t.key(vkend);
     EXPECT_EQ(t.e.cursor, 10);
     t.key(vkhome);
