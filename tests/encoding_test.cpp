@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -277,4 +278,49 @@ TEST(encoding, everyGbkCodeSurvivesTheRoundTrip) {
     // GBK's 21,791 codes, and the user-defined areas GB18030 gives to the
     // private-use characters.
     EXPECT_EQ(codes, 21791 + 2149);
+}
+
+// Every Unicode character comes back from the editor's form as it went in,
+// so a UTF-8 file is kept whole; but for U+E5E5 (the full-width space's
+// code) and 24 private-use characters whose GB18030 codes went to standard
+// characters: those have no form and are replaced, counted.
+TEST(encoding, everyUnicodeCharacterSurvivesTheRoundTrip) {
+    const std::vector<uint32_t> noform = {0xE5E5, 0xE78D, 0xE78E, 0xE78F, 0xE790, 0xE791, 0xE792,
+                                          0xE793, 0xE794, 0xE795, 0xE796, 0xE816, 0xE817, 0xE818,
+                                          0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831, 0xE832, 0xE83B,
+                                          0xE843, 0xE854, 0xE855, 0xE864};
+    for (uint32_t cp : noform) {
+        int32_t replaced = -1;
+        std::string one = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)),
+                           char(0x80 | (cp & 0x3F))};
+        EXPECT_EQ(utf8togbk(one, badbytes::replace, &replaced), replacementgbk);
+        EXPECT_EQ(replaced, 1) << std::hex << cp;
+    }
+    std::string all;
+    for (uint32_t cp = 1; cp <= 0x10FFFF; cp++) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) ||
+            std::find(noform.begin(), noform.end(), cp) != noform.end())
+            continue;
+        if (cp < 0x80) {
+            all += char(cp);
+        } else if (cp < 0x800) {
+            all += char(0xC0 | cp >> 6);
+            all += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            all += char(0xE0 | cp >> 12);
+            all += char(0x80 | (cp >> 6 & 0x3F));
+            all += char(0x80 | (cp & 0x3F));
+        } else {
+            all += char(0xF0 | cp >> 18);
+            all += char(0x80 | (cp >> 12 & 0x3F));
+            all += char(0x80 | (cp >> 6 & 0x3F));
+            all += char(0x80 | (cp & 0x3F));
+        }
+    }
+    int32_t replaced = -1;
+    std::string gbk = utf8togbk(all, badbytes::replace, &replaced);
+    EXPECT_EQ(replaced, 0);
+    std::string back = gbktoutf8(gbk, badbytes::replace);
+    ASSERT_EQ(back.size(), all.size());
+    EXPECT_TRUE(back == all);
 }
