@@ -35,9 +35,11 @@ int64_t dotradius(int32_t thickness) {
 }
 
 // The canvas as what the drawing routines draw on (see viewport.h): rows
-// plotted with its pen colour, clipped to it.
+// plotted with its pen colour, clipped to it, and noted in the surface's
+// written rows.
 struct canvastarget {
     mybitmap& c;
+    writtenrows& written;
     int32_t thickness = c.thickness;
     static constexpr bool records = false;
 
@@ -49,7 +51,8 @@ struct canvastarget {
         if (x0 < 0) x0 = 0;
         if (x1 >= c.width) x1 = c.width - 1;
         if (x0 > x1) return;
-        c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), c.pencolour);
+        written.note(int32_t(y), int32_t(y));
+        c.paintspan(int32_t(y), int32_t(x0), int32_t(x1), c.pencolour);
     }
     void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t r) {
         if (r == 1 && y0 == y1) {
@@ -64,7 +67,9 @@ struct canvastarget {
                            if (y < 0 || y >= c.height) return;
                            int64_t a = std::max<int64_t>(x - r, 0);
                            int64_t b = std::min<int64_t>(x + r, int64_t(c.width) - 1);
-                           if (a <= b) c.plotspan(int32_t(y), int32_t(a), int32_t(b), pen);
+                           if (a > b) return;
+                           written.note(int32_t(y), int32_t(y));
+                           c.paintspan(int32_t(y), int32_t(a), int32_t(b), pen);
                        });
     }
 };
@@ -226,7 +231,7 @@ void viewport::thicklinefar(target& to, int64_t x0, int64_t y0, int64_t x1, int6
 void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     linefar(to, x0, y0, x1, y1);
 }
 
@@ -237,7 +242,7 @@ void viewport::portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void viewport::portdotfar(int64_t x, int64_t y) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     dotfar(to, x, y);
 }
 
@@ -248,7 +253,7 @@ void viewport::portdot(int32_t x, int32_t y) {
 void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     thicklinefar(to, x0, y0, x1, y1);
 }
 
@@ -308,7 +313,7 @@ void viewport::glyphlines(target& to, int64_t x, int64_t y, int32_t glyph, int32
 void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     glyphlines(to, x, y, glyph, width, height);
 }
 
@@ -411,7 +416,7 @@ void viewport::plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, i
         void straight(const viewport& port, int64_t cx, int64_t cy) const override {
             mybitmap* c = port.canvas();
             if (!c || c->empty()) return;
-            canvastarget to{*c};
+            canvastarget to{*c, port.on->written};
             port.glyphlines(to, cx, cy, glyph, width, height);
         }
     } drawing(glyph, width, height);
@@ -434,7 +439,7 @@ void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width,
         void straight(const viewport& port, int64_t cx, int64_t cy) const override {
             mybitmap* c = port.canvas();
             if (!c || c->empty()) return;
-            canvastarget to{*c};
+            canvastarget to{*c, port.on->written};
             outlinescratch scratch;
             port.smoothglyph(to, cx, cy, cursor, width, height, scratch);
         }
@@ -574,7 +579,7 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     int32_t count = 10 * s.frame.n - 9;
     mybitmap* c = canvas();
     if (c && !c->empty()) {
-        canvastarget to{*c};
+        canvastarget to{*c, on->written};
         outlinelines(to, o, count, x, y, withcentre, s.pixels);
     }
     // The outline in viewport coordinates.

@@ -590,10 +590,12 @@ void pyinput::preparepinyin() {
     host& desk = window->desk;
     model->preload(
         [&desk](std::function<void()> body) {
-            desk.startthread([&desk, body = std::move(body)] {
-                body();
-                desk.sentencemodelloaded();
-            });
+            desk.startthread(
+                [&desk, body = std::move(body)] {
+                    body();
+                    desk.sentencemodelloaded();
+                },
+                threadkind::program);
         },
         desk.waitsforloads());
 }

@@ -25,10 +25,10 @@ struct idledesktop : host {
     bool opendialog(std::string&) override { return false; }
     bool savedialog(std::string&) override { return false; }
     bool clipput(const std::string&) override { return false; }
-    bool clipget(std::string&) override { return false; }
+    void clipget(cliptaker take) override { take(clipanswer::none, {}); }
     int16_t leftshiftstate() const override { return 0; }
     bool sleep(int) override { return false; }
-    void startthread(std::function<void()>) override {}
+    void startthread(std::function<void()>, threadkind) override {}
     void recentfile(const std::string&) override {}
 };
 
