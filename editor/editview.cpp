@@ -776,14 +776,12 @@ void editview::character(uint8_t b) {
     // A character's bytes come one at a time: a lead byte, then either its
     // second byte or a digit, a lead and a digit (a four-byte character).
     if (pendingbytes > 0 || b >= 0x80) {
-        if (pendingbytes == 0) {
-            pending[pendingbytes++] = char(b);
-            return;
-        }
-        pending[pendingbytes++] = char(b);
+        // At most three bytes wait: the fourth ends the character.
+        int32_t m = std::clamp(pendingbytes, 0, 3);
+        pending[m++] = char(b);
+        pendingbytes = m;
         bool digit = b >= '0' && b <= '9';
-        if ((pendingbytes == 2 && digit) || (pendingbytes == 3 && b >= 0x81 && b <= 0xFE)) return;
-        int32_t m = pendingbytes;
+        if (m == 1 || (m == 2 && digit) || (m == 3 && b >= 0x81 && b <= 0xFE)) return;
         pendingbytes = 0;
         if ((m == 2 && b >= 0x80) || (m == 4 && digit)) {
             if (insertbytes(pending, m))
