@@ -164,7 +164,7 @@ struct gbkformat {
 void nextfont(amybitmapwin& win) {
     static const gbkformat fontformat("|字体%d");
     int32_t f = win.set.fontnumber + 1;
-    win.set.fontnumber = f > 4 ? 0 : f;
+    win.set.fontnumber = f > brushstyle ? 0 : f;
     redraweditor(win);
     win.status.showstatusf(fontformat(), int32_t(win.set.fontnumber));
 }

@@ -244,6 +244,9 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     int32_t charwidth, charheight;
     flightsettings(params, stroke, charwidth, charheight);
     int32_t style = program.window.set.fontnumber.load();
+    // The flight draws the brush style's strokes with style 1's square
+    // ends, and so does the exporter.
+    if (style == brushstyle) style = 1;
 
     std::string exporter = findexporter();
     if (exporter.empty()) {

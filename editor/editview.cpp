@@ -627,7 +627,9 @@ bool editview::drawchanged(drawnpage& page) {
                      dirtybottom >= port.top + s.top;
         const drawnrow& old = drawn.rows[size_t(i)];
         if (!dirty && thumbsame && row == old) continue;
-        if (dirty) {
+        // Brush characters' blended edges do not come off by drawing them
+        // again in the background: their strip is cleared.
+        if (dirty || port.brushdrawn()) {
             setpen(editorbackground);
             for (int32_t y = s.top; y <= s.bottom; y++) port.portline(0, y, w, y);
         } else {

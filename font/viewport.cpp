@@ -13,7 +13,9 @@
 
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
+#include "font/brushdraw.h"
 #include "font/charcache.h"
+#include "font/extrafont.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/screen.h"
@@ -163,6 +165,21 @@ bool outlinepixels(const outlinepoint* o, int32_t count, int32_t ax, int32_t ay,
 #endif
 }
 
+// A viewport on a copy of another's surface that draws in another font,
+// never through the character cache (whose keys are the built-in font's
+// glyphs).
+struct infont {
+    surface s;
+    viewport port;
+    infont(const viewport& at, const currentfont& font) : port(at) {
+        if (at.on) s = *at.on;
+        s.font = &font;
+        s.chars = nullptr;
+        s.fillers = nullptr;
+        port.on = &s;
+    }
+};
+
 }  // namespace
 
 viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -170,6 +187,10 @@ viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
 
 viewport::viewport(surface* s, int32_t l, int32_t t, int32_t r, int32_t b) : viewport(l, t, r, b) {
     on = s;
+}
+
+bool viewport::brushdrawn() const {
+    return !redhorizontals && drawsettings().fontnumber.load() == brushstyle;
 }
 
 const settings& viewport::drawsettings() const {
@@ -340,7 +361,13 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
     const currentfont& font = drawfont();
     requiredrawablefont(font);
     if (!text) return;
-    int32_t glyph = font.findglyph(charcode(text));
+    if (brushdrawn()) return drawbrushchar(*this, x, y, text, width, height);
+    int32_t glyph = noglyph;
+    const currentfont& from = glyphfont(font, charcode(text), glyph);
+    if (&from != &font) {
+        infont in(*this, from);
+        return in.port.portcharat(x, y, text, width, height);
+    }
     if (glyph == noglyph) return;
     mybitmap* c = canvas();
     if (!c) return;
@@ -364,7 +391,13 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     const currentfont& font = drawfont();
     requiredrawablefont(font);
     if (!text) return;
-    int32_t cursor = font.findglyph(charcode(text));
+    if (brushdrawn()) return drawbrushchar(*this, x, y, text, width, height);
+    int32_t cursor = noglyph;
+    const currentfont& from = glyphfont(font, charcode(text), cursor);
+    if (&from != &font) {
+        infont in(*this, from);
+        return in.port.portsmoothchar(x, y, text, width, height);
+    }
     if (cursor == noglyph) return;
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
@@ -425,7 +458,8 @@ void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width,
 void viewport::cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
                          bool smooth, int32_t thickness, cachereach& reach) const {
     mybitmap* c = canvas();
-    if (!text || !c || c->empty() || redhorizontals || (!smooth && thickness >= 2)) return;
+    if (!text || !c || c->empty() || redhorizontals || (!smooth && thickness >= 2) || brushdrawn())
+        return;
     int32_t glyph = drawfont().findglyph(charcode(text));
     if (glyph == noglyph) return;
     if (smooth)

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 what=${1:-run}
 build=${2:-build}
 
-packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev
+packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev libfreetype-dev
           libopenh264-dev libvpx-dev)
 case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl

@@ -20,6 +20,7 @@
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "font/brushdraw.h"
 #include "font/cachefill.h"
 #include "font/charcache.h"
 #include "font/settings.h"
@@ -86,11 +87,13 @@ struct program {
     // are started as plain threads, not through startthread (whose threads
     // the headless platform counts as running until they sleep).
     charcache chars;
+    // The brush style's coverage masks.
+    brushcache brushes;
     fillpool fillers{[](std::function<void()> body) { std::thread(std::move(body)).detach(); }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
-    surface drawing{&canvas, &set, nullptr, &chars, &fillers};
+    surface drawing{&canvas, &set, nullptr, &chars, &fillers, true, &brushes};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};
     // The desktop's services.
