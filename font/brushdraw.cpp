@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "canvas/mybitmap.h"
 #include "font/brush.h"
@@ -81,21 +86,19 @@ void addpenline(ftshape& s, double ax, double ay, double bx, double by, double r
     s.close();
 }
 
-// The renderer, one for the process (a FreeType library is used by one
-// thread at a time).
+// A FreeType library of each thread that renders (a library is used by
+// one thread at a time), so that the threads filling a page render at once.
 struct renderer {
-    std::mutex lock;
     FT_Library library = nullptr;
     renderer() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
     }
+    ~renderer() {
+        if (library) FT_Done_FreeType(library);
+    }
+    renderer(const renderer&) = delete;
+    renderer& operator=(const renderer&) = delete;
 };
-
-renderer& therenderer() {
-    // Never destroyed: a drawing thread may still use it while the process ends.
-    static renderer* const r = new renderer;
-    return *r;
-}
 
 struct spansink {
     coveragemask* mask;
@@ -141,12 +144,88 @@ void render(ftshape& s, coveragemask& out) {
     p.gray_spans = putspans;
     p.user = &sink;
     p.clip_box = {FT_Pos(xlo), FT_Pos(ylo), FT_Pos(xhi), FT_Pos(yhi)};
-    renderer& r = therenderer();
-    std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.library || FT_Outline_Render(r.library, &o, &p) != 0) out = coveragemask{};
+    thread_local renderer r;
+    if (!r.library || FT_Outline_Render(r.library, &o, &p) != 0) {
+        out = coveragemask{};
+        return;
+    }
+    out.findrows();
+}
+
+// mybitmap::put for n pixels from p with the colour at opacity cov * opacity
+// / 255 each; a pixel of coverage 0 is left alone.
+void blendscalar(uint32_t* p, const uint8_t* cov, int32_t n, uint32_t colour, uint32_t opacity) {
+    uint32_t rgb = colour & 0xFFFFFF;
+    for (int32_t k = 0; k < n; k++) {
+        uint32_t a = (cov[k] * opacity + 127) / 255;
+        if (a == 255)
+            p[k] = colour | 0xFF000000;
+        else if (a != 0 && (p[k] >> 24) != blendmarker)
+            p[k] = mybitmap::blend(p[k], rgb, a);
+    }
+}
+
+// blendscalar, four pixels at a time for an opaque colour: the blend's
+// quotients by 255 taken exactly as (x + 1 + (x >> 8)) >> 8 (x <= 255 *
+// 255).
+void blendrow(uint32_t* p, const uint8_t* cov, int32_t n, uint32_t colour, uint32_t opacity) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    if (opacity == 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pen = _mm_set1_epi32(int32_t(colour));
+        const __m128i pen16 = _mm_unpacklo_epi8(pen, zero);
+        const __m128i full16 = _mm_set1_epi16(255), one16 = _mm_set1_epi16(1);
+        const __m128i full32 = _mm_set1_epi32(255);
+        const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+        const __m128i marker = _mm_set1_epi32(int32_t(blendmarker << 24));
+        const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+        auto mix = [&](__m128i px, __m128i a) {
+            __m128i v = _mm_add_epi16(_mm_mullo_epi16(pen16, a),
+                                      _mm_mullo_epi16(px, _mm_sub_epi16(full16, a)));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one16), _mm_srli_epi16(v, 8)), 8);
+        };
+        for (; k + 4 <= n; k += 4) {
+            uint32_t c4;
+            memcpy(&c4, cov + k, 4);
+            if (c4 == 0) continue;
+            __m128i* at = reinterpret_cast<__m128i*>(p + k);
+            if (c4 == 0xFFFFFFFFu) {
+                _mm_storeu_si128(at, pen);
+                continue;
+            }
+            __m128i px = _mm_loadu_si128(at);
+            __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(c4)), zero);
+            __m128i a32 = _mm_unpacklo_epi16(a16, zero);
+            __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+            __m128i lo = mix(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi32(pairs, pairs));
+            __m128i hi = mix(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi32(pairs, pairs));
+            __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), low), marker);
+            __m128i isfull = _mm_cmpeq_epi32(a32, full32);
+            __m128i marked = _mm_cmpeq_epi32(_mm_and_si128(px, top), marker);
+            __m128i keep =
+                _mm_or_si128(_mm_andnot_si128(isfull, marked), _mm_cmpeq_epi32(a32, zero));
+            out = _mm_or_si128(_mm_and_si128(isfull, pen), _mm_andnot_si128(isfull, out));
+            out = _mm_or_si128(_mm_and_si128(keep, px), _mm_andnot_si128(keep, out));
+            _mm_storeu_si128(at, out);
+        }
+    }
+#endif
+    blendscalar(p + k, cov + k, n - k, colour, opacity);
 }
 
 }  // namespace
+
+void coveragemask::findrows() {
+    rows.assign(size_t(height), coveragerow{0, 0});
+    for (int32_t r = 0; r < height; r++) {
+        const uint8_t* line = cover.data() + size_t(r) * size_t(width);
+        int32_t x0 = 0, x1 = width;
+        while (x0 < width && line[x0] == 0) x0++;
+        while (x1 > x0 && line[x1 - 1] == 0) x1--;
+        rows[size_t(r)] = {x0, x1};
+    }
+}
 
 void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t height,
                coveragemask& out) {
@@ -178,17 +257,13 @@ void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask,
     int64_t k0 = std::max<int64_t>(0, -ox), k1 = std::min<int64_t>(mask.width, canvas.width - ox);
     if (r0 >= r1 || k0 >= k1) return;
     canvas.notechanged(int32_t(oy + r0), int32_t(oy + r1 - 1));
-    uint32_t opacity = colour >> 24, rgb = colour & 0xFFFFFF;
+    uint32_t opacity = colour >> 24;
     for (int64_t r = r0; r < r1; r++) {
+        const coveragerow& row = mask.rows[size_t(r)];
+        int64_t a = std::max<int64_t>(row.x0, k0), b = std::min<int64_t>(row.x1, k1);
+        if (a >= b) continue;
         const uint8_t* cov = mask.cover.data() + size_t(r) * size_t(mask.width);
-        int32_t cy = int32_t(oy + r);
-        for (int64_t k = k0; k < k1; k++) {
-            uint32_t c = cov[k];
-            if (c == 0) continue;
-            uint32_t a = (c * opacity + 127) / 255;
-            if (a == 0) continue;
-            canvas.put(int32_t(ox + k), cy, (a << 24) | rgb);
-        }
+        blendrow(canvas.rows[oy + r] + (ox + a), cov + a, int32_t(b - a), colour, opacity);
     }
 }
 
@@ -233,6 +308,12 @@ void brushcache::clear() {
     std::lock_guard<std::mutex> hold(lock);
     masks.clear();
     held = 0;
+}
+
+bool cachebrushchar(const viewport& port, const char* text, int32_t width, int32_t height) {
+    if (!text || !port.on || !port.on->brushes || port.drawfont().glyphcount == 0) return false;
+    port.on->brushes->mask(port.drawfont(), charcode(text), width, height);
+    return true;
 }
 
 void drawbrushchar(const viewport& port, int64_t x, int64_t y, const char* text, int32_t width,

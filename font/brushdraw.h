@@ -31,12 +31,21 @@ constexpr size_t maxbrushbytes = size_t(64) << 20;
 constexpr double brushpenshare = 0.06;
 constexpr double brushpenleast = 1.0;
 
+// The covered pixels of a mask row: columns x0 .. x1 - 1 hold them all
+// (none when x0 >= x1).
+struct coveragerow {
+    int32_t x0, x1;
+};
+
 // Coverage of the pixels of a character: row r, column k of the mask is the
 // pixel (left + k, top + r) relative to the cell's origin.
 struct coveragemask {
     int32_t left = 0, top = 0;
     int32_t width = 0, height = 0;
-    std::vector<uint8_t> cover;  // width * height, row by row
+    std::vector<uint8_t> cover;     // width * height, row by row
+    std::vector<coveragerow> rows;  // height entries (see findrows)
+    // Sets rows from cover.
+    void findrows();
 };
 
 // The brush picture of the code in a cell of width x height pixels (height
@@ -77,6 +86,12 @@ class brushcache {
     std::unordered_map<key, std::shared_ptr<const coveragemask>, keyhash> masks;
     size_t held = 0;
 };
+
+// Makes sure the surface's brush cache holds the mask drawbrushchar draws
+// for the character, and draws nothing (several threads may do this at
+// once). False when there is no cache to fill, the font is no font or text
+// is null.
+bool cachebrushchar(const viewport& port, const char* text, int32_t width, int32_t height);
 
 // The character that starts at text in the brush style, its cell at (x, y)
 // (height 0: the width), through the surface's brush cache where it has

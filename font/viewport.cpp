@@ -458,8 +458,12 @@ void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width,
 void viewport::cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
                          bool smooth, int32_t thickness, cachereach& reach) const {
     mybitmap* c = canvas();
-    if (!text || !c || c->empty() || redhorizontals || (!smooth && thickness >= 2) || brushdrawn())
+    if (brushdrawn() && c && !c->empty()) {
+        // A mask is the same wherever its cell lies.
+        if (cachebrushchar(*this, text, width, height)) reach = {true, 0, 0};
         return;
+    }
+    if (!text || !c || c->empty() || redhorizontals || (!smooth && thickness >= 2)) return;
     int32_t glyph = drawfont().findglyph(charcode(text));
     if (glyph == noglyph) return;
     if (smooth)

@@ -18,7 +18,7 @@ case $what in
                      xclip imagemagick fonts-wqy-microhei ffmpeg fcitx5 fcitx5-chinese-addons
                      fcitx5-frontend-gtk3 dbus-daemon dbus-x11 python3-gi gir1.2-gtk-3.0 libxtst-dev
                      wmctrl gedit) ;;
-    bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
+    bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev fonts-arphic-ukai python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf
                       libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev
                       libime-data libime-data-language-model libxtst-dev wmctrl gedit dbus-daemon) ;;

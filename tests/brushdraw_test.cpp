@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/mybitmap.h"
@@ -20,6 +22,7 @@
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "fonttesting.h"
+#include "testprogram.h"
 
 namespace {
 
@@ -97,6 +100,14 @@ double reference(const std::vector<polygon>& shape, int32_t x, int32_t y) {
     return hits / 64.0;
 }
 
+// A mask of the given coverage, its runs found.
+coveragemask made(int32_t left, int32_t top, int32_t width, int32_t height,
+                  std::vector<uint8_t> cover) {
+    coveragemask m{left, top, width, height, std::move(cover), {}};
+    m.findrows();
+    return m;
+}
+
 }  // namespace
 
 TEST(brushdraw, coverageFollowsTheSourceOutlines) {
@@ -138,7 +149,7 @@ TEST(brushdraw, coverageFollowsTheSourceOutlines) {
 TEST(brushdraw, blendsCoverageByTheCanvasColourRule) {
     mybitmap c(10, 4);
     viewport port(nullptr, 2, 1, 9, 3);
-    coveragemask m{0, 0, 4, 2, {255, 128, 1, 0, 64, 0, 0, 255}};
+    coveragemask m = made(0, 0, 4, 2, {255, 128, 1, 0, 64, 0, 0, 255});
     // An opaque pen: full coverage sets the pen, partial coverage blends and
     // marks the pixel.
     c.forgetchanges();
@@ -154,17 +165,17 @@ TEST(brushdraw, blendsCoverageByTheCanvasColourRule) {
     EXPECT_EQ(c.rows[3][6], colourblack);
     // A blended pixel takes no second blend; an opaque full cover sets it.
     uint32_t was = c.rows[2][4];
-    coveragemask again{0, 0, 2, 1, {200, 0}};
+    coveragemask again = made(0, 0, 2, 1, {200, 0});
     blendmask(c, port, again, 2, 1, colourred);
     EXPECT_EQ(c.rows[2][4], was);
-    blendmask(c, port, coveragemask{0, 0, 1, 1, {255}}, 2, 1, colourred);
+    blendmask(c, port, made(0, 0, 1, 1, {255}), 2, 1, colourred);
     EXPECT_EQ(c.rows[2][4], colourred);
     // A translucent pen scales the coverage by its opacity.
-    blendmask(c, port, coveragemask{0, 0, 1, 1, {255}}, 6, 1, 0x80000000);
+    blendmask(c, port, made(0, 0, 1, 1, {255}), 6, 1, 0x80000000);
     EXPECT_EQ(c.rows[2][8], mybitmap::blend(colourwhite, colourblack, 128));
     // Off the canvas, partly and far: clipped, never out of the buffer.
     mybitmap d(5, 5);
-    coveragemask big{-3, -3, 12, 12, std::vector<uint8_t>(144, 255)};
+    coveragemask big = made(-3, -3, 12, 12, std::vector<uint8_t>(144, 255));
     blendmask(d, viewport(nullptr, 0, 0, 4, 4), big, 1, 1, colourblack);
     for (int32_t y = 0; y < 5; y++)
         for (int32_t x = 0; x < 5; x++) EXPECT_EQ(d.rows[y][x], colourblack);
@@ -277,4 +288,34 @@ TEST(brushdraw, furtherHanziDrawInEveryStyle) {
         EXPECT_EQ(&from, extra.findglyph(code) != noglyph ? &extra : &built) << std::hex << code;
     }
     EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+TEST(brushdraw, blendIsPlotOfThePenAtTheCoverage) {
+    // Random coverage (runs of 0 and 255 among the grey) over a random
+    // picture with blended pixels in it, by pens opaque and translucent:
+    // every pixel as mybitmap::put leaves it for the pen at opacity
+    // coverage * pen opacity / 255, coverage 0 untouched.
+    std::mt19937 random(7);
+    for (uint32_t colour : {colourblack, colourred, 0xFF123456u, 0x80204060u}) {
+        mybitmap c(37, 9), want(37, 9);
+        for (int32_t y = 0; y < 9; y++)
+            for (int32_t x = 0; x < 37; x++) {
+                uint32_t v = random();
+                v = (v & 0xFFFFFF) | (random() % 4 == 0 ? blendmarker << 24 : 0xFF000000u);
+                c.rows[y][x] = want.rows[y][x] = v;
+            }
+        std::vector<uint8_t> cover(35 * 7);
+        for (uint8_t& v : cover) {
+            uint32_t r = random() % 8;
+            v = r < 2 ? 0 : r < 5 ? 255 : uint8_t(random());
+        }
+        coveragemask m = made(0, 0, 35, 7, cover);
+        blendmask(c, viewport(nullptr, 1, 1, 36, 8), m, 0, 0, colour);
+        for (int32_t y = 0; y < 7; y++)
+            for (int32_t x = 0; x < 35; x++) {
+                uint32_t a = (cover[size_t(y * 35 + x)] * (colour >> 24) + 127) / 255;
+                if (a) want.put(x + 1, y + 1, (a << 24) | (colour & 0xFFFFFF));
+            }
+        EXPECT_EQ(firstdifference(c, want), "") << std::hex << colour;
+    }
 }
