@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/gtkshell.h"
+#include "app/trace.h"
 #include "font/gbk.h"
 
 namespace {
@@ -125,6 +126,10 @@ bool gtkdesktop::clipget(std::string& text) {
 bool gtkdesktop::sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
     return true;
+}
+
+void gtkdesktop::sentencemodelloaded() {
+    if (shell.trace) trace::sentencemodel();
 }
 
 void gtkdesktop::startthread(std::function<void()> body) {

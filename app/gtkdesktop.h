@@ -34,4 +34,6 @@ struct gtkdesktop : host {
     void startthread(std::function<void()> body) override;
     // Into GTK's recent files (recently-used.xbel).
     void recentfile(const std::string& path) override;
+    void sentencemodelloaded() override;
+    bool waitsforloads() const override { return false; }
 };

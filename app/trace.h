@@ -13,6 +13,7 @@ constexpr char traceparked[] = "quillarc: parked the canvas";
 constexpr char tracewakeread[] = "quillarc: first paint after waking read";
 constexpr char tracefirstshown[] = "quillarc: first frame shown";
 constexpr char tracecommand[] = "quillarc: command";
+constexpr char tracesentencemodel[] = "quillarc: sentence model load ended";
 // A start-up step: "quillarc: STEP at MS ms", MS since main began.
 constexpr char tracestep[] = "quillarc: ";
 
@@ -38,6 +39,9 @@ inline void parked(size_t packedbytes) {
 // The first paint after a wake has been read by the display.
 inline void wakeread(double ms) {
     fprintf(stderr, "%s in %.1f ms\n", tracewakeread, ms);
+}
+inline void sentencemodel() {
+    fprintf(stderr, "%s\n", tracesentencemodel);
 }
 inline void firstshown() {
     fprintf(stderr, "%s\n", tracefirstshown);

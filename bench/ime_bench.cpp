@@ -21,8 +21,15 @@
 
 namespace {
 
+// The headless platform as the desktop program's is in one respect: what is
+// typed while the sentence model loads does not wait for it.
+struct desktoplike : headlessplatform {
+    bool waitsforloads() const override { return false; }
+};
+
+template <class platform = headlessplatform>
 struct program {
-    headlessplatform plat;
+    platform plat;
     CquillarcDlg dialog{plat};
     program() {
         dialog.oninitdialog(1280, 800);
@@ -175,6 +182,56 @@ void phraseletter(benchmark::State& state) {
         double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
 }
 
+// The first letters of a session: a new program, Pinyin entered and a
+// sentence typed at once, while the sentence model loads (started by the
+// first letter, on another thread), as on the desktop: the phrase builder
+// composes until the model is there. Counters: the first letter, the worst
+// of the second and third (the first phrase compositions), the worst of
+// the rest, in wall-clock milliseconds; the resident memory
+// the program had before it typed Pinyin, and what the sentence added (the
+// model included).
+void firstletters(benchmark::State& state) {
+    std::vector<double> firstms, waitms, worstms, idle, added;
+    const std::string letters = "womenyiqiquchifanranhouqukandianying";
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            phraselearning none("");  // learnt in memory only
+            auto p = std::make_unique<program<desktoplike>>();
+            pyinput& in = p->input();
+            in.learning = &none;
+            in.mode = modepinyin;
+            long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
+            state.ResumeTiming();
+            std::vector<double> ms;
+            for (char c : letters) {
+                auto t0 = std::chrono::steady_clock::now();
+                p->dialog.window.onchar(c, 1, 0);
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+            }
+            state.PauseTiming();
+            firstms.push_back(ms[0]);
+            waitms.push_back(*std::max_element(ms.begin(), ms.begin() + 3));
+            worstms.push_back(*std::max_element(ms.begin() + 3, ms.end()));
+            idle.push_back(double(rss0) / 1024.0);
+            added.push_back(double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0);
+            p.reset();
+        }
+        state.ResumeTiming();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["first_letter_ms"] = median(firstms);
+    state.counters["early_letter_ms"] = median(waitms);
+    state.counters["worst_later_letter_ms"] = median(worstms);
+    state.counters["rss_before_pinyin_mib"] = median(idle);
+    state.counters["rss_added_mib"] = median(added);
+}
+
 // The candidates alone for the whole 40-letter composition.
 void phraselookup(benchmark::State& state, int32_t which) {
     std::vector<const phrasetable*> tables{&builtinphrases()};
@@ -186,6 +243,7 @@ void phraselookup(benchmark::State& state, int32_t which) {
 }  // namespace
 
 BENCHMARK(phraseletter)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(firstletters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(phraselookup, spelt_40, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, apostrophes_40, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, initials_40, 3)->Unit(benchmark::kMicrosecond);

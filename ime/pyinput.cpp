@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "font/font.h"
 #include "font/gbk.h"
 #include "font/screen.h"
 #include "ime/dictdata.h"
@@ -66,8 +67,18 @@ pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
       wordstarts(::wordstarts),
       wordcodes(::wordcodes),
       pagestarts(new int32_t[size_t(dictcharcount) + 1]),
-      learning(learnt) {
+      learning(learnt),
+      model(new pinyinmodel(pinyinmodel::defaultmodule(), sentencedictfile)) {
     window = w;
+    engine = std::make_unique<pinyinengine>(
+        [this]() -> phraselearning& { return *learning; }, model.get(),
+        [w](uint16_t code) {
+            try {
+                return !w || w->drawing.drawfont().findglyph(code) != noglyph;
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
     selector1.window = selector2.window = w;
     selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
     port = line;
@@ -120,7 +131,6 @@ void pyinput::restartpages() {
 void pyinput::clearcomposition() {
     memset(composition, 0, sizeof composition);
     phraseshown = false;
-    phrases.clear();
     selector1.reset();
     selector2.reset();
     restartpages();
@@ -389,6 +399,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
     // In Pinyin mode an apostrophe after letters splits syllables.
     bool split = a == '\'' && mode == modepinyin && n > 0;
     if ((a >= 'a' && a <= 'z') || split) {
+        if (mode == modepinyin) preparepinyin();
         if (n >= (mode == modewubi ? wubifullcode : phraseletters)) {
             // A full composition goes first; the letter starts the next
             // one, and an apostrophe is punctuation.
@@ -415,7 +426,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
         case '.':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
             if (phraseshown) {
-                if ((phrasepage + 1) * phrasepageslots < int32_t(phrases.size())) phrasepage++;
+                engine->nextpage();
                 showphrases();
                 draw();
                 return true;
@@ -427,7 +438,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
         case ',':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
             if (phraseshown) {
-                if (phrasepage > 0) phrasepage--;
+                engine->previouspage();
                 showphrases();
                 draw();
                 return true;
@@ -475,6 +486,7 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
             }
             if (u / 24 < x && x < 2 * u && 3 <= y && y <= 51) {
                 mode = nextmode();
+                if (mode == modepinyin) preparepinyin();
                 draw();
                 return true;
             }
@@ -490,6 +502,7 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                     fullwidth = true;
                     mode = modewubi;
                 }
+                if (mode == modepinyin) preparepinyin();
                 draw();
                 return true;
             }
@@ -560,12 +573,25 @@ bool pyinput::phrasecomposition() const {
     return true;
 }
 
+void pyinput::preparepinyin() {
+    if (!window) return;
+    host& desk = window->desk;
+    model->preload(
+        [&desk](std::function<void()> body) {
+            desk.startthread([&desk, body = std::move(body)] {
+                body();
+                desk.sentencemodelloaded();
+            });
+        },
+        desk.waitsforloads());
+}
+
 void pyinput::phraselookup() {
     std::string said = learning->load();
     if (!said.empty() && window) window->status.showstatus(utf8togbk(said));
-    std::vector<const phrasetable*> tables{&builtinphrases(), &learning->table()};
-    phrases = phrasecandidates(composition, compositionlength(), tables);
-    phrasepage = 0;
+    engine->compose(composition, compositionlength());
+    std::string message = engine->takemessage();
+    if (window && !message.empty()) window->status.showstatus("|" + message);
     phraseshown = true;
     showphrases();
 }
@@ -577,10 +603,10 @@ void pyinput::showphrases() {
     // line leaves its digit empty.
     for (int32_t d = 0; d < phrasepageslots; d++) {
         phraseslots[d] = -1;
-        int32_t i = phrasepage * phrasepageslots + d;
-        if (i >= int32_t(phrases.size())) continue;
+        int32_t i = engine->page() * phrasepageslots + d;
+        if (i >= int32_t(engine->candidates().size())) continue;
         digiselview& s = d <= selector1.last ? selector1 : selector2;
-        const std::string& t = phrases[size_t(i)].text;
+        const std::string& t = engine->candidates()[size_t(i)].text;
         if (s.textlength() + int32_t(t.size()) >= selectortextbytes) continue;
         s.setitem('0' + d, t.data(), int32_t(t.size()));
         if (s.itemlengths[d] == int32_t(t.size())) phraseslots[d] = i;
@@ -590,10 +616,8 @@ void pyinput::showphrases() {
 
 bool pyinput::phrasepicked(int32_t d) {
     if (d < 0 || d >= phrasepageslots || phraseslots[d] < 0) return false;
-    const phrasecandidate& c = phrases[size_t(phraseslots[d])];
-    learning->learn(c.syllables, c.text);
     int32_t n = compositionlength();
-    int32_t used = c.consumed;
+    int32_t used = engine->pick(phraseslots[d]);
     if (used <= 0 || used >= n) return false;
     memmove(composition, composition + used, size_t(n - used));
     memset(composition + (n - used), 0, size_t(compositionbytes - (n - used)));

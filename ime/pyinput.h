@@ -27,8 +27,8 @@
 //   phrase composition
 //                a Pinyin composition that is not the beginning of one
 //                syllable (nihao, zhongg, an apostrophe typed: xi'an), of
-//                up to 48 letters and apostrophes. Its candidates
-//                (ime/phrasebuilder.h) fill digits 0 .. 9, ten a page: the
+//                up to 120 letters and apostrophes. Its candidates
+//                (ime/pinyinengine.h) fill digits 0 .. 9, ten a page: the
 //                sentence, then the words from its start. A pick that
 //                covers only the start of it commits that part and keeps
 //                composing the rest. Picks are learnt (ime/phraselearning.h).
@@ -43,15 +43,15 @@
 #include <vector>
 
 #include "ime/digiselview.h"
-#include "ime/phrasebuilder.h"
 #include "ime/phraselearning.h"
+#include "ime/pinyinengine.h"
+#include "ime/pinyinmodel.h"
 #include "ime/wordindex.h"
 #include "views/myview.h"
 
 // Input line capacities and geometry.
 constexpr int32_t compositionbytes = 200;  // `composition`, NUL included
-constexpr int32_t phraseletters = 48;      // longest phrase composition, apostrophes included
-constexpr int32_t phrasepageslots = 10;    // phrase candidates a page shows (digits 0 .. 9)
+constexpr int32_t phraseletters = 120;     // longest phrase composition, apostrophes included
 // Letters of a full Wubi code, the longest there is: a Wubi composition
 // holds at most these, and the letter after them starts the next one.
 constexpr int32_t wubifullcode = 4;
@@ -113,15 +113,17 @@ struct pyinput final : amyview {
     std::unique_ptr<int32_t[]> pagestarts;
     int32_t pagecount = 0;
 
-    // Phrase compositions: whether their candidates are on show, all of
-    // them, the page on show, and which candidate each digit holds (-1 none).
+    // Phrase compositions: whether their candidates are on show and which
+    // of the engine's candidates each digit holds (-1 none).
     bool phraseshown = false;
-    std::vector<phrasecandidate> phrases;
-    int32_t phrasepage = 0;
     int32_t phraseslots[phrasepageslots] = {};
     // The words and sentences picked before (read on the first phrase
     // composition): the store of whoever builds the program, never null.
     phraselearning* learning;
+    // The sentence model, loaded from when Pinyin is first used (on a
+    // thread of the host's), and the engine of phrase compositions over it.
+    std::unique_ptr<pinyinmodel> model;
+    std::unique_ptr<pinyinengine> engine;
 
     // The input line of the program w over `line` (its right edge is the
     // width W), selectors laid out as inputlayout does across it, over the
@@ -192,7 +194,7 @@ struct pyinput final : amyview {
     bool phrasecomposition() const;
     // The candidates of the phrase composition, first page on show.
     void phraselookup();
-    // Page phrasepage of the phrase candidates into both selectors.
+    // The engine's page of phrase candidates into both selectors.
     void showphrases();
 
     // Letters in the composition.
@@ -229,4 +231,6 @@ struct pyinput final : amyview {
     // it covered only the start, keeps composing the rest (true).
     bool phrasepicked(int32_t d);
     void layoutselectors();
+    // Starts loading the sentence model, once, when Pinyin is used.
+    void preparepinyin();
 };

@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 what=${1:-run}
 build=${2:-build}
 
-packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev libfreetype-dev
-          libopenh264-dev libvpx-dev)
+packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev
+          libfreetype-dev libopenh264-dev libvpx-dev
+          libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev libime-data libime-data-language-model)
 case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
                      xclip imagemagick fonts-wqy-microhei ffmpeg fcitx5 fcitx5-chinese-addons

@@ -1,11 +1,11 @@
-// The Pinyin input method on the evaluation set of real text
-// (tests/pinyinevalcases.h): every clause typed into a clean input line,
-// its first candidate compared with the clause; every word typed by its
-// initials, compared with the first candidate and the first five. Prints
-// the rates and fails when one falls below its floor: the floors sit just
-// under the rates the input method reaches now, so that a change that makes
-// it worse is caught. The rates to beat are libime's, measured in the same
-// run by bench/pinyin_eval_bench.cpp (docs/PINYIN.md).
+// The Pinyin input method on a part of the evaluation set of real text
+// (tests/pinyinevalcases.h): every tenth clause typed into a clean input
+// line, its first candidate compared with the clause; every tenth word typed
+// by its initials, compared with the first candidate and the first five.
+// Prints the rates and fails when one falls below its floor: the floors sit
+// just under the rates the input method reaches now on this part, so that a
+// change that makes it worse is caught. The whole set, and libime's rates on
+// it to beat, are measured by bench/pinyin_eval_bench.cpp (docs/PINYIN.md).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,13 +18,24 @@
 
 namespace {
 
+// Every step-th case of the set is typed (the whole set takes the
+// benchmark's time, many times longer under the sanitizers).
+constexpr size_t evalstep = 10;
+
+std::vector<pinyinevalcase> everystep(const std::vector<pinyinevalcase>& all) {
+    std::vector<pinyinevalcase> part;
+    for (size_t i = 0; i < all.size(); i += evalstep) part.push_back(all[i]);
+    return part;
+}
+
 // Floors in percent: the buckets 2-3, 4-6, 7-10, 11-16 hanzi, all clauses,
 // initials first, initials in the first five.
-// Now: 55.2, 65.9, 52.3, 34.1, 51.9, 9.3, 29.3.
-constexpr double clausefloors[pinyinevalbucketcount] = {53, 63, 50, 32};
-constexpr double allfloor = 50;
-constexpr double initialsfloor = 8;
-constexpr double initials5floor = 27;
+// Now, on every tenth case (38, 37, 38, 37 clauses, 30 words; one case is
+// 2.6 % of a bucket): 60.5, 83.8, 86.8, 51.4, 70.7, 16.7, 36.7.
+constexpr double clausefloors[pinyinevalbucketcount] = {60, 83, 86, 51};
+constexpr double allfloor = 70;
+constexpr double initialsfloor = 16;
+constexpr double initials5floor = 36;
 
 }  // namespace
 
@@ -36,6 +47,8 @@ TEST(pinyineval, realTextClausesAndInitialsKeepTheirRates) {
     std::vector<pinyinevalcase> initials = pinyinevalcases("initials.tsv");
     ASSERT_GE(clauses.size(), 1000u) << "case files in " << QUILLARC_PINYINEVAL_DIR;
     ASSERT_GE(initials.size(), 200u);
+    clauses = everystep(clauses);
+    initials = everystep(initials);
 
     testprogram p(1280, 800);
     pinyinevalrates r = pinyinevalrun(clauses, initials, [&](const std::string& letters) {

@@ -212,21 +212,21 @@ TEST_F(phrasetest, apostrophesSplitAndReadingsAreAllTried) {
 
 TEST_F(phrasetest, pagesOfTenAndTheirEdges) {
     type("shi'shi");
-    ASSERT_GT(in().phrases.size(), 10u);
+    ASSERT_GT(in().engine->candidates().size(), 10u);
     std::vector<std::string> first = slots();
     type(".");
-    EXPECT_EQ(in().phrasepage, 1);
+    EXPECT_EQ(in().engine->page(), 1);
     EXPECT_NE(slots(), first);
     type(",");
     EXPECT_EQ(slots(), first);
     type(",");  // no page before the first
     EXPECT_EQ(slots(), first);
     for (int i = 0; i < 20; i++) type(".");  // nor after the last
-    EXPECT_EQ(in().phrasepage, int32_t((in().phrases.size() - 1) / 10));
+    EXPECT_EQ(in().engine->page(), int32_t((in().engine->candidates().size() - 1) / 10));
     // A digit with nothing under it sends nothing and empties the composition.
     type(
         "\x1b"
-        "nve'nve");
+        "v'v");
     EXPECT_TRUE(in().phraseshown);
     int32_t empty = -1;
     for (int32_t d = 9; d >= 0 && empty < 0; d--)
@@ -238,15 +238,16 @@ TEST_F(phrasetest, pagesOfTenAndTheirEdges) {
 }
 
 TEST_F(phrasetest, longCompositionsUpToTheLimit) {
-    std::string letters = "womenyiqiquchifanranhouqukandianyingzaihuijia";  // 45 letters
+    std::string clause = "womenyiqiquchifanranhouqukandianyingzaihuijia";  // 45 letters
+    std::string letters = clause + clause;
     type(letters);
     EXPECT_EQ(composition(), letters);
     EXPECT_EQ(slot(0).substr(0, 9), "我们一");
-    type("bai");
+    type(clause.substr(0, size_t(phraseletters) - letters.size()));
     EXPECT_EQ(composition().size(), size_t(phraseletters));
     in().draw();
-    // Past 48 the composition goes first, whole, and the letter starts the
-    // next one.
+    // Past the longest composition it goes first, whole, and the letter
+    // starts the next one.
     type("xi");
     EXPECT_EQ(sent().substr(0, 9), "我们一");
     EXPECT_EQ(composition(), "xi");
@@ -255,7 +256,7 @@ TEST_F(phrasetest, longCompositionsUpToTheLimit) {
     EXPECT_FALSE(sent().empty());
     // Nonsense never crashes, nor loses a letter: what no candidate covers
     // is committed as typed.
-    type(std::string(60, 'q'));
+    type(std::string(size_t(phraseletters) + 12, 'q'));
     EXPECT_EQ(composition(), std::string(12, 'q'));
     type(
         "\x1b"
@@ -269,7 +270,7 @@ TEST_F(phrasetest, everyCandidateIsGb2312Hanzi) {
                           "shishishishi", "aoaoaoao", "nvnvlvlv", "jiong'''"}) {
         type("\x1b");
         type(c);
-        for (const phrasecandidate& k : in().phrases) {
+        for (const phrasecandidate& k : in().engine->candidates()) {
             ASSERT_FALSE(k.text.empty());
             ASSERT_EQ(k.text.size(), 2 * k.syllables.size()) << c;
             for (size_t i = 0; i < k.text.size(); i += 2) {
@@ -327,16 +328,16 @@ TEST_F(phrasetest, picksAreLearntKeptAndForgotten) {
     EXPECT_EQ(slot(0), sentence);
     type("\x1b");
     // A learnt sentence longer than any word of the dictionary comes back
-    // whole, where the builder alone gets one character wrong.
+    // whole and first, even one the sentence model reads otherwise.
     std::vector<uint16_t> syls;
     for (const char* y : {"jin", "tian", "xing", "qi", "ji", "wo", "qu", "shang", "hai"})
         syls.push_back(uint16_t(syllablenumber(y, int32_t(strlen(y)))));
     type("jintianxingqijiwoqushanghai");
-    EXPECT_NE(slot(0), "今天星期几我去上海");
+    EXPECT_NE(slot(0), "金天星期几我去上海");
     type("\x1b");
-    in().learning->learn(syls, utf8togbk("今天星期几我去上海"));
+    in().learning->learn(syls, utf8togbk("金天星期几我去上海"));
     type("jintianxingqijiwoqushanghai");
-    EXPECT_EQ(slot(0), "今天星期几我去上海");
+    EXPECT_EQ(slot(0), "金天星期几我去上海");
     type("\x1b");
     type("shijian");
     EXPECT_EQ(slot(0), "事件");

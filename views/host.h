@@ -70,6 +70,14 @@ struct host {
     // A file was opened from, or written to, path (UTF-8): the desktop's
     // list of recent files records it under that name.
     virtual void recentfile(const std::string& path) = 0;
+    // The sentence model of Pinyin phrases has loaded, well or not (called
+    // on the thread that loaded it).
+    virtual void sentencemodelloaded() {}
+    // Whether what is typed while the sentence model loads waits for it:
+    // yes where every picture follows from the events alone (the headless
+    // platforms); the desktop program composes with the phrase builder
+    // meanwhile.
+    virtual bool waitsforloads() const { return true; }
 
   protected:
     ~host() = default;

@@ -10,14 +10,19 @@ e2e_start 1280 800
 modelabel() { e2e_click 20 150; }
 modelabel   # English
 modelabel   # Pinyin
+# Entering Pinyin loads the sentence model; until it has, the window composes
+# with the phrase builder. quillarc-play waits for the load: so does this.
+e2e_until 100 grep -q "$(e2e_trace tracesentencemodel)" "$E2E_DIR/app.err" ||
+    e2e_fail "the sentence model's load did not end"
 
 e2e_type 'nihaoshijie'
 e2e_check sentence
 e2e_type ' '
-# zhongguoren: 中国人 first, 中国 second; picking 中国 leaves ren.
+# zhongguoren: the sentences 中国人 and 中国任 first, then the word 中国
+# (digit 2); picking 中国 leaves ren, whose 人 the space bar takes.
 e2e_type 'zhongguoren'
 e2e_check phrase
-e2e_type '1'
+e2e_type '2'
 e2e_check rest
 e2e_type ' '
 # A long composition scrolls: its end stays in view.
