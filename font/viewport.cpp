@@ -180,6 +180,20 @@ struct infont {
     }
 };
 
+// The glyph of the character at text in the font in force; where another
+// font draws it (glyphfont), draw(the viewport in that font) draws it and
+// the answer is noglyph.
+template <class fn>
+int32_t ownglyph(const viewport& at, const char* text, fn draw) {
+    int32_t glyph = noglyph;
+    const currentfont& font = at.drawfont();
+    const currentfont& from = glyphfont(font, charcode(text), glyph);
+    if (&from == &font) return glyph;
+    infont in(at, from);
+    draw(in.port);
+    return noglyph;
+}
+
 }  // namespace
 
 viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -362,12 +376,8 @@ void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width,
     requiredrawablefont(font);
     if (!text) return;
     if (brushdrawn()) return drawbrushchar(*this, x, y, text, width, height);
-    int32_t glyph = noglyph;
-    const currentfont& from = glyphfont(font, charcode(text), glyph);
-    if (&from != &font) {
-        infont in(*this, from);
-        return in.port.portcharat(x, y, text, width, height);
-    }
+    int32_t glyph =
+        ownglyph(*this, text, [&](viewport& in) { in.portcharat(x, y, text, width, height); });
     if (glyph == noglyph) return;
     mybitmap* c = canvas();
     if (!c) return;
@@ -392,12 +402,8 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     requiredrawablefont(font);
     if (!text) return;
     if (brushdrawn()) return drawbrushchar(*this, x, y, text, width, height);
-    int32_t cursor = noglyph;
-    const currentfont& from = glyphfont(font, charcode(text), cursor);
-    if (&from != &font) {
-        infont in(*this, from);
-        return in.port.portsmoothchar(x, y, text, width, height);
-    }
+    int32_t cursor =
+        ownglyph(*this, text, [&](viewport& in) { in.portsmoothchar(x, y, text, width, height); });
     if (cursor == noglyph) return;
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
