@@ -256,15 +256,19 @@ void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask,
     int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(mask.height, canvas.height - oy);
     int64_t k0 = std::max<int64_t>(0, -ox), k1 = std::min<int64_t>(mask.width, canvas.width - ox);
     if (r0 >= r1 || k0 >= k1) return;
-    canvas.notechanged(int32_t(oy + r0), int32_t(oy + r1 - 1));
     uint32_t opacity = colour >> 24;
+    // Only the rows with covered pixels count as written.
+    int64_t first = r1, last = r0 - 1;
     for (int64_t r = r0; r < r1; r++) {
         const coveragerow& row = mask.rows[size_t(r)];
         int64_t a = std::max<int64_t>(row.x0, k0), b = std::min<int64_t>(row.x1, k1);
         if (a >= b) continue;
+        first = std::min(first, r);
+        last = r;
         const uint8_t* cov = mask.cover.data() + size_t(r) * size_t(mask.width);
         blendrow(canvas.rows[oy + r] + (ox + a), cov + a, int32_t(b - a), colour, opacity);
     }
+    if (first <= last) canvas.notechanged(int32_t(oy + first), int32_t(oy + last));
 }
 
 size_t brushcache::keyhash::operator()(const key& k) const {

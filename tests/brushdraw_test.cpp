@@ -156,6 +156,11 @@ TEST(brushdraw, blendsCoverageByTheCanvasColourRule) {
     blendmask(c, port, m, 1, 1, colourblack);
     EXPECT_EQ(c.changedtop, 2);
     EXPECT_EQ(c.changedbottom, 3);
+    // Rows of the mask without coverage are not written.
+    c.forgetchanges();
+    blendmask(c, port, made(0, -2, 2, 4, {0, 0, 0, 9, 0, 0, 0, 0}), 0, 0, colourblack);
+    EXPECT_EQ(c.changedtop, 0);
+    EXPECT_EQ(c.changedbottom, 0);
     EXPECT_EQ(c.rows[2][3], colourblack);
     EXPECT_EQ(c.rows[2][4], mybitmap::blend(colourwhite, colourblack, 128));
     EXPECT_EQ(c.rows[2][4] >> 24, blendmarker);
