@@ -132,7 +132,11 @@ void gtkdesktop::sentencemodelloaded() {
     if (shell.trace) trace::sentencemodel();
 }
 
-void gtkdesktop::startthread(std::function<void()> body) {
+void gtkdesktop::startthread(std::function<void()> body, threadkind kind) {
+    if (kind == threadkind::worker) {
+        std::thread(std::move(body)).detach();
+        return;
+    }
     shell.wake();
     shell.threads++;
     std::thread([this, body = std::move(body)] {

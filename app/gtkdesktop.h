@@ -29,9 +29,13 @@ struct gtkdesktop : host {
     bool clipget(std::string& text) override;
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
     bool sleep(int ms) override;
-    // Wakes the canvas first: a thread never finds it parked, and it is not
-    // parked again until every thread started here has ended.
-    void startthread(std::function<void()> body) override;
+    // A program thread: wakes the canvas first, so that the thread never
+    // finds it parked, and it is not parked again until every program
+    // thread started here has ended. A worker is neither: it works only
+    // while a thread that woke the canvas and holds its lock waits for it,
+    // and only reads the canvas, so a helper waiting for pages never keeps
+    // the canvas from parking.
+    void startthread(std::function<void()> body, threadkind kind) override;
     // Into GTK's recent files (recently-used.xbel).
     void recentfile(const std::string& path) override;
     void sentencemodelloaded() override;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/gtkabout.h"
+#include "app/gtkaccess.h"
 #include "app/gtkicon.h"
 #include "app/gtkinput.h"
 #include "app/gtkpaint.h"
@@ -196,7 +197,7 @@ GtkWidget* buildheader(gtkshell& shell) {
 // is attached only in the input line's mode for it.
 GtkWidget* buildcanvas(gtkshell& shell) {
     buildim(shell);
-    GtkWidget* canvaswidget = gtk_drawing_area_new();
+    GtkWidget* canvaswidget = newaccessiblecanvas(shell);
     // The canvas's next pictures live in images made for this widget.
     shell.store.widget = canvaswidget;
     shell.dialog->window.canvas.store = &shell.store;

@@ -24,7 +24,11 @@ bool headlessplatform::sleep(int ms) {
     return !stopping;
 }
 
-void headlessplatform::startthread(std::function<void()> body) {
+void headlessplatform::startthread(std::function<void()> body, threadkind kind) {
+    if (kind == threadkind::worker) {
+        std::thread(std::move(body)).detach();
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(m);
         running++;

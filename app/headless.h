@@ -32,7 +32,9 @@ class headlessplatform : public host {
 
     void refresh() override;
     bool sleep(int ms) override;
-    void startthread(std::function<void()> body) override;
+    // A program thread counts as running until it sleeps or ends; a worker
+    // is not counted (it works only while a counted thread waits for it).
+    void startthread(std::function<void()> body, threadkind kind) override;
     // Answers from the script; no answer left, or one that is no Yes/No
     // answer, dismisses the box.
     reply ask(const std::string& question, const choices& offered) override;
@@ -48,10 +50,11 @@ class headlessplatform : public host {
     // Lets ms milliseconds of program time pass: wakes the sleeping threads
     // in the order of their wake times and lets each run to its next sleep.
     void advance(int64_t ms);
-    // Waits until every started thread sleeps or has ended.
+    // Waits until every started program thread sleeps or has ended.
     void settle();
     // Ends program time: every sleep returns at once (and false) from now
-    // on; waits until every started thread has ended.
+    // on; waits until every started program thread has ended (workers end
+    // with the pool that started them).
     void shutdown();
 
     // Script and records (touch them from the driving thread only, while

@@ -11,16 +11,9 @@
 constexpr int32_t minbrushradius = 1;
 constexpr int32_t maxbrushradius = 20000;
 
-// Rows top .. bottom of the canvas noted as written, the part on it only.
-static void notelines(mybitmap& m, int64_t top, int64_t bottom) {
-    top = std::max<int64_t>(top, 0);
-    bottom = std::min<int64_t>(bottom, int64_t(m.height) - 1);
-    if (top <= bottom) m.notechanged(int32_t(top), int32_t(bottom));
-}
-
-// plot for a pixel whose row has been noted (or lies off the canvas).
-static inline __attribute__((always_inline)) void plotnoted(mybitmap& m, int32_t x, int32_t y,
-                                                            uint32_t c) {
+// put for a pixel that may lie off the canvas (the operation counted).
+static inline __attribute__((always_inline)) void plotcounted(mybitmap& m, int32_t x, int32_t y,
+                                                              uint32_t c) {
     if (x < 0 || y < 0 || x >= m.width || y >= m.height) return;
     m.put(x, y, c);
 }
@@ -32,7 +25,7 @@ static inline __attribute__((always_inline)) void walkline(mybitmap& m, int64_t 
                                                            int64_t x1, int64_t y1) {
     if (m.empty()) return;
     uint32_t c = m.pencolour;
-    notelines(m, std::min(y0, y1), std::max(y0, y1));
+    m.generation++;
     linewalk::walk(x0, y0, x1, y1, 0, m.width, 0, m.height,
                    [&](int64_t x, int64_t y) { m.put(int32_t(x), int32_t(y), c); });
 }
@@ -56,7 +49,7 @@ void mybitmap::disk(int32_t cx, int32_t cy, int32_t r) {
     int64_t first = std::max<int64_t>(int64_t(cy) - r + 1, 0);
     int64_t last = std::min<int64_t>(int64_t(cy) + r, height - 1);
     uint32_t c = pencolour;
-    notelines(*this, first, last);
+    generation++;
     for (int64_t y = first; y <= last; y++) {
         int64_t h = diskhalfwidth(r, y - cy);
         int64_t a = std::max<int64_t>(int64_t(cx) - h, 0);
@@ -123,15 +116,12 @@ static inline __attribute__((always_inline)) void stampline(mybitmap& m, int64_t
     if (r <= 0) r = 1;
     brush s = brushstamp(r);
     uint32_t c = m.pencolour;
-    // Far ends clamped first, so that the widening cannot overflow.
-    constexpr int64_t far = int64_t(1) << 40;
-    notelines(m, std::clamp(std::min(y0, y1), -far, far) - r,
-              std::clamp(std::max(y0, y1), -far, far) + r);
+    m.generation++;
     // A point further than r outside the canvas stamps nothing on it.
     linewalk::walk(x0, y0, x1, y1, -int64_t(r), int64_t(m.width) + r, -int64_t(r),
                    int64_t(m.height) + r, [&](int64_t x, int64_t y) {
                        for (const brushoffset* o = s.get(); o->dx >= 0; o++)
-                           plotnoted(m, int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
+                           plotcounted(m, int32_t(x - r + o->dx), int32_t(y - r + o->dy), c);
                    });
 }
 

@@ -33,8 +33,7 @@ void mybitmap::destroy() {
     pixels.reset();
     backup.reset();
     rows.reset();
-    changedtop = 0;
-    changedbottom = INT32_MAX;
+    generation++;
 }
 
 void mybitmap::resize(int32_t w, int32_t h) {
@@ -67,13 +66,13 @@ void mybitmap::resize(int32_t w, int32_t h) {
 
 void mybitmap::clearwhite() {
     if (empty()) return;
-    notechangedall();
+    generation++;
     memset(pixels.get(), 0xFF, size_t(width) * size_t(height) * 4);
 }
 
 void mybitmap::fill(uint32_t colour) {
     if (empty()) return;
-    notechangedall();
+    generation++;
     // new channel = truncate(old * (1 - f) + colour * f) in double precision,
     // tabulated per channel since it depends on the old value alone.
     uint32_t* p = pixels.get();
@@ -105,7 +104,7 @@ void mybitmap::savebackup() {
 
 void mybitmap::restorebackup() {
     if (empty()) return;
-    notechangedall();
+    generation++;
     memcpy(pixels.get(), backup.get(), size_t(width) * size_t(height) * 4);
 }
 

@@ -8,10 +8,10 @@
 // stored pixel the top byte 0xFE (`blendmarker`) marks a pixel written by a
 // blend or by `fill`; a translucent pen never blends into such a pixel twice.
 //
-// Changed rows: every write of the picture (plot, plotspan, the line
-// primitives, fill, clearwhite, restorebackup, resize) widens the range of
-// rows changedtop .. changedbottom until forgetchanges empties it, so that a
-// view that remembers what it drew can tell whether anybody drew over it.
+// Generation: every drawing operation of the canvas (plot, plotspan, the
+// line primitives, fill, clearwhite, restorebackup, resize) adds one to
+// `generation`; paintspan, put and writes through `rows` do not, and code
+// that draws with them keeps its own account of what it wrote.
 #pragma once
 
 #include <algorithm>
@@ -72,9 +72,8 @@ struct mybitmap {
     // Where resizes put `pixels` (the backup stays on the heap); null, or a
     // store that cannot allocate, means the heap.
     pixelstore* store = nullptr;
-    // Rows written since forgetchanges (none while changedtop > changedbottom).
-    int32_t changedtop = 0;
-    int32_t changedbottom = -1;
+    // Drawing operations so far (see the top of this file); never wraps.
+    uint64_t generation = 0;
 
     mybitmap() = default;
     // A canvas of width x height white pixels; empty when either is <= 0.
@@ -89,28 +88,13 @@ struct mybitmap {
     void resize(int32_t w, int32_t h);
     bool empty() const { return !pixels; }
 
-    // Rows top .. bottom (on the canvas) count as written.
-    void notechanged(int32_t top, int32_t bottom) {
-        changedtop = top < changedtop ? top : changedtop;
-        changedbottom = bottom > changedbottom ? bottom : changedbottom;
-    }
-    // Every row counts as written.
-    void notechangedall() {
-        changedtop = 0;
-        changedbottom = height - 1;
-    }
-    void forgetchanges() {
-        changedtop = INT32_MAX;
-        changedbottom = INT32_MIN;
-    }
-
     // One pixel by the colour rule; points outside the canvas are ignored.
     void plot(int32_t x, int32_t y, uint32_t colour) {
+        generation++;
         if (x < 0 || y < 0 || x >= width || y >= height) return;
-        notechanged(y, y);
         put(x, y, colour);
     }
-    // plot for a point on the canvas whose row the caller has noted.
+    // plot for a point on the canvas, not counted in generation.
     void put(int32_t x, int32_t y, uint32_t colour) {
         uint32_t& p = rows[y][x];
         uint32_t a = colour >> 24;
@@ -124,11 +108,15 @@ struct mybitmap {
     // plot(x, y, colour) for x = x0 .. x1 on row y, the part on the canvas
     // only; the same pixels as plotting them one by one in any order.
     void plotspan(int32_t y, int32_t x0, int32_t x1, uint32_t colour) {
+        generation++;
+        paintspan(y, x0, x1, colour);
+    }
+    // plotspan, not counted in generation.
+    void paintspan(int32_t y, int32_t x0, int32_t x1, uint32_t colour) {
         if (y < 0 || y >= height) return;
         if (x0 < 0) x0 = 0;
         if (x1 >= width) x1 = width - 1;
         if (x0 > x1) return;
-        notechanged(y, y);
         uint32_t* p = rows[y];
         uint32_t a = colour >> 24;
         if (a == 255) {

@@ -409,17 +409,7 @@ void editview::showstatus(const std::string& message) {
     if (window) window->status.showstatus(message);
 }
 
-bool editview::drawnpage::sameplace(const drawnpage& o) const {
-    return pixels == o.pixels && canvaswidth == o.canvaswidth && canvasheight == o.canvasheight &&
-           left == o.left && top == o.top && right == o.right && bottom == o.bottom &&
-           charwidth == o.charwidth && charheight == o.charheight && lineheight == o.lineheight &&
-           columns == o.columns && visiblelines == o.visiblelines && textcolour == o.textcolour &&
-           fontnumber == o.fontnumber &&
-           std::memcmp(&strokewidth, &o.strokewidth, sizeof strokewidth) == 0 &&
-           rows.size() == o.rows.size();
-}
-
-editview::drawnpage editview::pagenow() const {
+drawnpage editview::pagenow() const {
     drawnpage p;
     if (mybitmap* c = port.canvas()) {
         p.pixels = c->pixels.get();
@@ -446,10 +436,11 @@ editview::drawnpage editview::pagenow() const {
     }
     // A strip per whole screen row and one for the rows below them.
     p.rows.resize(size_t(std::max(visiblelines, 0)) + 1);
+    p.textrows = std::min(visiblelines, linecount - firstline);
     return p;
 }
 
-editview::drawnrow editview::rownow(int32_t r, int32_t t) const {
+drawnrow editview::rownow(int32_t r, int32_t t) const {
     drawnrow row;
     row.thickness = t;
     if (r < 0 || r >= visiblelines || columns > maxdrawcolumns) return row;
@@ -510,25 +501,10 @@ void editview::rowsnow(drawnpage& page, int32_t t) const {
     }
 }
 
-void editview::fillcache(const drawnpage& page, const std::function<void()>& meanwhile) {
-    pagechars.clear();
-    bool plain = page.fontnumber == 0;
-    for (size_t i = 0; i < page.rows.size(); i++) {
-        const drawnrow& row = page.rows[i];
-        int32_t y0 = int32_t(i) * lineheight;
-        for (const drawnitem& d : row.items)
-            pagechars.push_back({d.column * charwidth,
-                                 y0,
-                                 {d.bytes[0], d.bytes[1], 0},
-                                 !d.isbreak && !plain,
-                                 d.isbreak ? 0 : row.thickness});
-    }
-    filler.fill(port, pagechars, 2 * charwidth, charheight, meanwhile);
-}
-
-void editview::clearband() {
-    int32_t w = port.right - port.left, h = port.bottom - port.top;
-    for (int32_t y = 0; y <= h; y++) port.portline(0, y, w, y);
+void editview::clearrows(int32_t top, int32_t bottom) {
+    setpen(editorbackground);
+    int32_t w = port.right - port.left;
+    for (int32_t y = top; y <= bottom; y++) port.portline(0, y, w, y);
 }
 
 void editview::paintrow(const drawnrow& row, int32_t r, bool erase) {
@@ -571,128 +547,12 @@ void editview::paintthumb(int32_t top, int32_t bottom, bool erase) {
     for (int32_t r = top; r <= bottom; r++) port.portline(x0, r, x0 + charwidth, r);
 }
 
-namespace {
-
-// The rows of strip i of a band of rows 0 .. h cut into screen rows of lh.
-struct striprows {
-    int32_t top, bottom;
-};
-striprows strip(int32_t i, int32_t lines, int32_t lh, int32_t h) {
-    if (i < lines) return {i * lh, (i + 1) * lh - 1};
-    return {lines * lh, h};
-}
-
-}  // namespace
-
-void editview::drawall(drawnpage& page, bool cleared) {
-    mybitmap* c = port.canvas();
-    int32_t h = port.bottom - port.top;
-    if (!cleared) {
-        setpen(editorbackground);
-        clearband();
-    }
-    // Lines, each noting whether it stayed inside its strip.
-    bool inside = c != nullptr;
-    for (int32_t i = 0; i < visiblelines && i < linecount - firstline; i++) {
-        if (c) c->forgetchanges();
-        paintrow(page.rows[size_t(i)], i, false);
-        if (c) {
-            striprows s = strip(i, visiblelines, lineheight, h);
-            if (c->changedtop <= c->changedbottom &&
-                (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
-                inside = false;
-        }
-    }
-    // Scroll thumb.
-    if (page.thumbtop <= page.thumbbottom) paintthumb(page.thumbtop, page.thumbbottom, false);
-    page.valid = inside;
-}
-
-bool editview::drawchanged(drawnpage& page) {
-    mybitmap* c = port.canvas();
-    int32_t w = port.right - port.left, h = port.bottom - port.top;
-    // What others drew since the last draw.
-    int32_t dirtytop = c->changedtop, dirtybottom = c->changedbottom;
-    int32_t strips = int32_t(page.rows.size());
-    for (int32_t i = 0; i < strips; i++) {
-        const drawnrow& row = page.rows[size_t(i)];
-        striprows s = strip(i, visiblelines, lineheight, h);
-        int32_t oldtop = std::max(drawn.thumbtop, s.top);
-        int32_t oldbottom = std::min(drawn.thumbbottom, s.bottom);
-        int32_t newtop = std::max(page.thumbtop, s.top);
-        int32_t newbottom = std::min(page.thumbbottom, s.bottom);
-        bool thumbsame = (oldtop > oldbottom && newtop > newbottom) ||
-                         (oldtop == newtop && oldbottom == newbottom);
-        bool dirty = dirtytop <= dirtybottom && dirtytop <= port.top + s.bottom &&
-                     dirtybottom >= port.top + s.top;
-        const drawnrow& old = drawn.rows[size_t(i)];
-        if (!dirty && thumbsame && row == old) continue;
-        // Brush characters' blended edges do not come off by drawing them
-        // again in the background: their strip is cleared.
-        if (dirty || port.brushdrawn()) {
-            setpen(editorbackground);
-            for (int32_t y = s.top; y <= s.bottom; y++) port.portline(0, y, w, y);
-        } else {
-            // Every pixel of the strip that is not white now belongs to
-            // the old row or the old thumb.
-            paintrow(old, i, true);
-            paintthumb(oldtop, oldbottom, true);
-        }
-        c->forgetchanges();
-        paintrow(row, i, false);
-        if (c->changedtop <= c->changedbottom &&
-            (c->changedtop < port.top + s.top || c->changedbottom > port.top + s.bottom))
-            return false;
-        paintthumb(newtop, newbottom, false);
-    }
-    // The thumb's rows outside the band: the straightforward draw blends
-    // them every time (a blend into blended pixels changes nothing).
-    paintthumb(page.thumbtop, std::min(page.thumbbottom, -1), false);
-    paintthumb(std::max(page.thumbtop, h + 1), page.thumbbottom, false);
-    page.valid = true;
-    return true;
-}
-
 void editview::draw() {
     std::optional<holdcanvas> hold;
     if (window) hold.emplace(window->lock);
     if (!selecting) anchor = cursor;
-    mybitmap* c = port.canvas();
-    drawnpage page = pagenow();
-    int32_t h = port.bottom - port.top;
-    // Strips that tile the band, drawn by a row that spans the canvas: only
-    // then does every pixel a row draws lie in its strip's rows, which the
-    // canvas's changed rows tell.
-    bool tiled = c && !c->empty() && lineheight >= 1 && visiblelines >= 0 &&
-                 int64_t(visiblelines) * lineheight <= int64_t(h) + 1 && port.left == 0 &&
-                 port.right >= c->width - 1;
-    bool changesonly = drawonlychanges && tiled && drawn.valid && drawn.sameplace(page) &&
-                       port.on && charcacheusable(*port.on);
-    rowsnow(page, c ? c->thickness : 0);
-    // A whole redraw clears the band while the characters are recorded.
-    bool cleared = false;
-    if (recordahead) {
-        std::function<void()> clear;
-        if (!changesonly) {
-            setpen(editorbackground);
-            clear = [&] {
-                clearband();
-                cleared = true;
-            };
-        }
-        fillcache(page, clear);
-    }
-    if (changesonly && !drawchanged(page)) {
-        // Drawn again from the thickness the strips drawn left.
-        rowsnow(page, c->thickness);
-        drawall(page, false);
-    } else if (!changesonly) {
-        drawall(page, cleared);
-    }
-    drawn = std::move(page);
-    drawn.valid = drawn.valid && tiled && port.on && charcacheusable(*port.on);
+    redraw.draw(port, pagenow(), *this, {drawonlychanges, recordahead});
     setthickness(0);
-    if (c) c->forgetchanges();
     static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行");
     char message[200];
     snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);

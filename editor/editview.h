@@ -19,7 +19,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -29,7 +28,7 @@
 
 #include "editor/encoding.h"
 #include "editor/history.h"
-#include "font/cachefill.h"
+#include "editor/pageredraw.h"
 #include "views/myview.h"
 
 // The write that saving uses, with the contract of POSIX write(2).
@@ -42,7 +41,6 @@ constexpr int32_t maxtext = 1000000;  // bytes of text
 // size and width (calloc'd, so resident only as far as lines are written).
 constexpr int32_t maxlinestarts = maxtext + 3;
 constexpr int32_t maxfilename = 500;     // bytes of filename, the terminating zero included
-constexpr int32_t maxmarkcolumns = 304;  // selection marks: columns 0 .. 300 + 3
 constexpr int32_t maxdrawcolumns = 300;  // more display columns than this draw no text
 
 // Attribute bits, one byte per text byte, set by layout.
@@ -69,7 +67,7 @@ zeroedbuffer<T> zeroed(size_t n) {
     return zeroedbuffer<T>(static_cast<T*>(calloc(n, sizeof(T))));
 }
 
-struct editview : amyview {
+struct editview : amyview, private pagepainter {
     // The record. Positions are indices into text.
     bool active = false;
     zeroedbuffer<char> filename;  // maxfilename bytes, NUL-terminated, UTF-8 path
@@ -176,10 +174,12 @@ struct editview : amyview {
     // strips of the band that would come out the same as the canvas holds
     // are left as they are.
     void draw() override;
-    // Off: every draw clears and draws the whole band (for tests).
+    // The switches of the page redraw's fast paths (redrawrequest in
+    // editor/pageredraw.h), for tests. Off: every draw clears and draws the
+    // whole band.
     bool drawonlychanges = true;
     // Off: characters missing from the cache are recorded one by one as the
-    // page is drawn, not all before it on several threads (for tests).
+    // page is drawn, not all before it on several threads.
     bool recordahead = true;
     // firstline from a y (pixels from the editor's top) in the scroll strip.
     void scrollto(int32_t y);
@@ -244,46 +244,8 @@ struct editview : amyview {
     // Why the last insertion was refused: the display lines (true) or the
     // bytes (false) ran out.
     bool refusedforlines = false;
-    // What one screen row of the editor drew: the glyphs and line-break
-    // marks (kind drawnglyph or drawnbreak, at a display column), the end
-    // block, the cursor and selection bars, and the canvas thickness its
-    // glyphs were drawn with. Two rows with equal records draw the same
-    // pixels.
-    struct drawnitem {
-        int32_t column;
-        char bytes[2];
-        bool isbreak;
-        bool operator==(const drawnitem&) const = default;
-    };
-    struct drawnrow {
-        int32_t thickness = 0;
-        std::vector<drawnitem> items;
-        int32_t endcolumn = -1;  // the end-of-text block's column, -1 for none
-        std::bitset<maxmarkcolumns> marks;
-        bool operator==(const drawnrow&) const = default;
-    };
-    // What the last draw left on the canvas: everything the pixels of the
-    // editor's band depend on, and a record per band strip (strip i holds
-    // screen row i; the last one the rows below the last whole line). Valid
-    // only while every row's pixels stayed inside its strip.
-    struct drawnpage {
-        bool valid = false;
-        const uint32_t* pixels = nullptr;
-        int32_t canvaswidth = 0, canvasheight = 0;
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-        int32_t charwidth = 0, charheight = 0, lineheight = 0, columns = 0, visiblelines = 0;
-        uint32_t textcolour = 0;
-        int32_t fontnumber = 0;
-        double strokewidth = 0;
-        // The scroll thumb's rows relative to the band (none: top > bottom).
-        int32_t thumbtop = 0, thumbbottom = -1;
-        std::vector<drawnrow> rows;
-        bool sameplace(const drawnpage& o) const;
-    };
-    drawnpage drawn;
-    // The characters of the page being drawn, for the cache filler.
-    std::vector<pagechar> pagechars;
-    cachefiller filler;
+    // The page redraw and its record of the last page.
+    pageredraw redraw;
 
     void setpen(uint32_t colour);
     void setthickness(int32_t t);
@@ -291,27 +253,11 @@ struct editview : amyview {
     drawnpage pagenow() const;
     // The record of screen row r drawn with the canvas thickness t.
     drawnrow rownow(int32_t r, int32_t t) const;
-    // Every strip's record in page, the first drawn with the canvas
-    // thickness t (each later one with the thickness the one before left).
-    void rowsnow(drawnpage& page, int32_t t) const;
-    // Records the characters of page's rows that the cache lacks; calls
-    // meanwhile (when set) once while the cache filler's workers record.
-    void fillcache(const drawnpage& page, const std::function<void()>& meanwhile);
-    // Paints the whole band in the pen colour.
-    void clearband();
-    // Draws a row record at screen row r, or paints its pixels white.
-    void paintrow(const drawnrow& row, int32_t r, bool erase);
-    // The scroll thumb's rows top .. bottom (relative to the band), in its
-    // colour or white.
-    void paintthumb(int32_t top, int32_t bottom, bool erase);
-    // The straightforward redraw of the whole band of page's rows (not
-    // valid when a row drew outside its strip); cleared: the band is white
-    // already.
-    void drawall(drawnpage& page, bool cleared);
-    // Redraws only the strips whose record (page's rows), scroll thumb or
-    // pixels changed; false (some strips drawn) when a row drew outside its
-    // strip.
-    bool drawchanged(drawnpage& page);
+    // The pieces of a page (see pagepainter).
+    void rowsnow(drawnpage& page, int32_t t) const override;
+    void clearrows(int32_t top, int32_t bottom) override;
+    void paintrow(const drawnrow& row, int32_t r, bool erase) override;
+    void paintthumb(int32_t top, int32_t bottom, bool erase) override;
     // The message on the left half of the status line.
     void showstatus(const std::string& message);
 

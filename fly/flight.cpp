@@ -377,5 +377,6 @@ void startflight(program& window, flightstate& flight, const char* text, int32_t
 
     std::array<char, flighttextsize> own;
     memcpy(own.data(), flight.flighttext, own.size());
-    window.desk.startthread([&window, &flight, own] { flightthread(window, flight, own.data()); });
+    window.desk.startthread([&window, &flight, own] { flightthread(window, flight, own.data()); },
+                            threadkind::program);
 }

@@ -268,7 +268,7 @@ void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask,
         const uint8_t* cov = mask.cover.data() + size_t(r) * size_t(mask.width);
         blendrow(canvas.rows[oy + r] + (ox + a), cov + a, int32_t(b - a), colour, opacity);
     }
-    if (first <= last) canvas.notechanged(int32_t(oy + first), int32_t(oy + last));
+    if (first <= last && port.on) port.on->written.note(int32_t(oy + first), int32_t(oy + last));
 }
 
 size_t brushcache::keyhash::operator()(const key& k) const {

@@ -57,7 +57,8 @@ void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t he
 
 // Blends the mask of a cell whose origin is (x, y) in the viewport's
 // coordinates into the canvas with colour (its opacity times the coverage),
-// clipped to the canvas.
+// clipped to the canvas; the rows written are noted in the viewport's
+// surface (the canvas's generation stays).
 void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask, int64_t x,
                int64_t y, uint32_t colour);
 

@@ -63,9 +63,9 @@ inline void fillpixels(uint32_t* p, int32_t n, uint32_t colour) {
 // Replays spans whose box, moved by (dx, dy), lies on the canvas with an
 // opaque colour: the rows noted once, every span filled without clipping.
 // Rows y0 .. y1 hold the spans.
-void replayinside(mybitmap& c, const std::vector<pixelspan>& spans, int32_t y0, int32_t y1,
-                  uint32_t colour, int64_t dx, int64_t dy) {
-    c.notechanged(int32_t(y0 + dy), int32_t(y1 + dy));
+void replayinside(mybitmap& c, writtenrows& written, const std::vector<pixelspan>& spans,
+                  int32_t y0, int32_t y1, uint32_t colour, int64_t dx, int64_t dy) {
+    written.note(int32_t(y0 + dy), int32_t(y1 + dy));
     for (const pixelspan& sp : spans)
         fillpixels(c.rows[sp.y + dy] + dx + sp.x0, sp.x1 - sp.x0 + 1, colour);
 }
@@ -168,18 +168,24 @@ std::vector<pixelspan> pixelrecorder::finish() {
     return std::vector<pixelspan>(spans.begin(), spans.end());
 }
 
-void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour) {
-    for (size_t i = 0; i < n; i++) c.plotspan(spans[i].y, spans[i].x0, spans[i].x1, colour);
+void replayspans(mybitmap& c, writtenrows& written, const pixelspan* spans, size_t n,
+                 uint32_t colour) {
+    for (size_t i = 0; i < n; i++) {
+        int32_t y = spans[i].y;
+        if (y < 0 || y >= c.height) continue;
+        written.note(y, y);
+        c.paintspan(y, spans[i].x0, spans[i].x1, colour);
+    }
 }
 
 bool charcacheusable(const surface& on) {
     return on.cachechars && on.chars && on.drawfont().builtin();
 }
 
-void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
-                   int64_t dy) {
+void replayspansat(mybitmap& c, writtenrows& written, const pixelspan* spans, size_t n,
+                   uint32_t colour, int64_t dx, int64_t dy) {
     if (dx == 0 && dy == 0) {
-        replayspans(c, spans, n, colour);
+        replayspans(c, written, spans, n, colour);
         return;
     }
     for (size_t i = 0; i < n; i++) {
@@ -187,7 +193,9 @@ void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colou
         if (y < 0 || y >= c.height) continue;
         int64_t x0 = std::max<int64_t>(spans[i].x0 + dx, 0);
         int64_t x1 = std::min<int64_t>(spans[i].x1 + dx, int64_t(c.width) - 1);
-        if (x0 <= x1) c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), colour);
+        if (x0 > x1) continue;
+        written.note(int32_t(y), int32_t(y));
+        c.paintspan(int32_t(y), int32_t(x0), int32_t(x1), colour);
     }
 }
 
@@ -197,8 +205,8 @@ charcache::charcache(int64_t spans, int32_t chars)
 
 charcache::~charcache() = default;
 
-cachereplay charcache::replay(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx,
-                              int64_t dy, int64_t x, int64_t y) {
+cachereplay charcache::replay(const charkey& key, mybitmap& c, writtenrows& written,
+                              uint32_t colour, int64_t dx, int64_t dy, int64_t x, int64_t y) {
     std::lock_guard<std::mutex> hold(lock);
     auto it = held.find(key);
     if (it == held.end()) return cachereplay::missing;
@@ -206,9 +214,9 @@ cachereplay charcache::replay(const charkey& key, mybitmap& c, uint32_t colour, 
     if (x + e.minx < 0 || y + e.miny < 0) return cachereplay::tooclose;
     if ((colour >> 24) == 255 && e.x0 <= e.x1 && e.x0 + dx >= 0 && e.y0 + dy >= 0 &&
         e.x1 + dx < c.width && e.y1 + dy < c.height)
-        replayinside(c, e.spans, e.y0, e.y1, colour, dx, dy);
+        replayinside(c, written, e.spans, e.y0, e.y1, colour, dx, dy);
     else
-        replayspansat(c, e.spans.data(), e.spans.size(), colour, dx, dy);
+        replayspansat(c, written, e.spans.data(), e.spans.size(), colour, dx, dy);
     return cachereplay::replayed;
 }
 
@@ -305,13 +313,15 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
         if (!only) drawing.straight(port, x, y);
         return;
     }
+    writtenrows& written = port.on->written;
     bool infit = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
     int64_t m = boxmargin(key.width, key.height, pen);
     int64_t bw = 2 * m + std::abs(int64_t(key.width)), bh = 2 * m + std::abs(int64_t(key.height));
     bool boxable = bw * bh <= maxrecordedpixels;
     if (boxable) {
-        cachereplay r = only ? find(key, x, y, &only->minx, &only->miny)
-                             : replay(key, c, c.pencolour, port.left + x, port.top + y, x, y);
+        cachereplay r =
+            only ? find(key, x, y, &only->minx, &only->miny)
+                 : replay(key, c, written, c.pencolour, port.left + x, port.top + y, x, y);
         if (only && r != cachereplay::missing) only->known = true;
         if (r == cachereplay::replayed) return;
         if (r == cachereplay::missing) {
@@ -337,8 +347,8 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
                     if (x + minx < 0 || y + miny < 0)
                         boxable = false;  // recorded for later cells; this one is anchored
                     else if (!only)
-                        replayspansat(c, spans.data(), spans.size(), c.pencolour, port.left + x,
-                                      port.top + y);
+                        replayspansat(c, written, spans.data(), spans.size(), c.pencolour,
+                                      port.left + x, port.top + y);
                     store(key, std::move(spans), minx, miny);
                     if (boxable) return;
                 }
@@ -357,7 +367,7 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
     key.canvasheight = c.height;
     key.anchored = 1;
     if (only ? find(key) != cachereplay::missing
-             : replay(key, c, c.pencolour) == cachereplay::replayed)
+             : replay(key, c, written, c.pencolour) == cachereplay::replayed)
         return;
     recording& rec = threadrecording();
     pixelrecorder& recorder = rec.canvas;
@@ -368,6 +378,6 @@ void charcache::draw(const viewport& port, charkey key, int64_t x, int64_t y, do
     recordtarget to{recorder, key.thickness, rec.outline, rec.points};
     drawing.record(to, port, x, y);
     std::vector<pixelspan> spans = recorder.finish();
-    if (!only) replayspans(c, spans.data(), spans.size(), c.pencolour);
+    if (!only) replayspans(c, written, spans.data(), spans.size(), c.pencolour);
     store(key, std::move(spans));
 }

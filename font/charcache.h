@@ -57,6 +57,7 @@
 
 struct cachereach;
 struct surface;
+struct writtenrows;
 struct viewport;
 
 // Character cache capacities.
@@ -440,11 +441,13 @@ struct recordtarget {
     }
 };
 
-// Plots the spans with the colour by the rule of mybitmap::plot.
-void replayspans(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour);
+// Plots the spans with the colour by the rule of mybitmap::plot, noting
+// their rows in written.
+void replayspans(mybitmap& c, writtenrows& written, const pixelspan* spans, size_t n,
+                 uint32_t colour);
 // The same spans moved by (dx, dy) and clipped to the canvas.
-void replayspansat(mybitmap& c, const pixelspan* spans, size_t n, uint32_t colour, int64_t dx,
-                   int64_t dy);
+void replayspansat(mybitmap& c, writtenrows& written, const pixelspan* spans, size_t n,
+                   uint32_t colour, int64_t dx, int64_t dy);
 
 // What a cache look-up found.
 enum class cachereplay { missing, replayed, tooclose };
@@ -488,11 +491,11 @@ class charcache {
               const chardrawing& drawing, cachereach* only = nullptr);
 
     // Replays the entry for key with the colour, moved by (dx, dy) and
-    // clipped to the canvas. A free entry is replayed only for a cell at
-    // (x, y) with x + minx >= 0 and y + miny >= 0 (else: tooclose); an
-    // anchored one is called with dx = dy = x = y = 0.
-    cachereplay replay(const charkey& key, mybitmap& c, uint32_t colour, int64_t dx = 0,
-                       int64_t dy = 0, int64_t x = 0, int64_t y = 0);
+    // clipped to the canvas, noting the rows in written. A free entry is replayed only for a cell
+    // at (x, y) with x + minx >= 0 and y + miny >= 0 (else: tooclose); an anchored one is called
+    // with dx = dy = x = y = 0.
+    cachereplay replay(const charkey& key, mybitmap& c, writtenrows& written, uint32_t colour,
+                       int64_t dx = 0, int64_t dy = 0, int64_t x = 0, int64_t y = 0);
     // What replay would find for the same arguments, without drawing; minx
     // and miny (when not null) get the entry's least line end relative to
     // the cell when it is there.

@@ -37,9 +37,11 @@ int64_t dotradius(int32_t thickness) {
 }
 
 // The canvas as what the drawing routines draw on (see viewport.h): rows
-// plotted with its pen colour, clipped to it.
+// plotted with its pen colour, clipped to it, and noted in the surface's
+// written rows.
 struct canvastarget {
     mybitmap& c;
+    writtenrows& written;
     int32_t thickness = c.thickness;
     static constexpr bool records = false;
 
@@ -51,7 +53,8 @@ struct canvastarget {
         if (x0 < 0) x0 = 0;
         if (x1 >= c.width) x1 = c.width - 1;
         if (x0 > x1) return;
-        c.plotspan(int32_t(y), int32_t(x0), int32_t(x1), c.pencolour);
+        written.note(int32_t(y), int32_t(y));
+        c.paintspan(int32_t(y), int32_t(x0), int32_t(x1), c.pencolour);
     }
     void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t r) {
         if (r == 1 && y0 == y1) {
@@ -66,7 +69,9 @@ struct canvastarget {
                            if (y < 0 || y >= c.height) return;
                            int64_t a = std::max<int64_t>(x - r, 0);
                            int64_t b = std::min<int64_t>(x + r, int64_t(c.width) - 1);
-                           if (a <= b) c.plotspan(int32_t(y), int32_t(a), int32_t(b), pen);
+                           if (a > b) return;
+                           written.note(int32_t(y), int32_t(y));
+                           c.paintspan(int32_t(y), int32_t(a), int32_t(b), pen);
                        });
     }
 };
@@ -168,16 +173,24 @@ bool outlinepixels(const outlinepoint* o, int32_t count, int32_t ax, int32_t ay,
 // A viewport on a copy of another's surface that draws in another font,
 // never through the character cache (whose keys are the built-in font's
 // glyphs).
+// The rows it writes are noted in the other's surface.
 struct infont {
     surface s;
     viewport port;
-    infont(const viewport& at, const currentfont& font) : port(at) {
-        if (at.on) s = *at.on;
+    surface* from;
+    infont(const viewport& at, const currentfont& font) : port(at), from(at.on) {
+        if (from) s = *from;
         s.font = &font;
         s.chars = nullptr;
         s.fillers = nullptr;
+        s.written.forget();
         port.on = &s;
     }
+    ~infont() {
+        if (from && !s.written.none()) from->written.note(s.written.top, s.written.bottom);
+    }
+    infont(const infont&) = delete;
+    infont& operator=(const infont&) = delete;
 };
 
 // The glyph of the character at text in the font in force; where another
@@ -261,7 +274,7 @@ void viewport::thicklinefar(target& to, int64_t x0, int64_t y0, int64_t x1, int6
 void viewport::portlinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     linefar(to, x0, y0, x1, y1);
 }
 
@@ -272,7 +285,7 @@ void viewport::portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void viewport::portdotfar(int64_t x, int64_t y) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     dotfar(to, x, y);
 }
 
@@ -283,7 +296,7 @@ void viewport::portdot(int32_t x, int32_t y) {
 void viewport::portthicklinefar(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     thicklinefar(to, x0, y0, x1, y1);
 }
 
@@ -343,7 +356,7 @@ void viewport::glyphlines(target& to, int64_t x, int64_t y, int32_t glyph, int32
 void viewport::portglyph(int64_t x, int64_t y, int32_t glyph, int32_t width, int32_t height) {
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
-    canvastarget to{*c};
+    canvastarget to{*c, on->written};
     glyphlines(to, x, y, glyph, width, height);
 }
 
@@ -421,7 +434,7 @@ void viewport::plaincached(int64_t x, int64_t y, int32_t glyph, int32_t width, i
         void straight(const viewport& port, int64_t cx, int64_t cy) const override {
             mybitmap* c = port.canvas();
             if (!c || c->empty()) return;
-            canvastarget to{*c};
+            canvastarget to{*c, port.on->written};
             port.glyphlines(to, cx, cy, glyph, width, height);
         }
     } drawing(glyph, width, height);
@@ -444,7 +457,7 @@ void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width,
         void straight(const viewport& port, int64_t cx, int64_t cy) const override {
             mybitmap* c = port.canvas();
             if (!c || c->empty()) return;
-            canvastarget to{*c};
+            canvastarget to{*c, port.on->written};
             outlinescratch scratch;
             port.smoothglyph(to, cx, cy, cursor, width, height, scratch);
         }
@@ -589,7 +602,7 @@ strokeoutlineresult viewport::strokeoutline(int64_t x, int64_t y, int32_t cursor
     int32_t count = 10 * s.frame.n - 9;
     mybitmap* c = canvas();
     if (c && !c->empty()) {
-        canvastarget to{*c};
+        canvastarget to{*c, on->written};
         outlinelines(to, o, count, x, y, withcentre, s.pixels);
     }
     // The outline in viewport coordinates.

@@ -6,6 +6,7 @@
 // cost only the points that land near it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,24 @@ class fillpool;
 struct mybitmap;
 struct recordtarget;
 struct settings;
+
+// Rows of a canvas written since the note was last emptied (none while
+// top > bottom).
+struct writtenrows {
+    int32_t top = INT32_MAX;
+    int32_t bottom = INT32_MIN;
+
+    void note(int32_t t, int32_t b) {
+        top = t < top ? t : top;
+        bottom = b > bottom ? b : bottom;
+    }
+    void forget() { *this = writtenrows{}; }
+    bool none() const { return top > bottom; }
+    // No row outside t .. b written.
+    bool within(int32_t t, int32_t b) const { return none() || (top >= t && bottom <= b); }
+    // Some row of t .. b may have been written.
+    bool meets(int32_t t, int32_t b) const { return !none() && top <= b && bottom >= t; }
+};
 
 // What viewports draw on: the canvas, the settings that shape smooth
 // characters (stroke style and width), the font of the characters, and the
@@ -34,6 +53,11 @@ struct surface {
     // the character cache (for tests comparing the two).
     bool cachechars = true;
     brushcache* brushes = nullptr;  // null: brush characters are drawn straight
+    // The rows of the canvas that drawing through this surface wrote (at
+    // least those), since whoever reads the note last emptied it. Writes
+    // by the canvas's own drawing operations are counted in its generation
+    // instead.
+    writtenrows written{};
 
     // The font characters are drawn in.
     const currentfont& drawfont() const { return font ? *font : builtinfont(); }

@@ -522,14 +522,17 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
     }
 }
 
+const char* pyinput::modelabel() const {
+    return modelabels[mode >= 0 && mode <= modesystem ? mode : 0];
+}
+
 void pyinput::draw() {
     port.clear();
     selector1.draw();
     selector2.draw();
     unit = selector1.port.left / 10;
     int32_t u = unit;
-    int32_t m = mode >= 0 && mode <= modesystem ? mode : 0;
-    port.portstring(1, 1, modelabels[m], u, inputtextheight);
+    port.portstring(1, 1, modelabel(), u, inputtextheight);
     if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
     if (u >= mincell && u <= maxcell) {
         const char* label = fullwidth ? fullwidthlabel : halfwidthlabel;
@@ -578,10 +581,12 @@ void pyinput::preparepinyin() {
     host& desk = window->desk;
     model->preload(
         [&desk](std::function<void()> body) {
-            desk.startthread([&desk, body = std::move(body)] {
-                body();
-                desk.sentencemodelloaded();
-            });
+            desk.startthread(
+                [&desk, body = std::move(body)] {
+                    body();
+                    desk.sentencemodelloaded();
+                },
+                threadkind::program);
         },
         desk.waitsforloads());
 }

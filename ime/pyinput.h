@@ -207,6 +207,8 @@ struct pyinput final : amyview {
     // The mode after the current one in the cycle English, Pinyin, Wubi
     // (and the system's, where offered).
     int32_t nextmode() const;
+    // The mode label's text (GBK), as the line shows it.
+    const char* modelabel() const;
 
   private:
     // The letter, a digit, or another byte typed in Pinyin or Wubi mode.

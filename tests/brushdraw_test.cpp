@@ -148,19 +148,21 @@ TEST(brushdraw, coverageFollowsTheSourceOutlines) {
 
 TEST(brushdraw, blendsCoverageByTheCanvasColourRule) {
     mybitmap c(10, 4);
-    viewport port(nullptr, 2, 1, 9, 3);
+    surface on{&c};
+    viewport port(&on, 2, 1, 9, 3);
     coveragemask m = made(0, 0, 4, 2, {255, 128, 1, 0, 64, 0, 0, 255});
     // An opaque pen: full coverage sets the pen, partial coverage blends and
     // marks the pixel.
-    c.forgetchanges();
+    uint64_t generation = c.generation;
     blendmask(c, port, m, 1, 1, colourblack);
-    EXPECT_EQ(c.changedtop, 2);
-    EXPECT_EQ(c.changedbottom, 3);
+    EXPECT_EQ(on.written.top, 2);
+    EXPECT_EQ(on.written.bottom, 3);
+    EXPECT_EQ(c.generation, generation);
     // Rows of the mask without coverage are not written.
-    c.forgetchanges();
+    on.written.forget();
     blendmask(c, port, made(0, -2, 2, 4, {0, 0, 0, 9, 0, 0, 0, 0}), 0, 0, colourblack);
-    EXPECT_EQ(c.changedtop, 0);
-    EXPECT_EQ(c.changedbottom, 0);
+    EXPECT_EQ(on.written.top, 0);
+    EXPECT_EQ(on.written.bottom, 0);
     EXPECT_EQ(c.rows[2][3], colourblack);
     EXPECT_EQ(c.rows[2][4], mybitmap::blend(colourwhite, colourblack, 128));
     EXPECT_EQ(c.rows[2][4] >> 24, blendmarker);
@@ -293,6 +295,14 @@ TEST(brushdraw, furtherHanziDrawInEveryStyle) {
         EXPECT_EQ(&from, extra.findglyph(code) != noglyph ? &extra : &built) << std::hex << code;
     }
     EXPECT_EQ(missing, std::vector<std::string>{});
+    // Their rows count as written through the surface, as the built-in
+    // font's do.
+    for (int32_t style = 0; style <= brushstyle; style++) {
+        set.fontnumber = style;
+        on.written.forget();
+        port.portchar(0, 0, textof(extra.codes[0]).c_str(), 24, 24);
+        EXPECT_FALSE(on.written.none()) << style;
+    }
 }
 
 TEST(brushdraw, blendIsPlotOfThePenAtTheCoverage) {

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/headless.h"
+#include "app/quillarcdlg.h"
 #include "canvas/mybitmap.h"
 #include "editor/editview.h"
 #include "font/charcache.h"
@@ -259,3 +263,49 @@ TEST(cachefill, editingDrawsTheSameWithAndWithoutTheFilling) {
 }
 
 }  // namespace
+
+namespace {
+
+// The headless platform, counting the threads started through it by kind.
+struct countingplatform : headlessplatform {
+    std::atomic<int> workers{0}, programs{0};
+    void startthread(std::function<void()> body, threadkind kind) override {
+        (kind == threadkind::worker ? workers : programs)++;
+        headlessplatform::startthread(std::move(body), kind);
+    }
+};
+
+}  // namespace
+
+// The program's fill helpers are started through the host, as workers: a
+// page they helped with settles, program time passes while they wait for
+// the next page, and they leave with the program record.
+TEST(cachefill, theProgramsHelpersAreWorkersOfTheHost) {
+    countingplatform plat;
+    {
+        CquillarcDlg dialog{plat};
+        plat.shows = &dialog.window.canvas;
+        dialog.oninitdialog(900, 640);
+        editview& e = *dialog.window.editor;
+        std::string text = pagetext();
+        memcpy(e.text.get(), text.data(), text.size());
+        e.length = int32_t(text.size());
+        e.text[e.length] = 0;
+        e.relayout();
+        e.locate(0);
+        e.draw();
+        // A size whose characters nobody recorded yet.
+        dialog.window.set.charsize = 60;
+        e.relayout();
+        e.draw();
+        plat.settle();
+        plat.advance(10000);
+        EXPECT_EQ(plat.now(), 10000);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(plat.workers.load(), 0);
+        }
+        EXPECT_LE(plat.workers.load(), maxfillthreads - 1);
+        EXPECT_EQ(plat.programs.load(), 0);
+    }
+    plat.shutdown();
+}

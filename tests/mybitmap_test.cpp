@@ -113,56 +113,52 @@ TEST(mybitmap, backupRestoresThePictureExactly) {
     EXPECT_EQ(std::vector<uint32_t>(c.pixels.get(), c.pixels.get() + 20), saved);
 }
 
-// Every write notes the rows it may have changed (at least those it did),
-// on the canvas only; forgetchanges empties the range.
-TEST(mybitmap, writesNoteTheRowsTheyChange) {
+// Every drawing operation of the canvas adds one to its generation, whether
+// or not it lands on the canvas; paintspan and put, whose callers keep their
+// own account of what they write, add nothing.
+TEST(mybitmap, drawingOperationsCountInTheGeneration) {
     struct writecase {
         const char* name;
         void (*write)(mybitmap&);
-        int32_t top, bottom;  // rows that must be noted (top > bottom: none)
+        uint64_t counted;
     };
     const writecase cases[] = {
-        {"plot", [](mybitmap& c) { c.plot(3, 7, colourred); }, 7, 7},
-        {"plot off the canvas", [](mybitmap& c) { c.plot(3, 70, colourred); }, 1, 0},
-        {"plotspan", [](mybitmap& c) { c.plotspan(9, -5, 50, 0x80FF0000); }, 9, 9},
-        {"drawline", [](mybitmap& c) { c.drawline(0, 12, 15, 4); }, 4, 12},
-        {"drawline past the bottom", [](mybitmap& c) { c.drawline(2, 15, 3, 900); }, 15, 19},
-        {"drawlinefar", [](mybitmap& c) { c.drawlinefar(-(int64_t(1) << 50), 2, 5, 2); }, 2, 2},
+        {"plot", [](mybitmap& c) { c.plot(3, 7, colourred); }, 1},
+        {"plot off the canvas", [](mybitmap& c) { c.plot(3, 70, colourred); }, 1},
+        {"plotspan", [](mybitmap& c) { c.plotspan(9, -5, 50, 0x80FF0000); }, 1},
+        {"drawline", [](mybitmap& c) { c.drawline(0, 12, 15, 4); }, 1},
+        {"drawline past the bottom", [](mybitmap& c) { c.drawline(2, 15, 3, 900); }, 1},
+        {"drawlinefar", [](mybitmap& c) { c.drawlinefar(-(int64_t(1) << 50), 2, 5, 2); }, 1},
         {"drawthickline",
          [](mybitmap& c) {
              c.thickness = 6;
              c.drawthickline(5, 8, 9, 10);
          },
-         5, 13},
+         1},
         {"drawthicklinefar",
          [](mybitmap& c) {
              c.thickness = 4;
              c.drawthicklinefar(1, int64_t(1) << 61, 1, -(int64_t(1) << 61));
          },
-         0, 19},
-        {"disk", [](mybitmap& c) { c.disk(8, 8, 3); }, 6, 11},
-        {"fill", [](mybitmap& c) { c.fill(colourgreen); }, 0, 19},
-        {"clearwhite", [](mybitmap& c) { c.clearwhite(); }, 0, 19},
-        {"restorebackup",
+         1},
+        {"disk", [](mybitmap& c) { c.disk(8, 8, 3); }, 1},
+        {"fill", [](mybitmap& c) { c.fill(colourgreen); }, 1},
+        {"clearwhite", [](mybitmap& c) { c.clearwhite(); }, 1},
+        {"savebackup and restorebackup",
          [](mybitmap& c) {
              c.savebackup();
              c.restorebackup();
          },
-         0, 19},
-        {"resize", [](mybitmap& c) { c.resize(16, 25); }, 0, 24},
+         1},
+        {"resize", [](mybitmap& c) { c.resize(16, 25); }, 2},
+        {"paintspan", [](mybitmap& c) { c.paintspan(9, -5, 50, colourred); }, 0},
+        {"put", [](mybitmap& c) { c.put(2, 3, colourred); }, 0},
     };
     for (const writecase& w : cases) {
         mybitmap c(16, 20);
-        c.forgetchanges();
-        EXPECT_GT(c.changedtop, c.changedbottom) << w.name;
+        uint64_t before = c.generation;
         w.write(c);
-        if (w.top > w.bottom) {
-            EXPECT_GT(c.changedtop, c.changedbottom) << w.name;
-            continue;
-        }
-        EXPECT_LE(c.changedtop, w.top) << w.name;
-        EXPECT_GE(c.changedbottom, w.bottom) << w.name;
-        EXPECT_GE(c.changedtop, 0) << w.name;
+        EXPECT_EQ(c.generation - before, w.counted) << w.name;
     }
 }
 

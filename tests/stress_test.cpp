@@ -39,7 +39,10 @@ class threadedplatform : public headlessplatform {
         cv.wait_for(hold, wait, [&] { return stopping; });
         return !stopping;
     }
-    void startthread(std::function<void()> body) override {
+    // Program threads counted and waited for; workers as the headless
+    // platform starts them.
+    void startthread(std::function<void()> body, threadkind kind) override {
+        if (kind == threadkind::worker) return headlessplatform::startthread(std::move(body), kind);
         std::lock_guard<std::mutex> hold(m);
         live++;
         started++;

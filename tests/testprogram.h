@@ -28,7 +28,7 @@ struct idledesktop : host {
     bool clipget(std::string&) override { return false; }
     int16_t leftshiftstate() const override { return 0; }
     bool sleep(int) override { return false; }
-    void startthread(std::function<void()>) override {}
+    void startthread(std::function<void()>, threadkind) override {}
     void recentfile(const std::string&) override {}
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
+#include "font/charcache.h"
 #include "font/font.h"
 #include "font/settings.h"
 #include "fonttesting.h"
@@ -386,6 +388,75 @@ TEST_F(viewports, clearPaintsTheFaceAndAYellowFrame) {
         EXPECT_EQ(canvasart(canvas, 0, 0, 14, 9), art) << port->left;
         EXPECT_EQ(canvas.pencolour, colourblack);
     }
+}
+
+// Every drawing through a surface notes at least the rows it changed, on
+// the canvas only, and counts nothing in the canvas's generation: drawn
+// straight in the fixture font, and in the built-in font through the
+// character cache, both when recorded and when replayed (at a cell of its
+// own and moved).
+TEST_F(viewports, drawingNotesTheRowsItChangesOnTheSurface) {
+    charcache cache;
+    surface cached{&canvas, &set, nullptr, &cache};
+    struct drawcase {
+        const char* name;
+        void (*draw)(surface& on);
+    };
+    const drawcase cases[] = {
+        {"portline", [](surface& on) { viewport(&on, 10, 20, 90, 90).portline(-30, 5, 70, 40); }},
+        {"portline off the top",
+         [](surface& on) { viewport(&on, 0, 0, 9, 9).portline(5, -400, 60, 10); }},
+        {"portdot",
+         [](surface& on) {
+             on.canvas->thickness = 9;
+             viewport(&on, 50, 60, 90, 90).portdot(3, 4);
+         }},
+        {"portthickline",
+         [](surface& on) {
+             on.canvas->thickness = 6;
+             viewport(&on, 5, 100, 90, 90).portthickline(0, 0, 150, 35);
+         }},
+        {"portchar",
+         [](surface& on) { viewport(&on, 30, 40, 0, 0).portchar(0, 0, "\xD6\xD0", 60, 0); }},
+        {"portchar moved",
+         [](surface& on) { viewport(&on, 70, 10, 0, 0).portchar(3, 1, "\xD6\xD0", 60, 0); }},
+        {"portchar at the left edge",
+         [](surface& on) { viewport(&on, 0, 70, 0, 0).portchar(-20, 0, "\xD6\xD0", 60, 0); }},
+        {"portsmoothchar",
+         [](surface& on) {
+             on.canvas->thickness = 3;
+             viewport(&on, 20, 30, 0, 0).portsmoothchar(0, 0, "\xD6\xD0", 70, 70);
+         }},
+        {"portstring",
+         [](surface& on) { viewport(&on, 0, 90, 0, 0).portstring(4, 4, "Aa\xD6\xD0", 40, 0); }},
+        {"clear", [](surface& on) { viewport(&on, 40, 35, 120, 75).clear(); }},
+    };
+    for (surface* s : {&on, &cached})
+        for (int pass = 0; pass < 2; pass++)
+            for (const drawcase& d : cases) {
+                canvas.clearwhite();
+                canvas.thickness = 1;
+                canvas.pencolour = colourblack;
+                std::vector<uint32_t> before(canvas.pixels.get(),
+                                             canvas.pixels.get() + canvas.width * canvas.height);
+                uint64_t generation = canvas.generation;
+                s->written.forget();
+                d.draw(*s);
+                EXPECT_EQ(canvas.generation, generation) << d.name;
+                int32_t top = INT32_MAX, bottom = INT32_MIN;
+                for (int32_t y = 0; y < canvas.height; y++)
+                    if (!std::equal(canvas.rows[y], canvas.rows[y] + canvas.width,
+                                    before.begin() + y * canvas.width)) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                ASSERT_LE(top, bottom) << d.name << " drew nothing";
+                EXPECT_LE(s->written.top, top) << d.name << ", pass " << pass;
+                EXPECT_GE(s->written.bottom, bottom) << d.name << ", pass " << pass;
+                EXPECT_GE(s->written.top, 0) << d.name;
+                EXPECT_LT(s->written.bottom, canvas.height) << d.name;
+            }
+    EXPECT_GT(cache.entries(), 0);
 }
 
 TEST(viewportnofont, raisesErrorToGetFont) {

@@ -18,12 +18,13 @@ void mybutton::draw() {
     // Face.
     c->pencolour = highlighted ? colourgreen : colourwhite;
     for (int32_t r = 0; r <= p.bottom - p.top; r++) p.portline(0, r, p.right - p.left, r);
-    // Frame, in canvas coordinates.
+    // Frame.
     c->pencolour = colourgreen;
-    c->drawline(p.left, p.top, p.right, p.top);
-    c->drawline(p.right, p.top, p.right, p.bottom);
-    c->drawline(p.right, p.bottom, p.left, p.bottom);
-    c->drawline(p.left, p.top, p.left, p.bottom);
+    int32_t across = p.right - p.left, down = p.bottom - p.top;
+    p.portline(0, 0, across, 0);
+    p.portline(across, 0, across, down);
+    p.portline(across, down, 0, down);
+    p.portline(0, 0, 0, down);
     // Label, shrunk to fit the width less two pixels.
     c->pencolour = colourblack;
     int64_t n = int64_t(strlen(label));

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "canvas/canvaslock.h"
@@ -26,6 +25,21 @@
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "views/statusline.h"
+
+// What a thread the program starts does with its time.
+enum class threadkind {
+    // Lives in program time: it runs until it sleeps through host::sleep
+    // or ends, and may draw on the canvas under the lock (the flight, the
+    // load of the sentence model). The headless platform's clock waits for
+    // it while it runs; the desktop does not park the canvas meanwhile.
+    program,
+    // Waits on its own work between jobs and works only while a thread of
+    // the program that holds the canvas lock waits for it; it never sleeps
+    // in program time and never writes the canvas (the fill pool's
+    // helpers). Neither the headless clock nor the desktop's parking waits
+    // for it.
+    worker,
+};
 
 // The answer to a question; dismissed when the box was closed, Escape
 // pressed or Cancel chosen.
@@ -64,9 +78,9 @@ struct host {
     // Sleeps ms milliseconds of program time; false when the program is
     // shutting down, so that endless loops can end.
     virtual bool sleep(int ms) = 0;
-    // Starts a detached thread at normal priority. Every thread the program
-    // starts is started here.
-    virtual void startthread(std::function<void()> body) = 0;
+    // Starts a detached thread of the given kind at normal priority. Every
+    // thread the program starts is started here.
+    virtual void startthread(std::function<void()> body, threadkind kind) = 0;
     // A file was opened from, or written to, path (UTF-8): the desktop's
     // list of recent files records it under that name.
     virtual void recentfile(const std::string& path) = 0;
@@ -90,14 +104,14 @@ struct program {
     canvaslock lock;
     // The drawing settings, written by the command controller.
     settings set;
-    // The character cache and the threads that fill it ahead of a page.
-    // The helpers wait for pages without sleeping in program time, so they
-    // are started as plain threads, not through startthread (whose threads
-    // the headless platform counts as running until they sleep).
+    // The character cache and the threads that fill it ahead of a page,
+    // started as workers on the first page that needs them.
     charcache chars;
     // The brush style's coverage masks.
     brushcache brushes;
-    fillpool fillers{[](std::function<void()> body) { std::thread(std::move(body)).detach(); }};
+    fillpool fillers{[this](std::function<void()> body) {
+        desk.startthread(std::move(body), threadkind::worker);
+    }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
