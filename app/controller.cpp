@@ -19,6 +19,7 @@
 #include "font/settings.h"
 #include "views/keys.h"
 #include "views/myview.h"
+#include "views/numbers.h"
 #include "views/privatefile.h"
 #include "views/statusline.h"
 
@@ -44,49 +45,24 @@ int32_t clampint32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
-// Reads an int the way scanf's %d does (white space, sign, digits),
-// saturated to int32. Advances p; false when no digit follows.
-bool scanint(const char*& p, int64_t& v) {
-    const char* s = p;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
-    const char* d = s;
-    if (*d == '+' || *d == '-') d++;
-    if (*d < '0' || *d > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    long long r = strtoll(s, &end, 10);
-    v = clampint32(r);
-    p = end;
-    return true;
-}
-
-// Reads a double the way scanf's %lf does. Advances p.
-bool scandouble(const char*& p, double& v) {
-    char* end = nullptr;
-    v = strtod(p, &end);
-    if (end == p) return false;
-    p = end;
-    return true;
-}
-
 }  // namespace
 
 bool parsemove(const char* line, int32_t& x, int32_t& y) {
     const char* p = line;
-    int64_t a, b;
-    if (!scanint(p, a) || *p != ',') return false;
+    int32_t a, b;
+    if (!readint(p, a) || *p != ',') return false;
     p++;
-    if (!scanint(p, b)) return false;
-    x = int32_t(a);
-    y = int32_t(b);
+    if (!readint(p, b)) return false;
+    x = a;
+    y = b;
     return true;
 }
 
 bool parsepoint(const char* line, double& x, double& y) {
     const char* p = line;
-    if (!scandouble(p, x) || *p != ',') return false;
+    if (!readdouble(p, x) || *p != ',') return false;
     p++;
-    return scandouble(p, y);
+    return readdouble(p, y);
 }
 
 void replaystrokes(amybitmapwin& win, const std::string& path) {
@@ -153,40 +129,30 @@ void startflightfromeditor(amybitmapwin& win) {
         startflight(win, win.flight, nullptr, 0, 0);
 }
 
-// A status message format, converted once from the source's UTF-8 to GBK.
-struct gbkformat {
-    std::string text;
-    explicit gbkformat(const char* utf8) : text(utf8togbk(utf8)) {}
-    const char* operator()() const { return text.c_str(); }
-};
-
 // The controller's own commands.
 void nextfont(amybitmapwin& win) {
-    static const gbkformat fontformat("|字体%d");
     int32_t f = win.set.fontnumber + 1;
     win.set.fontnumber = f > brushstyle ? 0 : f;
     redraweditor(win);
-    win.status.showstatusf(fontformat(), int32_t(win.set.fontnumber));
+    win.status.showstatus(gbkmessage("|字体%d", int32_t(win.set.fontnumber)));
 }
 
 void nextsize(amybitmapwin& win) {
-    static const gbkformat sizeformat("|字号%d");
     static const int32_t sizes[] = {400, 200, 100, 50};
     win.sizestep = win.sizestep >= 3 ? 0 : win.sizestep + 1;
     win.set.charsize = sizes[win.sizestep];
     win.set.strokewidth = win.set.charsize * 0.06;
     relayouteditor(win);
     redraweditor(win);
-    win.status.showstatusf(sizeformat(), int32_t(win.set.charsize));
+    win.status.showstatus(gbkmessage("|字号%d", int32_t(win.set.charsize)));
 }
 
 void nextwidth(amybitmapwin& win) {
-    static const gbkformat widthformat("|笔划粗细%f");
     static const double factors[] = {0.06, 0.03, 0.015, 0.01};
     win.widthstep = win.widthstep >= 3 ? 0 : win.widthstep + 1;
     win.set.strokewidth = win.set.charsize * factors[win.widthstep];
     redraweditor(win);
-    win.status.showstatusf(widthformat(), double(win.set.strokewidth));
+    win.status.showstatus(gbkmessage("|笔划粗细%f", double(win.set.strokewidth)));
 }
 
 // Whether the protocol knows the event type.
@@ -197,31 +163,25 @@ bool knownevent(int32_t type) {
 }  // namespace
 
 bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    static const gbkformat clickformat("|左键单击，x=%d,y=%d");
-    static const gbkformat moveformat("|鼠标移动，x=%d,y=%d");
-    static const gbkformat keyformat("|键按下键值为%d, 标志为%x");
-    static const gbkformat charformat("|字符信息为%d, 标志为%x");
-    static const gbkformat buttonformat("|按钮%d按下");
-
     if (!knownevent(type)) return false;
     switch (type) {
         case evclick:
-            status.showstatusf(clickformat(), a, b);
+            status.showstatus(gbkmessage("|左键单击，x=%d,y=%d", a, b));
             break;
         case evmove:
-            status.showstatusf(moveformat(), a, b);
+            status.showstatus(gbkmessage("|鼠标移动，x=%d,y=%d", a, b));
             break;
         case evkey:
-            status.showstatusf(keyformat(), a, b);
+            status.showstatus(gbkmessage("|键按下键值为%d, 标志为%x", a, b));
             break;
         case evchar:
-            status.showstatusf(charformat(), a, b);
+            status.showstatus(gbkmessage("|字符信息为%d, 标志为%x", a, b));
             break;
         case evfly:
             startflightfromeditor(*this);
             break;
         case evreplay:
-            status.showstatusf(buttonformat(), type);
+            status.showstatus(gbkmessage("|按钮%d按下", type));
             replaystrokes(*this, flight.strokedump);
             break;
         case evfont:

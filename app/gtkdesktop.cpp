@@ -114,13 +114,45 @@ bool gtkdesktop::clipput(const std::string& text) {
     return true;
 }
 
-bool gtkdesktop::clipget(std::string& text) {
-    GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    gchar* u = gtk_clipboard_wait_for_text(c);
-    if (!u) return false;
-    text = u;
-    g_free(u);
-    return true;
+namespace {
+
+// A request for the clipboard's text: answered by the clipboard or by the
+// timer, whichever comes first; freed by the clipboard's answer, which
+// GTK always gives in the end.
+struct cliprequest {
+    gtkshell* shell;
+    cliptaker take;
+    guint timer = 0;
+    bool answered = false;
+    void answer(clipanswer a, std::string text) {
+        answered = true;
+        shell->use();
+        cliptaker t = std::move(take);
+        t(a, std::move(text));
+    }
+};
+
+void ontext(GtkClipboard*, const gchar* text, gpointer data) {
+    auto* r = static_cast<cliprequest*>(data);
+    if (!r->answered) {
+        g_source_remove(r->timer);
+        r->answer(text ? clipanswer::text : clipanswer::none, text ? text : "");
+    }
+    delete r;
+}
+
+gboolean onclipsilent(gpointer data) {
+    auto* r = static_cast<cliprequest*>(data);
+    r->answer(clipanswer::silent, "");
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void gtkdesktop::clipget(cliptaker take) {
+    auto* r = new cliprequest{&shell, std::move(take)};
+    r->timer = g_timeout_add(clipboardwaitms, onclipsilent, r);
+    gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), ontext, r);
 }
 
 bool gtkdesktop::sleep(int ms) {

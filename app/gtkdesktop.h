@@ -26,7 +26,8 @@ struct gtkdesktop : host {
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
-    bool clipget(std::string& text) override;
+    // gtk_clipboard_request_text with a timer of clipboardwaitms.
+    void clipget(cliptaker take) override;
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
     bool sleep(int ms) override;
     // A program thread: wakes the canvas first, so that the thread never

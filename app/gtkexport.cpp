@@ -220,42 +220,36 @@ void onfilterchanged(GObject* chooser, GParamSpec*, gpointer) {
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), n.c_str());
 }
 
-}  // namespace
-
-void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
-    if (running) {
-        gtk_window_present(GTK_WINDOW(running->dialog));
-        return;
-    }
-    // What "飞字" would fly now, and the program's size.
+// What "飞字" would fly now, with its settings, and the program's size.
+struct flownline {
     char line[flighttextsize], params[flighttextsize];
     int32_t canvaswidth, canvasheight;
+    double stroke;
+    int32_t charwidth, charheight;
+    int32_t style;
+};
+
+void readflownline(CquillarcDlg& program, flownline& f) {
     {
         holdcanvas hold(program.window.lock);
         editview* e = program.editor;
         if (e)
-            cursorflightline(e->text.get(), e->length, e->cursor, line, params);
+            cursorflightline(e->text.get(), e->length, e->cursor, f.line, f.params);
         else
-            cursorflightline(nullptr, 0, 0, line, params);
-        canvaswidth = program.window.winwidth;
-        canvasheight = program.window.winheight;
+            cursorflightline(nullptr, 0, 0, f.line, f.params);
+        f.canvaswidth = program.window.winwidth;
+        f.canvasheight = program.window.winheight;
     }
-    double stroke;
-    int32_t charwidth, charheight;
-    flightsettings(params, stroke, charwidth, charheight);
-    int32_t style = program.window.set.fontnumber.load();
+    flightsettings(f.params, f.stroke, f.charwidth, f.charheight);
+    f.style = program.window.set.fontnumber.load();
     // The flight draws the brush style's strokes with style 1's square
     // ends, and so does the exporter.
-    if (style == brushstyle) style = 1;
+    if (f.style == brushstyle) f.style = 1;
+}
 
-    std::string exporter = findexporter();
-    if (exporter.empty()) {
-        message(parent, GTK_MESSAGE_ERROR, "导出动画失败",
-                std::string("找不到程序 ") + exporterprogram);
-        return;
-    }
-
-    // The file, and the size and part of the show.
+// The save dialog: the kinds of file, the last one chosen, in the last
+// export's folder (the first time the user's Videos folder).
+GtkWidget* newsavedialog(GtkWindow* parent, const animationexport::choices& last) {
     GtkWidget* d =
         gtk_file_chooser_dialog_new("导出动画", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "取消",
                                     GTK_RESPONSE_CANCEL, "导出", GTK_RESPONSE_ACCEPT, nullptr);
@@ -269,7 +263,6 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
         }
     }
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    // The last export's folder, the first time the user's Videos folder.
     std::string folder = last.folder;
     if (folder.empty()) {
         const char* videos = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
@@ -278,49 +271,67 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, ("quillarc" + last.kind).c_str());
     g_signal_connect(d, "notify::filter", G_CALLBACK(onfilterchanged), nullptr);
+    return d;
+}
 
+// The size and part of the show, below the file chooser.
+struct showoptions {
+    std::vector<filmsize> offered;  // the window's own size last
+    GtkWidget *sizes, *part, *loop, *fit, *background, *speed;
+};
+
+void addshowoptions(GtkFileChooser* chooser, const animationexport::choices& last,
+                    int32_t canvaswidth, int32_t canvasheight, showoptions& o) {
     GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     GtkWidget* row1 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     GtkWidget* row2 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_box_pack_start(GTK_BOX(extra), row1, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(extra), row2, FALSE, FALSE, 0);
-    std::vector<filmsize> offered(std::begin(filmsizes), std::end(filmsizes));
-    offered.push_back({canvaswidth, canvasheight});
+    o.offered.assign(std::begin(filmsizes), std::end(filmsizes));
+    o.offered.push_back({canvaswidth, canvasheight});
     std::vector<std::string> sizetexts;
-    for (size_t i = 0; i < offered.size(); i++) {
-        std::string t = std::to_string(offered[i].width) + "×" + std::to_string(offered[i].height);
-        if (i + 1 == offered.size()) t = "窗口大小 " + t;
+    for (size_t i = 0; i < o.offered.size(); i++) {
+        std::string t =
+            std::to_string(o.offered[i].width) + "×" + std::to_string(o.offered[i].height);
+        if (i + 1 == o.offered.size()) t = "窗口大小 " + t;
         sizetexts.push_back(t);
     }
-    GtkWidget* sizes = choicebox(row1, "大小", sizetexts, last.size);
-    GtkWidget* part = choicebox(row1, "内容", {"全程 45 秒", "飞出：从布局到到达"}, last.part);
-    GtkWidget* loop = gtk_check_button_new_with_label("往返循环");
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(loop), last.loop);
-    gtk_box_pack_start(GTK_BOX(row1), loop, FALSE, FALSE, 0);
-    GtkWidget* fit = gtk_check_button_new_with_label("整行适应画面");
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(fit), last.fit);
-    gtk_box_pack_start(GTK_BOX(row2), fit, FALSE, FALSE, 0);
-    GtkWidget* background = choicebox(row2, "背景", {"白色", "透明"}, last.background);
-    GtkWidget* speed = choicebox(row2, "速度", {"1×", "2×", "4×"}, last.speed);
+    o.sizes = choicebox(row1, "大小", sizetexts, last.size);
+    o.part = choicebox(row1, "内容", {"全程 45 秒", "飞出：从布局到到达"}, last.part);
+    o.loop = gtk_check_button_new_with_label("往返循环");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(o.loop), last.loop);
+    gtk_box_pack_start(GTK_BOX(row1), o.loop, FALSE, FALSE, 0);
+    o.fit = gtk_check_button_new_with_label("整行适应画面");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(o.fit), last.fit);
+    gtk_box_pack_start(GTK_BOX(row2), o.fit, FALSE, FALSE, 0);
+    o.background = choicebox(row2, "背景", {"白色", "透明"}, last.background);
+    o.speed = choicebox(row2, "速度", {"1×", "2×", "4×"}, last.speed);
     gtk_widget_show_all(extra);
     gtk_file_chooser_set_extra_widget(chooser, extra);
+}
 
+// Runs the save dialog d and destroys it: the file chosen (empty when none,
+// else with a known extension), the size and part of the show, and the
+// choices remembered for the next export.
+std::string runsavedialog(GtkWidget* d, const showoptions& o, animationexport::choices& last,
+                          filmsize& size, bool& outonly) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     std::string output;
-    filmsize size = offered[0];
-    bool outonly = false;
+    size = o.offered[0];
+    outonly = false;
     if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
         gchar* name = gtk_file_chooser_get_filename(chooser);
         if (name) output = name;
         g_free(name);
-        int s = gtk_combo_box_get_active(GTK_COMBO_BOX(sizes));
-        if (s >= 0 && size_t(s) < offered.size()) size = offered[size_t(s)];
-        outonly = gtk_combo_box_get_active(GTK_COMBO_BOX(part)) == 1;
+        int s = gtk_combo_box_get_active(GTK_COMBO_BOX(o.sizes));
+        if (s >= 0 && size_t(s) < o.offered.size()) size = o.offered[size_t(s)];
+        outonly = gtk_combo_box_get_active(GTK_COMBO_BOX(o.part)) == 1;
         last.size = s;
         last.part = outonly ? 1 : 0;
-        last.loop = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(loop));
-        last.fit = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(fit));
-        last.background = gtk_combo_box_get_active(GTK_COMBO_BOX(background));
-        last.speed = gtk_combo_box_get_active(GTK_COMBO_BOX(speed));
+        last.loop = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(o.loop));
+        last.fit = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(o.fit));
+        last.background = gtk_combo_box_get_active(GTK_COMBO_BOX(o.background));
+        last.speed = gtk_combo_box_get_active(GTK_COMBO_BOX(o.speed));
         gchar* now = gtk_file_chooser_get_current_folder(chooser);
         if (now) last.folder = now;
         g_free(now);
@@ -333,33 +344,41 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
         g_free(ext);
     }
     gtk_widget_destroy(d);
-    if (output.empty()) return;
-    // The chooser asked about NAME.png only; the pictures written are
-    // NAME-NNNN.png, each asked about here.
-    bool replace = false;
-    if (std::vector<std::string> there = existingframes(output); !there.empty()) {
-        gchar* first = g_path_get_basename(there[0].c_str());
-        std::string question = std::string("已有") + std::to_string(there.size()) + "张图片（" +
-                               first + "…），导出会替换它们。要替换吗？";
-        g_free(first);
-        GtkWidget* ask = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                                GTK_BUTTONS_NONE, "%s", question.c_str());
-        gtk_dialog_add_buttons(GTK_DIALOG(ask), "取消", GTK_RESPONSE_CANCEL, "替换",
-                               GTK_RESPONSE_ACCEPT, nullptr);
-        replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
-        gtk_widget_destroy(ask);
-        if (!replace) return;
-    }
+    return output;
+}
 
-    // The exporter, its output read line by line.
+// The chooser asked about NAME.png only; the pictures written are
+// NAME-NNNN.png, each asked about here. False when the user keeps them;
+// replace tells whether there are pictures to replace.
+bool mayreplaceframes(GtkWindow* parent, const std::string& output, bool& replace) {
+    replace = false;
+    std::vector<std::string> there = existingframes(output);
+    if (there.empty()) return true;
+    gchar* first = g_path_get_basename(there[0].c_str());
+    std::string question = std::string("已有") + std::to_string(there.size()) + "张图片（" + first +
+                           "…），导出会替换它们。要替换吗？";
+    g_free(first);
+    GtkWidget* ask = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_NONE, "%s", question.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(ask), "取消", GTK_RESPONSE_CANCEL, "替换",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
+    gtk_widget_destroy(ask);
+    return replace;
+}
+
+// The exporter's command line.
+std::vector<std::string> exporterargs(const std::string& exporter, const flownline& f,
+                                      const animationexport::choices& last, filmsize size,
+                                      bool outonly, bool replace, const std::string& output) {
     char numbers[96];
     snprintf(numbers, sizeof numbers, "%dx%d", int(size.width), int(size.height));
     std::string sizearg = numbers;
-    snprintf(numbers, sizeof numbers, "%.6g", stroke);
+    snprintf(numbers, sizeof numbers, "%.6g", f.stroke);
     std::string strokearg = numbers;
-    std::string text = gbktoutf8(line);
+    std::string text = gbktoutf8(f.line);
     std::vector<std::string> args = {exporter, "--progress-lines", "--size=" + sizearg,
-                                     "--style=" + std::to_string(style)};
+                                     "--style=" + std::to_string(f.style)};
     if (last.loop)
         args.push_back("--loop=out-and-back");
     else
@@ -367,14 +386,20 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     // Fitted, the exporter chooses the boxes; else the parameter line's.
     if (!last.fit) {
         args.push_back("--stroke-width=" + strokearg);
-        args.push_back("--char-width=" + std::to_string(charwidth));
-        args.push_back("--char-height=" + std::to_string(charheight));
+        args.push_back("--char-width=" + std::to_string(f.charwidth));
+        args.push_back("--char-height=" + std::to_string(f.charheight));
     }
     if (last.background > 0) args.push_back(std::string("--background=") + backgrounds[1]);
     if (last.speed > 0 && size_t(last.speed) < std::size(speeds))
         args.push_back(std::string("--speed=") + speeds[last.speed]);
     if (replace) args.push_back("--replace");
     args.insert(args.end(), {"--", text, output});
+    return args;
+}
+
+// The exporter started, its output piped and its errors merged into it;
+// null (and the error shown) when it cannot start.
+GSubprocess* spawnexporter(GtkWindow* parent, const std::vector<std::string>& args) {
     std::vector<const gchar*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -387,37 +412,72 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     if (!process) {
         message(parent, GTK_MESSAGE_ERROR, "导出动画失败", error ? error->message : "");
         if (error) g_error_free(error);
+    }
+    return process;
+}
+
+// The progress dialog of the run: not modal, so the window goes on
+// meanwhile; its Cancel and close go to x.
+void showprogress(exportrun& r, animationexport* x) {
+    r.dialog = gtk_dialog_new_with_buttons("导出动画", r.parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                           "取消", GTK_RESPONSE_CANCEL, nullptr);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 16);
+    gchar* base = g_path_get_basename(r.output.c_str());
+    std::string what = std::string("正在导出 ") + base;
+    g_free(base);
+    r.label = gtk_label_new(what.c_str());
+    gtk_widget_set_halign(r.label, GTK_ALIGN_START);
+    r.bar = gtk_progress_bar_new();
+    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(r.bar), TRUE);
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(r.bar), "");
+    gtk_box_pack_start(GTK_BOX(box), r.label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), r.bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(r.dialog))), box, TRUE, TRUE,
+                       0);
+    gtk_window_set_default_size(GTK_WINDOW(r.dialog), 360, -1);
+    g_signal_connect(r.dialog, "response", G_CALLBACK(onprogressresponse), x);
+    g_signal_connect(r.dialog, "delete-event", G_CALLBACK(onprogressdelete), x);
+    gtk_widget_show_all(r.dialog);
+}
+
+}  // namespace
+
+void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
+    if (running) {
+        gtk_window_present(GTK_WINDOW(running->dialog));
+        return;
+    }
+    flownline f;
+    readflownline(program, f);
+    std::string exporter = findexporter();
+    if (exporter.empty()) {
+        message(parent, GTK_MESSAGE_ERROR, "导出动画失败",
+                std::string("找不到程序 ") + exporterprogram);
         return;
     }
 
+    // The file, and the size and part of the show.
+    GtkWidget* d = newsavedialog(parent, last);
+    showoptions options;
+    addshowoptions(GTK_FILE_CHOOSER(d), last, f.canvaswidth, f.canvasheight, options);
+    filmsize size;
+    bool outonly;
+    std::string output = runsavedialog(d, options, last, size, outonly);
+    if (output.empty()) return;
+    bool replace;
+    if (!mayreplaceframes(parent, output, replace)) return;
+
+    // The exporter, its output read line by line.
+    GSubprocess* process =
+        spawnexporter(parent, exporterargs(exporter, f, last, size, outonly, replace, output));
+    if (!process) return;
     running = new exportrun;
     running->process = process;
     running->parent = parent;
     running->output = output;
     running->lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process));
-
-    // The progress dialog: not modal, so the window goes on meanwhile.
-    running->dialog = gtk_dialog_new_with_buttons(
-        "导出动画", parent, GTK_DIALOG_DESTROY_WITH_PARENT, "取消", GTK_RESPONSE_CANCEL, nullptr);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_container_set_border_width(GTK_CONTAINER(box), 16);
-    gchar* base = g_path_get_basename(output.c_str());
-    std::string what = std::string("正在导出 ") + base;
-    g_free(base);
-    running->label = gtk_label_new(what.c_str());
-    gtk_widget_set_halign(running->label, GTK_ALIGN_START);
-    running->bar = gtk_progress_bar_new();
-    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(running->bar), TRUE);
-    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(running->bar), "");
-    gtk_box_pack_start(GTK_BOX(box), running->label, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), running->bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(running->dialog))), box, TRUE,
-                       TRUE, 0);
-    gtk_window_set_default_size(GTK_WINDOW(running->dialog), 360, -1);
-    g_signal_connect(running->dialog, "response", G_CALLBACK(onprogressresponse), this);
-    g_signal_connect(running->dialog, "delete-event", G_CALLBACK(onprogressdelete), this);
-    gtk_widget_show_all(running->dialog);
-
+    showprogress(*running, this);
     readnextline(this);
     g_subprocess_wait_async(process, nullptr, onfinished, this);
 }

@@ -16,50 +16,6 @@
 
 namespace {
 
-// The keys that type nothing, by their GDK key values, as the key table
-// names them. Resolved to the table's keys once.
-const struct {
-    guint keyval;
-    const char* name;
-} silentkeys[] = {
-    {GDK_KEY_Return, "Enter"},
-    {GDK_KEY_KP_Enter, "KeypadEnter"},
-    {GDK_KEY_Escape, "Escape"},
-    {GDK_KEY_BackSpace, "Backspace"},
-    {GDK_KEY_Tab, "Tab"},
-    {GDK_KEY_ISO_Left_Tab, "Tab"},
-    {GDK_KEY_Shift_L, "ShiftL"},
-    {GDK_KEY_Shift_R, "ShiftR"},
-    {GDK_KEY_Control_L, "CtrlL"},
-    {GDK_KEY_Control_R, "CtrlR"},
-    {GDK_KEY_Alt_L, "AltL"},
-    {GDK_KEY_Alt_R, "AltR"},
-    {GDK_KEY_Caps_Lock, "CapsLock"},
-    {GDK_KEY_Home, "Home"},
-    {GDK_KEY_Up, "Up"},
-    {GDK_KEY_Page_Up, "PageUp"},
-    {GDK_KEY_Left, "Left"},
-    {GDK_KEY_Right, "Right"},
-    {GDK_KEY_End, "End"},
-    {GDK_KEY_Down, "Down"},
-    {GDK_KEY_Page_Down, "PageDown"},
-    {GDK_KEY_Insert, "Insert"},
-    {GDK_KEY_Delete, "Delete"},
-    {GDK_KEY_F1, "F1"},
-    {GDK_KEY_F2, "F2"},
-    {GDK_KEY_F3, "F3"},
-    {GDK_KEY_F4, "F4"},
-    {GDK_KEY_F5, "F5"},
-    {GDK_KEY_F6, "F6"},
-    {GDK_KEY_F7, "F7"},
-    {GDK_KEY_F8, "F8"},
-    {GDK_KEY_F9, "F9"},
-    {GDK_KEY_F10, "F10"},
-    {GDK_KEY_F11, "F11"},
-    {GDK_KEY_F12, "F12"},
-};
-constexpr size_t silentcount = sizeof silentkeys / sizeof silentkeys[0];
-
 // A file dropped on the window, opened once the drop is over (the
 // question about a changed text is modal).
 struct droppedfile {
@@ -146,15 +102,9 @@ const keydef* keyforgdk(guint keyval) {
         bool shift = false;
         return keyfortyping(char(keyval), shift);
     }
-    static const struct resolved {
-        const keydef* keys[silentcount];
-        resolved() {
-            for (size_t i = 0; i < silentcount; i++) keys[i] = findkey(silentkeys[i].name);
-        }
-    } table;
-    for (size_t i = 0; i < silentcount; i++)
-        if (silentkeys[i].keyval == keyval) return table.keys[i];
-    return nullptr;
+    // GDK's key values are the X key symbols; Shift+Tab is Tab.
+    if (keyval == GDK_KEY_ISO_Left_Tab) keyval = GDK_KEY_Tab;
+    return findkeysym(keyval);
 }
 
 gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer data) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gtkrecovery.h"
 #include "app/gtkshell.h"
 #include "app/gtkwindow.h"
 #include "app/programfiles.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     shell.tracestep("program objects built");
     buildwindow(shell);
     gtk_main();
+    endrecovery(shell);
     shell.exports.cancel();
     // The program's objects and threads are not torn down.
     fflush(stdout);

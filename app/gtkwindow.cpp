@@ -10,6 +10,7 @@
 #include "app/gtkicon.h"
 #include "app/gtkinput.h"
 #include "app/gtkpaint.h"
+#include "app/gtkrecovery.h"
 #include "app/gtkshell.h"
 #include "app/gtkshortcuts.h"
 #include "app/keyboard.h"
@@ -79,6 +80,7 @@ void startup(gtkshell& shell) {
     shell.dialog->oninitdialog(a.width, a.height);
     if (shell.im && shell.dialog->inputline) shell.dialog->inputline->systemoffered = true;
     scheduleopenstartfile(shell);
+    startrecovery(shell);
     shell.tracestep("layout done");
     gtk_widget_queue_draw(shell.canvaswidget);
     tracecanvas(shell);

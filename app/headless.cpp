@@ -7,7 +7,6 @@ headlessplatform::~headlessplatform() {
 }
 
 void headlessplatform::refresh() {
-    presents++;
     if (onpresent && shows && !shows->empty())
         onpresent(shows->pixels.get(), shows->width, shows->height);
 }
@@ -110,8 +109,20 @@ bool headlessplatform::clipput(const std::string& text) {
     return true;
 }
 
-bool headlessplatform::clipget(std::string& text) {
-    if (!cliphastext) return false;
-    text = clipboard;
-    return true;
+void headlessplatform::clipget(cliptaker take) {
+    if (clipwaits) {
+        clipwaiting.push_back(std::move(take));
+        return;
+    }
+    take(cliphastext ? clipanswer::text : clipanswer::none, cliphastext ? clipboard : "");
+}
+
+void headlessplatform::answerclipboard(bool silent) {
+    if (clipwaiting.empty()) return;
+    cliptaker take = std::move(clipwaiting.front());
+    clipwaiting.pop_front();
+    if (silent)
+        take(clipanswer::silent, "");
+    else
+        take(cliphastext ? clipanswer::text : clipanswer::none, cliphastext ? clipboard : "");
 }

@@ -6,7 +6,6 @@
 // of a second with exactly the frames it shows in real time.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -41,7 +40,11 @@ class headlessplatform : public host {
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
     bool clipput(const std::string& text) override;
-    bool clipget(std::string& text) override;
+    // Answers at once, or, while clipwaits, keeps take in clipwaiting for
+    // the driver to answer (answerclipboard).
+    void clipget(cliptaker take) override;
+    // Answers the oldest waiting request: with the clipboard, or silent.
+    void answerclipboard(bool silent = false);
     int16_t leftshiftstate() const override { return keys.leftshiftstate(); }
     void recentfile(const std::string& path) override { recent.push_back(path); }
 
@@ -57,16 +60,14 @@ class headlessplatform : public host {
     // with the pool that started them).
     void shutdown();
 
-    // Script and records (touch them from the driving thread only, while
-    // the program's threads are settled).
+    // The script and the clipboard (touch them from the driving thread
+    // only, while the program's threads are settled).
     std::deque<answer> answers;
-    std::deque<std::string> questions;  // the questions asked, GBK
-    std::deque<choices> offers;         // the answers each offered
-    std::string clipboard;              // UTF-8, as another program sees it and as
-                                        // clipput and clipget carry it
+    std::string clipboard;  // UTF-8, as another program sees it and as
+                            // clipput and clipget carry it
     bool cliphastext = false;
-    std::vector<std::string> recent;  // the files recorded as recent, oldest first
-    std::atomic<int64_t> presents{0};
+    bool clipwaits = false;
+    std::deque<cliptaker> clipwaiting;
     // The canvas a refresh shows (the program's; the one who builds the
     // program sets it), and what is called with its pixels on every refresh
     // while it is not empty, on the refreshing thread. Only one of the
@@ -76,6 +77,12 @@ class headlessplatform : public host {
     std::function<void(const uint32_t*, int32_t, int32_t)> onpresent;
     // The keyboard the driver presses keys on.
     keyboard keys;
+
+    // --- for the tests: what the program asked for ----------------------
+    // (read them as the script above)
+    std::deque<std::string> questions;  // the questions asked, GBK
+    std::deque<choices> offers;         // the answers each offered
+    std::vector<std::string> recent;    // the files recorded as recent, oldest first
 
   private:
     struct sleeper {

@@ -1,5 +1,7 @@
 #include "app/keyboard.h"
 
+#include <X11/keysym.h>
+
 #include <cstring>
 
 #include "app/mybitmapwin.h"
@@ -48,52 +50,52 @@ const keydef keys[] = {
     {"8", '8', 0x09, false, '8', '*'},
     {"9", '9', 0x0A, false, '9', '('},
     {"0", '0', 0x0B, false, '0', ')'},
-    {"Minus", 0xBD, 0x0C, false, '-', '_'},
-    {"Equal", 0xBB, 0x0D, false, '=', '+'},
-    {"BracketLeft", 0xDB, 0x1A, false, '[', '{'},
-    {"BracketRight", 0xDD, 0x1B, false, ']', '}'},
-    {"Semicolon", 0xBA, 0x27, false, ';', ':'},
-    {"Apostrophe", 0xDE, 0x28, false, '\'', '"'},
-    {"Grave", 0xC0, 0x29, false, '`', '~'},
-    {"Backslash", 0xDC, 0x2B, false, '\\', '|'},
-    {"Comma", 0xBC, 0x33, false, ',', '<'},
-    {"Period", 0xBE, 0x34, false, '.', '>'},
-    {"Slash", 0xBF, 0x35, false, '/', '?'},
-    {"Space", 0x20, 0x39, false, ' ', ' '},
-    {"Enter", vkenter, 0x1C, false, 0, 0},
-    {"Escape", vkescape, 0x01, false, 0, 0},
-    {"Backspace", vkback, 0x0E, false, 0, 0},
-    {"Tab", vktab, 0x0F, false, 0, 0},
-    {"ShiftL", vkshift, 0x2A, false, 0, 0},
-    {"ShiftR", vkshift, scanrightshift, false, 0, 0},
-    {"CtrlL", vkcontrol, 0x1D, false, 0, 0},
-    {"CtrlR", vkcontrol, 0x1D, true, 0, 0},
-    {"AltL", 0x12, 0x38, false, 0, 0},
-    {"AltR", 0x12, 0x38, true, 0, 0},
-    {"CapsLock", 0x14, 0x3A, false, 0, 0},
-    {"Home", vkhome, 0x47, true, 0, 0},
-    {"Up", vkup, 0x48, true, 0, 0},
-    {"PageUp", vkpageup, 0x49, true, 0, 0},
-    {"Left", vkleft, 0x4B, true, 0, 0},
-    {"Right", vkright, 0x4D, true, 0, 0},
-    {"End", vkend, 0x4F, true, 0, 0},
-    {"Down", vkdown, 0x50, true, 0, 0},
-    {"PageDown", vkpagedown, 0x51, true, 0, 0},
-    {"Insert", 0x2D, 0x52, true, 0, 0},
-    {"Delete", vkdelete, 0x53, true, 0, 0},
-    {"KeypadEnter", vkenter, 0x1C, true, 0, 0},
-    {"F1", 0x70, 0x3B, false, 0, 0},
-    {"F2", 0x71, 0x3C, false, 0, 0},
-    {"F3", 0x72, 0x3D, false, 0, 0},
-    {"F4", 0x73, 0x3E, false, 0, 0},
-    {"F5", 0x74, 0x3F, false, 0, 0},
-    {"F6", 0x75, 0x40, false, 0, 0},
-    {"F7", 0x76, 0x41, false, 0, 0},
-    {"F8", 0x77, 0x42, false, 0, 0},
-    {"F9", 0x78, 0x43, false, 0, 0},
-    {"F10", 0x79, 0x44, false, 0, 0},
-    {"F11", 0x7A, 0x57, false, 0, 0},
-    {"F12", 0x7B, 0x58, false, 0, 0},
+    {"Minus", vkminus, 0x0C, false, '-', '_'},
+    {"Equal", vkequal, 0x0D, false, '=', '+'},
+    {"BracketLeft", vkbracketleft, 0x1A, false, '[', '{'},
+    {"BracketRight", vkbracketright, 0x1B, false, ']', '}'},
+    {"Semicolon", vksemicolon, 0x27, false, ';', ':'},
+    {"Apostrophe", vkapostrophe, 0x28, false, '\'', '"'},
+    {"Grave", vkgrave, 0x29, false, '`', '~'},
+    {"Backslash", vkbackslash, 0x2B, false, '\\', '|'},
+    {"Comma", vkcomma, 0x33, false, ',', '<'},
+    {"Period", vkperiod, 0x34, false, '.', '>'},
+    {"Slash", vkslash, 0x35, false, '/', '?'},
+    {"Space", vkspace, 0x39, false, ' ', ' '},
+    {"Enter", vkenter, 0x1C, false, 0, 0, XK_Return},
+    {"Escape", vkescape, 0x01, false, 0, 0, XK_Escape},
+    {"Backspace", vkback, 0x0E, false, 0, 0, XK_BackSpace},
+    {"Tab", vktab, 0x0F, false, 0, 0, XK_Tab},
+    {"ShiftL", vkshift, scanleftshift, false, 0, 0, XK_Shift_L},
+    {"ShiftR", vkshift, scanrightshift, false, 0, 0, XK_Shift_R},
+    {"CtrlL", vkcontrol, 0x1D, false, 0, 0, XK_Control_L},
+    {"CtrlR", vkcontrol, 0x1D, true, 0, 0, XK_Control_R},
+    {"AltL", vkalt, 0x38, false, 0, 0, XK_Alt_L},
+    {"AltR", vkalt, 0x38, true, 0, 0, XK_Alt_R},
+    {"CapsLock", vkcapslock, 0x3A, false, 0, 0, XK_Caps_Lock},
+    {"Home", vkhome, 0x47, true, 0, 0, XK_Home},
+    {"Up", vkup, 0x48, true, 0, 0, XK_Up},
+    {"PageUp", vkpageup, 0x49, true, 0, 0, XK_Page_Up},
+    {"Left", vkleft, 0x4B, true, 0, 0, XK_Left},
+    {"Right", vkright, 0x4D, true, 0, 0, XK_Right},
+    {"End", vkend, 0x4F, true, 0, 0, XK_End},
+    {"Down", vkdown, 0x50, true, 0, 0, XK_Down},
+    {"PageDown", vkpagedown, 0x51, true, 0, 0, XK_Page_Down},
+    {"Insert", vkinsert, 0x52, true, 0, 0, XK_Insert},
+    {"Delete", vkdelete, 0x53, true, 0, 0, XK_Delete},
+    {"KeypadEnter", vkenter, 0x1C, true, 0, 0, XK_KP_Enter},
+    {"F1", vkf1, 0x3B, false, 0, 0, XK_F1},
+    {"F2", vkf2, 0x3C, false, 0, 0, XK_F2},
+    {"F3", vkf3, 0x3D, false, 0, 0, XK_F3},
+    {"F4", vkf4, 0x3E, false, 0, 0, XK_F4},
+    {"F5", vkf5, 0x3F, false, 0, 0, XK_F5},
+    {"F6", vkf6, 0x40, false, 0, 0, XK_F6},
+    {"F7", vkf7, 0x41, false, 0, 0, XK_F7},
+    {"F8", vkf8, 0x42, false, 0, 0, XK_F8},
+    {"F9", vkf9, 0x43, false, 0, 0, XK_F9},
+    {"F10", vkf10, 0x44, false, 0, 0, XK_F10},
+    {"F11", vkf11, 0x57, false, 0, 0, XK_F11},
+    {"F12", vkf12, 0x58, false, 0, 0, XK_F12},
 };
 
 }  // namespace
@@ -101,6 +103,12 @@ const keydef keys[] = {
 const keydef* findkey(const std::string& name) {
     for (const keydef& k : keys)
         if (name == k.name) return &k;
+    return nullptr;
+}
+
+const keydef* findkeysym(uint32_t keysym) {
+    for (const keydef& k : keys)
+        if (k.keysym != 0 && k.keysym == keysym) return &k;
     return nullptr;
 }
 
@@ -134,7 +142,7 @@ deskcommand keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, 
     int32_t flags = scan | (key->extended ? extendedflag : 0);
     bool again = !down.insert(flags).second;
     if (key->vk == vkcontrol) ctrlheld = true;
-    if (key->vk == vkshift) (scan == 0x2A ? leftshiftheld : rightshiftheld) = true;
+    if (key->vk == vkshift) (scan == scanleftshift ? leftshiftheld : rightshiftheld) = true;
     if (const shortcut* s = findshortcut(key, ctrlheld, leftshiftheld || rightshiftheld)) {
         // A held shortcut key does not repeat its command.
         if (again) return deskcommand::none;
@@ -156,7 +164,7 @@ void keyboard::release(const keydef* key, int32_t scan) {
     if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
     down.erase(scan | (key->extended ? extendedflag : 0));
     if (key->vk == vkcontrol) ctrlheld = false;
-    if (key->vk == vkshift) (scan == 0x2A ? leftshiftheld : rightshiftheld) = false;
+    if (key->vk == vkshift) (scan == scanleftshift ? leftshiftheld : rightshiftheld) = false;
 }
 
 // The characters of a key press, as the Windows message loop translates it:

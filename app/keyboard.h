@@ -14,16 +14,19 @@ struct amybitmapwin;
 
 // One key of the keyboard.
 struct keydef {
-    const char* name;  // the player's name: "A", "7", "Left", "ShiftR", "Semicolon", ...
-    int32_t vk;        // virtual-key code
-    int32_t scan;      // PC scan code (the evdev code for the main block)
-    bool extended;     // bit 8 of the key-data flags
-    char plain;        // the character it types without Shift (0 for none)
-    char shifted;      // the character it types with Shift (0 for none)
+    const char* name;     // the player's name: "A", "7", "Left", "ShiftR", "Semicolon", ...
+    int32_t vk;           // virtual-key code
+    int32_t scan;         // PC scan code (the evdev code for the main block)
+    bool extended;        // bit 8 of the key-data flags
+    char plain;           // the character it types without Shift (0 for none)
+    char shifted;         // the character it types with Shift (0 for none)
+    uint32_t keysym = 0;  // for a key that types nothing, its X key symbol (GDK's key value)
 };
 
 // The key of a player name, or nullptr.
 const keydef* findkey(const std::string& name);
+// The key that types nothing whose X key symbol this is, or nullptr.
+const keydef* findkeysym(uint32_t keysym);
 // The key that types an ASCII character, and whether Shift is needed.
 const keydef* keyfortyping(char c, bool& needshift);
 

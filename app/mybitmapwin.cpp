@@ -5,11 +5,9 @@
 
 void mybitmapwin::resizecanvas(int32_t w, int32_t h) {
     holdcanvas hold(lock);
-    resizing = true;
     canvas.resize(w, h);
     winwidth = canvas.width;
     winheight = canvas.height;
-    resizing = false;
 }
 
 void amybitmapwin::registerview(amyview* v) {

@@ -3,7 +3,6 @@
 // program's events.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "canvas/canvaslock.h"
@@ -23,7 +22,6 @@ constexpr int32_t maxviews = 100;
 // program (views/host.h); the window adds its size and the translation of
 // input.
 struct mybitmapwin : program {
-    std::atomic<bool> resizing{false};
     int32_t winwidth = 10;
     int32_t winheight = 10;
 
@@ -31,14 +29,14 @@ struct mybitmapwin : program {
     explicit mybitmapwin(host& d) : program(d) {}
 
     // Replaces the canvas by one of w x h pixels (w or h <= 0 gives an
-    // empty canvas), under the lock and with `resizing` set meanwhile.
+    // empty canvas), under the lock; the canvas is empty meanwhile.
     void resizecanvas(int32_t w, int32_t h);
     // A paint of the window: calls show(pixels, w, h) with the canvas's
-    // pixels and the lock held, unless resizing or the canvas is empty.
+    // pixels and the lock held, unless the canvas is empty.
     template <class fn>
     void paint(fn show) {
         holdcanvas hold(lock);
-        if (!resizing && !canvas.empty()) show(canvas.pixels.get(), winwidth, winheight);
+        if (!canvas.empty()) show(canvas.pixels.get(), winwidth, winheight);
     }
 
   protected:

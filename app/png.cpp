@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 bool writepng(const std::string& path, const uint32_t* pixels, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return false;
@@ -33,21 +34,5 @@ bool writepng(const std::string& path, const uint32_t* pixels, int32_t w, int32_
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool readpng(const std::string& path, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_BGRA;
-    pixels.assign(size_t(image.width) * image.height, 0);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    w = int32_t(image.width);
-    h = int32_t(image.height);
-    for (uint32_t& p : pixels) p |= 0xFF000000;
     return true;
 }

@@ -3,10 +3,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Writes w x h pixels 0xXXRRGGBB (row 0 at the top, top byte ignored) as an
 // 8-bit RGB PNG. False when the file cannot be written.
 bool writepng(const std::string& path, const uint32_t* pixels, int32_t w, int32_t h);
-// Reads a PNG as pixels 0xFFRRGGBB. False when it cannot be read.
-bool readpng(const std::string& path, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h);

@@ -7,6 +7,7 @@ namespace {
 constexpr const char* programfolder = "quillarc";
 constexpr const char* learningname = "pinyin-learned.txt";
 constexpr const char* journalname = "saves";
+constexpr const char* recoveryname = "recovery";
 
 // $variable, or $HOME/fallback, each only when absolute; with "/quillarc".
 std::string xdgfolder(const char* variable, const char* fallback) {
@@ -30,4 +31,8 @@ programfiles desktopfiles() {
 
 std::string savejournalfolder(const programfiles& files) {
     return files.state.empty() ? "" : files.state + "/" + journalname;
+}
+
+std::string recoveryfolder(const programfiles& files) {
+    return files.state.empty() ? "" : files.state + "/" + recoveryname;
 }

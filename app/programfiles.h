@@ -16,8 +16,9 @@ struct programfiles {
     // empty: none is written.
     std::string strokedump = strokedumpname;
     // The program's private state folder: the save journal lives in its
-    // "saves" folder (editor/files.h). Empty: none, and saves that could
-    // only be made in place are refused.
+    // "saves" folder (editor/files.h), the recovery files in "recovery"
+    // (editor/recovery.h). Empty: none, saves that could only be made in
+    // place are refused, and no recovery file is kept.
     std::string state;
 };
 
@@ -31,3 +32,6 @@ programfiles desktopfiles();
 
 // The save journal's folder within the state folder ("" without one).
 std::string savejournalfolder(const programfiles& files);
+// The recovery files' folder within the state folder ("" without one:
+// none is kept).
+std::string recoveryfolder(const programfiles& files);

@@ -2,6 +2,7 @@
 
 #include "editor/editview.h"
 #include "editor/files.h"
+#include "editor/recovery.h"
 #include "font/gbk.h"
 #include "font/screen.h"
 #include "ime/phraselearning.h"
@@ -29,7 +30,9 @@ struct CquillarcDlg::parts {
     editview editor;
     phraselearning learning;
     std::unique_ptr<pyinput> input;
-    parts(program* w, const programfiles& files) : editor(w), learning(files.learning) {
+    recoverykeeper recovery;
+    parts(program* w, const programfiles& files)
+        : editor(w), learning(files.learning), recovery(editor, recoveryfolder(files)) {
         bar.window = w;
         editor.savejournal = savejournalfolder(files);
     }
@@ -37,6 +40,7 @@ struct CquillarcDlg::parts {
 
 CquillarcDlg::CquillarcDlg(host& d, const programfiles& f)
     : window(d), files(f), owned(new parts(&window, f)) {
+    recovery = &owned->recovery;
     window.flight.strokedump = files.strokedump;
 }
 

@@ -18,12 +18,15 @@
 struct buttongroup;
 struct editview;
 struct pyinput;
+class recoverykeeper;
 
 struct CquillarcDlg {
     amybitmapwin window;
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
     pyinput* inputline = nullptr;
+    // The editor's recovery file (editor/recovery.h).
+    recoverykeeper* recovery = nullptr;
     bool ready = false;
     const programfiles files;
 

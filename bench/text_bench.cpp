@@ -3,17 +3,24 @@
 // clipboard's UTF-8 conversion, and edits with their undo history on a
 // text of 500 KB (each edit lays the whole text out again, as the editor
 // does; the history's share is what this measures beside it). Counters:
-// bytes per second, and the history's bytes after the run.
+// bytes per second, and the history's bytes after the run. And the
+// recovery file of a 1 MB text: the copy the UI thread makes, and the
+// whole write (encoded, written, synced, renamed) that a thread of the
+// host makes from it, in a temporary folder.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
 #include "editor/encoding.h"
+#include "editor/recovery.h"
 
 namespace {
 
@@ -60,8 +67,8 @@ void clipboardcopy(benchmark::State& state) {
 
 struct program {
     headlessplatform plat;
-    CquillarcDlg dialog{plat};
-    program() {
+    CquillarcDlg dialog;
+    explicit program(const programfiles& files = {}) : dialog(plat, files) {
         dialog.oninitdialog(1920, 1080);
         plat.settle();
     }
@@ -112,6 +119,41 @@ void undoredo(benchmark::State& state) {
     state.counters["historybytes"] = double(e.undo.bytes);
 }
 
+// The UI thread's share of a recovery write: the text copied.
+void recoverycopy(benchmark::State& state) {
+    program p;
+    int32_t replaced = 0;
+    p.put(utf8togbktext(chineseutf8(1500000), replaced).substr(0, size_t(maxtext)));
+    editview& e = p.editor();
+    for (auto _ : state) {
+        std::string copy(e.text.get(), size_t(e.length));
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.length));
+}
+
+// The whole write of the recovery file of a 1 MB text, as a signal makes it.
+void recoverywrite(benchmark::State& state) {
+    char folder[] = "/tmp/quillarc-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    {
+        programfiles files;
+        files.state = folder;
+        program p(files);
+        int32_t replaced = 0;
+        p.put(utf8togbktext(chineseutf8(1500000), replaced).substr(0, size_t(maxtext)));
+        recoverykeeper& keeper = *p.dialog.recovery;
+        for (auto _ : state)
+            if (!keeper.writenow()) state.SkipWithError("the write failed");
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.editor().length));
+        keeper.remove();
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 BENCHMARK(decode)->Name("file_decode_utf8_1MB")->Unit(benchmark::kMillisecond);
@@ -119,3 +161,5 @@ BENCHMARK(encode)->Name("file_encode_utf8_1MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(clipboardcopy)->Name("clipboard_gbk_to_utf8_67KB")->Unit(benchmark::kMicrosecond);
 BENCHMARK(typing)->Name("typing_500KB_with_history")->Unit(benchmark::kMicrosecond);
 BENCHMARK(undoredo)->Name("undo_redo_100KB_delete_in_500KB")->Unit(benchmark::kMillisecond);
+BENCHMARK(recoverycopy)->Name("recovery_copy_1MB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(recoverywrite)->Name("recovery_write_1MB")->Unit(benchmark::kMillisecond);

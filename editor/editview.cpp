@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -99,23 +98,6 @@ int32_t walklayout(const char* t, int32_t n, int32_t columns, uint8_t* attrs, in
 }
 
 }  // namespace
-
-// --- messages ---------------------------------------------------------------
-
-std::string editormessage(const char* utf8format, ...) {
-    std::string format = utf8togbk(utf8format);
-    va_list args;
-    va_start(args, utf8format);
-    va_list again;
-    va_copy(again, args);
-    int n = vsnprintf(nullptr, 0, format.c_str(), args);
-    va_end(args);
-    std::string out(size_t(n > 0 ? n : 0) + 1, '\0');
-    vsnprintf(out.data(), out.size(), format.c_str(), again);
-    va_end(again);
-    out.resize(size_t(n > 0 ? n : 0));
-    return out;
-}
 
 editview::editview(program* w)
     : filename(zeroed<char>(maxfilename)),
@@ -261,6 +243,7 @@ int32_t editview::insertionpoint() {
 bool editview::insertat(int32_t p, const char* s, int32_t m) {
     if (m <= 0) return true;
     if (length + m > maxtext) return false;
+    edits++;
     undo.note(p, std::string(), std::string(s, size_t(m)));
     char* t = text.get();
     followbreaks(form, t, p, 0, s, m);
@@ -275,6 +258,7 @@ void editview::removerange(int32_t start, int32_t end) {
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
     if (end == start) return;
+    edits++;
     char* t = text.get();
     std::vector<linebreakstyle> gone = followbreaks(form, t, start, end - start, nullptr, 0);
     undo.note(start, std::string(t + start, size_t(end - start)), std::string(), std::move(gone));
@@ -553,10 +537,8 @@ void editview::draw() {
     if (!selecting) anchor = cursor;
     redraw.draw(port, pagenow(), *this, {drawonlychanges, recordahead});
     setthickness(0);
-    static const std::string format = utf8togbk("当前%d行,%d列,共%d字节,共%d行");
-    char message[200];
-    snprintf(message, sizeof message, format.c_str(), line + 1, column + 1, length, linecount);
-    showstatus(message);
+    showstatus(
+        gbkmessage("当前%d行,%d列,共%d字节,共%d行", line + 1, column + 1, length, linecount));
 }
 
 void editview::scrollto(int32_t y) {
@@ -597,7 +579,7 @@ void editview::scrollbarclick(int32_t y) {
 
 void editview::refuse() {
     draw();
-    showstatus(editormessage(refusedforlines ? "行数已满，不能再加" : "内容已满，不能再加"));
+    showstatus(gbkmessage(refusedforlines ? "行数已满，不能再加" : "内容已满，不能再加"));
 }
 
 void editview::afterinsertion() {
@@ -805,10 +787,10 @@ void editview::character(uint8_t b) {
         case byteenter:
             return;
         case byteundo:
-            if (!undoedit()) showstatus(editormessage("没有可撤销的操作"));
+            if (!undoedit()) showstatus(gbkmessage("没有可撤销的操作"));
             return;
         case byteredo:
-            if (!redoedit()) showstatus(editormessage("没有可重做的操作"));
+            if (!redoedit()) showstatus(gbkmessage("没有可重做的操作"));
             return;
         case bytesave:
             undo.breaktyping();

@@ -31,6 +31,8 @@
 #include "editor/pageredraw.h"
 #include "views/myview.h"
 
+struct recoveryrecord;
+
 // The write that saving uses, with the contract of POSIX write(2).
 using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
 
@@ -113,6 +115,8 @@ struct editview : amyview, private pagepainter {
     bool lossy = false;
     // Undo and redo of every change of the text.
     history undo;
+    // Counts the changes of the text (the recovery file notices them).
+    uint64_t edits = 0;
     // The file on disk as it was when this program last read or wrote it
     // (path as given, device, inode, size, modification time): a save
     // notices when another program changed it meanwhile.
@@ -200,7 +204,13 @@ struct editview : amyview, private pagepainter {
     void cleartext();
     void copy();
     void cut();
+    // Pastes the clipboard's text once the clipboard answers, at the
+    // cursor as it is then.
     void paste();
+    // A recovered text (editor/recovery.h) in place of the current one, as
+    // a change of the file it names (read again as the saved text when it
+    // can be), in its form, with its cursor.
+    void restore(const recoveryrecord& r);
     // Asked before the program closes: offers to save a changed text; false
     // keeps the program open (the question was dismissed, or the save was
     // cancelled or failed).
@@ -276,6 +286,8 @@ struct editview : amyview, private pagepainter {
     void character(uint8_t b);
     void scrollbarclick(int32_t y);
     void afterinsertion();
+    // The paste once the clipboard answered: its text (UTF-8) when have.
+    void pastetext(bool have, const std::string& got);
     // Draws and tells the user why the insertion was refused.
     void refuse();
     bool needsrepair(int32_t p) const;
@@ -288,7 +300,3 @@ struct editview : amyview, private pagepainter {
     bool insertat(int32_t p, const char* s, int32_t m);
     void removerange(int32_t start, int32_t end);
 };
-
-// A status message from a UTF-8 printf format, in GBK. The arguments are
-// GBK text or numbers.
-std::string editormessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));

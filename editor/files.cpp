@@ -17,6 +17,7 @@
 
 #include "editor/editview.h"
 #include "editor/encoding.h"
+#include "editor/recordfields.h"
 #include "font/gbk.h"
 #include "views/host.h"
 #include "views/privatefile.h"
@@ -233,28 +234,6 @@ uint64_t contenthash(const char* data, size_t n) {
     return h;
 }
 
-void putfield(std::string& out, const std::string& v) {
-    out += std::to_string(v.size());
-    out += ':';
-    out += v;
-    out += '\n';
-}
-
-// The next field at p in s, or false.
-bool takefield(const std::string& s, size_t& p, std::string& v) {
-    size_t colon = s.find(':', p);
-    if (colon == std::string::npos || colon == p || colon - p > 12) return false;
-    size_t len = 0;
-    for (size_t i = p; i < colon; i++) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        len = len * 10 + size_t(s[i] - '0');
-    }
-    if (colon + 1 + len + 1 > s.size() || s[colon + 1 + len] != '\n') return false;
-    v = s.substr(colon + 1, len);
-    p = colon + 1 + len + 1;
-    return true;
-}
-
 struct journalentry {
     std::string kind, target, temp;
     uint64_t dev = 0, ino = 0, oldsize = 0, oldhash = 0, newsize = 0, newhash = 0;
@@ -277,13 +256,8 @@ bool decodeentry(const std::string& s, journalentry& j) {
     size_t p = magic;
     if (!takefield(s, p, j.kind) || !takefield(s, p, j.target) || !takefield(s, p, j.temp))
         return false;
-    for (uint64_t* v : {&j.dev, &j.ino, &j.oldsize, &j.oldhash, &j.newsize, &j.newhash}) {
-        std::string f;
-        if (!takefield(s, p, f) || f.empty() || f.size() > 20) return false;
-        char* end = nullptr;
-        *v = strtoull(f.c_str(), &end, 10);
-        if (*end) return false;
-    }
+    for (uint64_t* v : {&j.dev, &j.ino, &j.oldsize, &j.oldhash, &j.newsize, &j.newhash})
+        if (!takenumber(s, p, *v)) return false;
     size_t endlen = strlen(journalend);
     size_t oldlen = j.kind == "inplace" ? size_t(j.oldsize) : 0;
     if (s.size() - p != oldlen + endlen || s.compare(p + oldlen, endlen, journalend) != 0)
@@ -666,16 +640,16 @@ bool writeout(const editview& e, const std::string& path) {
     };
     int error = errno;
     if (r == saveresult::notregular)
-        showstatus(editormessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
+        showstatus(gbkmessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
     else if (r == saveresult::refused)
-        showstatus(editormessage("%s是别的用户放在共享文件夹中的链接，不跟随它保存",
-                                 utf8togbk(path).c_str()));
+        showstatus(gbkmessage("%s是别的用户放在共享文件夹中的链接，不跟随它保存",
+                              utf8togbk(path).c_str()));
     else if (r == saveresult::unsafe)
-        showstatus(editormessage("文件%s只能原地改写，但原内容不能先备份，没有保存",
-                                 utf8togbk(path).c_str()));
+        showstatus(gbkmessage("文件%s只能原地改写，但原内容不能先备份，没有保存",
+                              utf8togbk(path).c_str()));
     else if (r == saveresult::failed)
-        showstatus(editormessage("文件%s保存失败%s", utf8togbk(path).c_str(),
-                                 utf8togbk(savefailurereason(error)).c_str()));
+        showstatus(gbkmessage("文件%s保存失败%s", utf8togbk(path).c_str(),
+                              utf8togbk(savefailurereason(error)).c_str()));
     return r == saveresult::ok;
 }
 
@@ -724,7 +698,7 @@ bool mayoverwritelossy(const editview& e, const std::string& path) {
     if (ask(e.window, "原文件中有GBK不能表示的字符，保存会把它们换成□，仍然保存吗？",
             lossysavechoices))
         return true;
-    if (e.window) e.window->status.showstatus(editormessage("没有保存"));
+    if (e.window) e.window->status.showstatus(gbkmessage("没有保存"));
     return false;
 }
 
@@ -732,7 +706,7 @@ bool mayoverwritelossy(const editview& e, const std::string& path) {
 
 void editview::savebutton() {
     if (length == 0) {
-        showstatus(editormessage("内容为零不保存"));
+        showstatus(gbkmessage("内容为零不保存"));
         return;
     }
     if (savedlength != 0)
@@ -743,7 +717,7 @@ void editview::savebutton() {
 
 bool editview::save() {
     if (!changed()) {
-        showstatus(editormessage("文件未改，取消保存"));
+        showstatus(gbkmessage("文件未改，取消保存"));
         return true;
     }
     if (filename[0] == 0) return saveas();
@@ -760,14 +734,14 @@ bool editview::save() {
             return false;
         }
         if (c != reply::yes) {
-            showstatus(editormessage("没有保存"));
+            showstatus(gbkmessage("没有保存"));
             return false;
         }
     }
     if (!mayoverwritelossy(*this, path)) return false;
     if (std::string q = replacequestion(path, true);
         !q.empty() && !ask(window, q, replaceownchoices)) {
-        showstatus(editormessage("没有保存"));
+        showstatus(gbkmessage("没有保存"));
         return false;
     }
     if (!writeout(*this, path)) return false;
@@ -776,14 +750,14 @@ bool editview::save() {
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
-    showstatus(editormessage("文件%s已保存，共%d字节", utf8togbk(path).c_str(), length) +
+    showstatus(gbkmessage("文件%s已保存，共%d字节", utf8togbk(path).c_str(), length) +
                formtail(form));
     return true;
 }
 
 bool editview::saveto(const std::string& path) {
     if (path.size() >= size_t(maxfilename)) {
-        showstatus(editormessage("路径太长，不能保存"));
+        showstatus(gbkmessage("路径太长，不能保存"));
         return false;
     }
     if (!mayoverwritelossy(*this, path)) return false;
@@ -796,14 +770,13 @@ bool editview::saveto(const std::string& path) {
     }
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     lossy = false;
-    showstatus(editormessage("文件存为%s,共%d字节", utf8togbk(path).c_str(), length) +
-               formtail(form));
+    showstatus(gbkmessage("文件存为%s,共%d字节", utf8togbk(path).c_str(), length) + formtail(form));
     return true;
 }
 
 bool editview::saveas() {
     if (length == 0) {
-        showstatus(editormessage("内容为零不保存"));
+        showstatus(gbkmessage("内容为零不保存"));
         return false;
     }
     // The name asked for is the name written: an existing file is replaced
@@ -825,18 +798,18 @@ bool editview::saveas() {
 bool editview::loadfile(const std::string& path) {
     std::string shown = utf8togbk(path);
     if (path.size() >= size_t(maxfilename)) {
-        showstatus(editormessage("路径太长，不能读入"));
+        showstatus(gbkmessage("路径太长，不能读入"));
         return false;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        showstatus(editormessage("不能读入文件%s", shown.c_str()));
+        showstatus(gbkmessage("不能读入文件%s", shown.c_str()));
         return false;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        showstatus(editormessage("%s不是普通文件，不能读入", shown.c_str()));
+        showstatus(gbkmessage("%s不是普通文件，不能读入", shown.c_str()));
         return false;
     }
     // Read the whole file, but never more than can fit.
@@ -856,7 +829,7 @@ bool editview::loadfile(const std::string& path) {
     }
     close(fd);
     if (bad) {
-        showstatus(editormessage("不能读入文件%s", shown.c_str()));
+        showstatus(gbkmessage("不能读入文件%s", shown.c_str()));
         return false;
     }
     decodedtext d;
@@ -864,13 +837,13 @@ bool editview::loadfile(const std::string& path) {
     std::string& s = d.text;
     if (int64_t(raw.size()) > maxrawfile || s.size() > size_t(maxtext) ||
         !fits(s.data(), int32_t(s.size()))) {
-        showstatus(editormessage("文件%s太大，不能读入", shown.c_str()));
+        showstatus(gbkmessage("文件%s太大，不能读入", shown.c_str()));
         return false;
     }
     if (d.replaced > 0 &&
         !ask(window, "文件中有" + std::to_string(d.replaced) + "个字符GBK不能表示，换成□读入吗？",
              lossyopenchoices)) {
-        showstatus(editormessage("没有读入文件%s", shown.c_str()));
+        showstatus(gbkmessage("没有读入文件%s", shown.c_str()));
         return false;
     }
     undo.clear();
@@ -888,7 +861,7 @@ bool editview::loadfile(const std::string& path) {
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     ondisk = stampfrom(path, st);  // as read
     if (window) window->desk.recentfile(path);
-    showstatus(editormessage("读入文件%s", shown.c_str()) + formtail(form));
+    showstatus(gbkmessage("读入文件%s", shown.c_str()) + formtail(form));
     return true;
 }
 
@@ -950,8 +923,7 @@ void editview::copy() {
     if (cursor == anchor) return;
     int32_t start = 0, end = 0;
     selectedrange(start, end);
-    if (!clipput(window, text.get() + start, end - start))
-        showstatus(editormessage("不能放入剪贴板"));
+    if (!clipput(window, text.get() + start, end - start)) showstatus(gbkmessage("不能放入剪贴板"));
 }
 
 void editview::cut() {
@@ -962,7 +934,7 @@ void editview::cut() {
     selectedrange(start, end);
     // The text goes only once the clipboard holds it.
     if (!clipput(window, text.get() + start, end - start)) {
-        showstatus(editormessage("不能放入剪贴板"));
+        showstatus(gbkmessage("不能放入剪贴板"));
         return;
     }
     removerange(start, end);
@@ -973,9 +945,20 @@ void editview::cut() {
 }
 
 void editview::paste() {
-    // The clipboard first: getting it may run other events meanwhile.
-    std::string got;
-    bool have = window && window->desk.clipget(got);
+    if (!window) {
+        pastetext(false, {});
+        return;
+    }
+    window->desk.clipget([this](clipanswer a, std::string got) {
+        holdcanvas hold(window->lock);
+        if (a == clipanswer::silent)
+            showstatus(gbkmessage("剪贴板没有回应，没有粘贴"));
+        else
+            pastetext(a == clipanswer::text, got);
+    });
+}
+
+void editview::pastetext(bool have, const std::string& got) {
     step gather(*this, stepkind::other);
     cursor = std::clamp(cursor, 0, length);
     anchor = std::clamp(anchor, 0, length);
@@ -1042,14 +1025,14 @@ void editview::paste() {
     int32_t unheld = std::max(replaced - invalid, 0);
     std::string notes;
     auto note = [&](const std::string& n) { notes += (notes.empty() ? "" : utf8togbk("，")) + n; };
-    if (nuls > 0) note(editormessage("%d个NUL字节没有粘贴", nuls));
-    if (invalid > 0) note(editormessage("%d处不是UTF-8的字节已换成□", invalid));
-    if (unheld > 0) note(editormessage("%d个字符GBK不能表示，已换成□", unheld));
+    if (nuls > 0) note(gbkmessage("%d个NUL字节没有粘贴", nuls));
+    if (invalid > 0) note(gbkmessage("%d处不是UTF-8的字节已换成□", invalid));
+    if (unheld > 0) note(gbkmessage("%d个字符GBK不能表示，已换成□", unheld));
     if (m < wanted)
-        showstatus(m == 0 ? editormessage("内容已满，不能粘贴")
-                          : editormessage("内容已满，只粘贴了%d字节", m));
+        showstatus(m == 0 ? gbkmessage("内容已满，不能粘贴")
+                          : gbkmessage("内容已满，只粘贴了%d字节", m));
     else if (nuls == 0 && invalid == 0 && unheld > 0)
-        showstatus(editormessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", unheld));
+        showstatus(gbkmessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", unheld));
     else if (!notes.empty())
-        showstatus(editormessage("粘贴了%d字节：", m) + notes);
+        showstatus(gbkmessage("粘贴了%d字节：", m) + notes);
 }

@@ -1,7 +1,5 @@
 #include "fly/flight.h"
 
-#include <locale.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include "fly/layout.h"
 #include "font/settings.h"
 #include "views/host.h"
+#include "views/numbers.h"
 
 namespace {
 
@@ -234,23 +233,6 @@ void fly(program& win, flightstores& st, const char* given, const std::string& d
     win.canvas.restorebackup();
 }
 
-// The C locale, for reading numbers with a decimal point.
-locale_t numberlocale() {
-    static locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    return c;
-}
-
-// "%d": white space, an optional sign and digits; clamped to the int32 range.
-bool readint(const char*& s, int32_t& v) {
-    char* end;
-    errno = 0;
-    long long n = strtoll(s, &end, 10);
-    if (end == s) return false;
-    v = int32_t(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
-    s = end;
-    return true;
-}
-
 }  // namespace
 
 // "北国风光千里冰封万里雪飘" in GBK.
@@ -316,11 +298,7 @@ int flightthread(program& window, flightstate& flight, const char* text) {
 int32_t readflightparams(const char* line, double& t, int32_t& w, int32_t& h) {
     if (!line) return 0;
     const char* s = line;
-    char* end;
-    locale_t c = numberlocale();
-    t = c ? strtod_l(s, &end, c) : strtod(s, &end);
-    if (end == s) return 0;
-    s = end;
+    if (!readdouble(s, t)) return 0;
     if (*s != ',') return 1;
     s++;
     if (!readint(s, w)) return 1;

@@ -1,7 +1,5 @@
 #include "fly/layout.h"
 
-#include <locale.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -12,6 +10,7 @@
 #include "font/gbk.h"
 #include "font/glyphdraw.h"
 #include "font/settings.h"
+#include "views/numbers.h"
 #include "views/privatefile.h"
 
 namespace {
@@ -29,12 +28,6 @@ void placechars(const char* text, int32_t w, fn each) {
         x += wide ? w : w / 2;
         return true;
     });
-}
-
-// The C locale, for writing numbers with a decimal point.
-locale_t clocale() {
-    static locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    return c;
 }
 
 }  // namespace
@@ -73,8 +66,7 @@ bool layoutflightstrokes(const currentfont& font, flightstores& st, const settin
 bool writestrokedump(const flightstores& st, const char* path) {
     std::string out;
     char line[96];
-    locale_t c = clocale();
-    locale_t was = c ? uselocale(c) : locale_t(0);
+    cnumbers decimalpoint;
     for (int32_t i = 0; i < st.flightcount; i++) {
         const flightstroke& r = st.flightstrokes[i];
         for (int32_t k = 0; k < r.npath; k++) {
@@ -84,7 +76,6 @@ bool writestrokedump(const flightstores& st, const char* path) {
             out.append(line, size_t(std::clamp(n, 0, int(sizeof line) - 1)));
         }
     }
-    if (c) uselocale(was);
     return replacefile(path, out, 0600);
 }
 

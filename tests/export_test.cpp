@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/framesequence.h"
-#include "app/png.h"
 #include "exporttesting.h"
+#include "pngread.h"
 #include "testprogram.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/flightrecorder.h"

@@ -74,10 +74,55 @@ bool inked(const picture& pic, int32_t w, int32_t h, int32_t x, int32_t y) {
 
 }  // namespace
 
+TEST(flight, frameZeroIsTheOutlineAtItsLayoutPlace) {
+    // The fixture's stroke (0,64) (127,64) as a one-byte character in a
+    // 16 x 16 box, 8 pixels wide: the centre line from (0,8) to (15.875,8),
+    // then the outline 4 pixels below and above it with square ends, the
+    // points rounded to the nearest pixel (x 0 and 16; y 4, 8 and 12). Each
+    // point of the lines between them is stamped with the thin brush: the
+    // pixel, its left and right neighbours and the one below it.
+    const char* const want[] = {
+        "....................",  //
+        "....................",  //
+        "....................",  //
+        "....................",  //
+        "##################..",  // y = 4: the upper side
+        "##################..",  //
+        "##.............###..",  //
+        "##.............###..",  //
+        "##################..",  // y = 8: the centre line
+        "##################..",  //
+        "##.............###..",  //
+        "##.............###..",  //
+        "##################..",  // y = 12: the lower side
+        "#################...",  //
+        "....................",  //
+        "....................",  //
+    };
+    constexpr int32_t w = 20, h = 16;
+    testprogram p(w, h);
+    tempdir dir;
+    workdir in(dir.path);
+    p.window().drawing.font = &flightfixture();
+    flightrun run = flyline(p, "\x01\r\n8,16");
+    ASSERT_EQ(run.frames.size(), flightpresents);
+    const picture& frame0 = run.kept[laidout];
+    std::string got;
+    for (int32_t y = 0; y < h; y++) {
+        for (int32_t x = 0; x < w; x++) {
+            uint32_t c = frame0[size_t(y) * w + x];
+            got += c == colourblack ? '#' : c == colourwhite ? '.' : '?';
+        }
+        got += '\n';
+    }
+    std::string expected;
+    for (const char* row : want) expected += std::string(row) + '\n';
+    EXPECT_EQ(got, expected);
+}
+
 TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     constexpr int32_t w = 440, h = 380;
     testprogram p(w, h);
-    mybitmap expected(w, h);
     tempdir dir;
     workdir in(dir.path);
     p.window().drawing.font = &flightfixture();
@@ -89,19 +134,10 @@ TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     EXPECT_EQ(canvaspicture(p.canvas()), before);
     ASSERT_EQ(p.window().flight.stores.flightcount, 4);
 
-    // Frame 0, laid out and as the first frame out, shows every record
-    // upright at its layout place.
+    // Frame 0 is shown laid out and again as the first frame out (its
+    // pixels: flight.frameZeroIsTheOutlineAtItsLayoutPlace).
     const picture& frame0 = run.kept[laidout];
     EXPECT_EQ(run.frames[outfirst], run.frames[laidout]);
-    expected.clearwhite();
-    for (int32_t i = 0; i < p.window().flight.stores.flightcount; i++) {
-        const flightstroke& r = p.window().flight.stores.flightstrokes[i];
-        auto px = [&](int32_t k) { return toint(r.pathx[k] + r.centrex + 0.5); };
-        auto py = [&](int32_t k) { return toint(r.pathy[k] + r.centrey + 0.5); };
-        for (int32_t k = 1; k < r.npath; k++)
-            expected.drawthickline(px(k - 1), py(k - 1), px(k), py(k));
-    }
-    EXPECT_TRUE(frame0 == canvaspicture(expected));
 
     // The outlines cover the glyphs: every glyph pixel, or one next to it
     // (the glyphs truncate where the outlines round), has outline above and

@@ -65,6 +65,20 @@ TEST_F(keyboardtest, extendedKeysCarryTheirPcCodeAndBit8) {
     }
 }
 
+TEST(keytable, keysThatTypeNothingAreFoundByTheirXKeySymbol) {
+    struct key {
+        uint32_t keysym;
+        const char* name;
+    } cases[] = {{0xff0d, "Enter"},  {0xff8d, "KeypadEnter"}, {0xff09, "Tab"},
+                 {0xffe1, "ShiftL"}, {0xffe2, "ShiftR"},      {0xffe4, "CtrlR"},
+                 {0xff63, "Insert"}, {0xff56, "PageDown"},    {0xffbe, "F1"},
+                 {0xffc9, "F12"}};
+    for (const key& k : cases) EXPECT_EQ(findkeysym(k.keysym), findkey(k.name)) << k.name;
+    // Typing keys are found by their character, never by a symbol.
+    for (uint32_t typing : {uint32_t('a'), uint32_t(' '), uint32_t(';'), 0u})
+        EXPECT_EQ(findkeysym(typing), nullptr) << typing;
+}
+
 TEST_F(keyboardtest, aHeldKeyRepeatsWithBit14) {
     const keydef* a = findkey("A");
     p.plat.keys.press(p.window(), a, -1, 'a');

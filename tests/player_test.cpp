@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/png.h"
+#include "pngread.h"
 #include "testprogram.h"
 
 namespace {

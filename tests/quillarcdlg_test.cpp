@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "testprogram.h"
@@ -54,7 +56,25 @@ TEST(startup, sizeChangesBeforeStartUpAreIgnored) {
     plat.shutdown();
 }
 
+namespace {
+
+// A pixel store from which the desktop paints while the canvas is being
+// resized (on the resizing thread, as a re-entrant paint would).
+struct paintingstore final : pixelstore {
+    std::function<void()> during;
+    int32_t allocations = 0;
+    uint32_t* allocate(int32_t w, int32_t h) override {
+        allocations++;
+        if (during) during();
+        return static_cast<uint32_t*>(malloc(size_t(w) * size_t(h) * sizeof(uint32_t)));
+    }
+    void release(uint32_t* p) override { free(p); }
+};
+
+}  // namespace
+
 TEST(canvaswindow, refreshAndPaintShowTheCanvasItselfUnlessResizing) {
+    paintingstore store;
     testprogram p(8, 6);
     int64_t shown = 0;
     const uint32_t* pixels = nullptr;
@@ -70,10 +90,19 @@ TEST(canvaswindow, refreshAndPaintShowTheCanvasItselfUnlessResizing) {
     ASSERT_EQ(pixels, p.canvas().pixels.get());
     EXPECT_EQ(pixels[0], 0xFF123456u);
     const uint32_t* painted = nullptr;
-    p.window().resizing = true;
-    p.window().paint([&](const uint32_t* s, int32_t, int32_t) { painted = s; });
-    p.window().resizing = false;
-    EXPECT_EQ(painted, nullptr);
+    bool paintedduring = false;
+    store.during = [&] {
+        p.window().paint([&](const uint32_t* s, int32_t, int32_t) {
+            paintedduring = true;
+            painted = s;
+        });
+    };
+    p.canvas().store = &store;
+    p.window().resizecanvas(8, 6);
+    p.canvas().plot(0, 0, 0xFF123456);
+    store.during = nullptr;
+    EXPECT_EQ(store.allocations, 1);
+    EXPECT_FALSE(paintedduring);
     p.window().paint([&](const uint32_t* s, int32_t w, int32_t h) {
         painted = s;
         EXPECT_EQ(w, 8);

@@ -25,7 +25,7 @@ struct idledesktop : host {
     bool opendialog(std::string&) override { return false; }
     bool savedialog(std::string&) override { return false; }
     bool clipput(const std::string&) override { return false; }
-    bool clipget(std::string&) override { return false; }
+    void clipget(cliptaker take) override { take(clipanswer::none, {}); }
     int16_t leftshiftstate() const override { return 0; }
     bool sleep(int) override { return false; }
     void startthread(std::function<void()>, threadkind) override {}

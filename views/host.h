@@ -55,6 +55,12 @@ struct choices {
     bool yesdiscards = false;
 };
 
+// What the clipboard answered: its text, no text, or nothing within
+// clipboardwaitms.
+enum class clipanswer { text, none, silent };
+using cliptaker = std::function<void(clipanswer, std::string)>;
+constexpr int clipboardwaitms = 2000;
+
 struct host {
     // Shows the canvas on the screen as soon as possible. Any thread, with
     // or without the canvas lock; never blocks on the UI thread.
@@ -69,10 +75,13 @@ struct host {
     virtual bool opendialog(std::string& path) = 0;
     virtual bool savedialog(std::string& path) = 0;
     // The clipboard as plain text, in UTF-8 (the editor converts): clipput
-    // false when it could not be set, clipget false when the clipboard
-    // holds no text.
+    // false when it could not be set. clipget asks for the text without
+    // waiting for it: take is called once, on the UI thread, maybe before
+    // clipget returns, with the text, with none when the clipboard holds no
+    // text, or with silent when its owner has not answered within
+    // clipboardwaitms (a later answer is dropped). Input goes on meanwhile.
     virtual bool clipput(const std::string& text) = 0;
-    virtual bool clipget(std::string& text) = 0;
+    virtual void clipget(cliptaker take) = 0;
     // The left Shift key: negative while held.
     virtual int16_t leftshiftstate() const = 0;
     // Sleeps ms milliseconds of program time; false when the program is

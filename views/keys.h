@@ -34,6 +34,8 @@ constexpr int32_t vktab = 0x09;
 constexpr int32_t vkenter = 0x0D;
 constexpr int32_t vkshift = 0x10;
 constexpr int32_t vkcontrol = 0x11;
+constexpr int32_t vkalt = 0x12;
+constexpr int32_t vkcapslock = 0x14;
 constexpr int32_t vkescape = 0x1B;
 constexpr int32_t vkspace = 0x20;
 constexpr int32_t vkpageup = 0x21;
@@ -44,11 +46,38 @@ constexpr int32_t vkleft = 0x25;
 constexpr int32_t vkup = 0x26;
 constexpr int32_t vkright = 0x27;
 constexpr int32_t vkdown = 0x28;
+constexpr int32_t vkinsert = 0x2D;
 constexpr int32_t vkdelete = 0x2E;
+constexpr int32_t vkf1 = 0x70;
+constexpr int32_t vkf2 = 0x71;
+constexpr int32_t vkf3 = 0x72;
+constexpr int32_t vkf4 = 0x73;
+constexpr int32_t vkf5 = 0x74;
+constexpr int32_t vkf6 = 0x75;
+constexpr int32_t vkf7 = 0x76;
+constexpr int32_t vkf8 = 0x77;
+constexpr int32_t vkf9 = 0x78;
+constexpr int32_t vkf10 = 0x79;
+constexpr int32_t vkf11 = 0x7A;
+constexpr int32_t vkf12 = 0x7B;
+// The punctuation keys of a US layout (letters and digits are their
+// upper-case ASCII).
+constexpr int32_t vksemicolon = 0xBA;
+constexpr int32_t vkequal = 0xBB;
+constexpr int32_t vkcomma = 0xBC;
+constexpr int32_t vkminus = 0xBD;
+constexpr int32_t vkperiod = 0xBE;
+constexpr int32_t vkslash = 0xBF;
+constexpr int32_t vkgrave = 0xC0;
+constexpr int32_t vkbracketleft = 0xDB;
+constexpr int32_t vkbackslash = 0xDC;
+constexpr int32_t vkbracketright = 0xDD;
+constexpr int32_t vkapostrophe = 0xDE;
 
 // Key-data flags: the scan code in bits 0-7, then these.
 constexpr int32_t keyextended = 0x100;    // an extended key
 constexpr int32_t keywasdown = 0x4000;    // a repeat: the key was already down
+constexpr int32_t scanleftshift = 0x2A;   // the left Shift key's scan code
 constexpr int32_t scanrightshift = 0x36;  // the right Shift key's scan code
 
 // Control bytes a character event carries.

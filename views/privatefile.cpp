@@ -1,6 +1,7 @@
 #include "views/privatefile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,10 +39,15 @@ void syncfolder(const std::string& folder) {
 }
 
 bool replacefile(const std::string& path, const std::string& bytes, unsigned mode) {
+    return replacefilelocked(path, bytes, mode, nullptr);
+}
+
+bool replacefilelocked(const std::string& path, const std::string& bytes, unsigned mode,
+                       int* locked) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fchmod(fd, mode_t(mode)) == 0;
+    bool ok = fchmod(fd, mode_t(mode)) == 0 && (!locked || flock(fd, LOCK_EX) == 0);
     for (size_t done = 0; ok && done < bytes.size();) {
         ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
         if (w < 0 && errno == EINTR) continue;
@@ -54,13 +60,15 @@ bool replacefile(const std::string& path, const std::string& bytes, unsigned mod
     }
     ok = ok && fsync(fd) == 0;
     int e = errno;
-    ok = close(fd) == 0 && ok;
+    if (!locked) ok = close(fd) == 0 && ok;
     if (ok && rename(temp.c_str(), path.c_str()) == 0) {
         syncfolder(folderof(path));
+        if (locked) *locked = fd;
         return true;
     }
     if (ok) e = errno;
     unlink(temp.c_str());
+    if (locked) close(fd);
     errno = e;
     return false;
 }
@@ -73,35 +81,30 @@ readoutcome readregularfile(const std::string& path, size_t most, std::string& o
         if (errno == ELOOP) return readoutcome::notregular;
         return readoutcome::failed;
     }
+    readoutcome r = readregularfd(fd, most, out);
+    int e = errno;
+    close(fd);
+    errno = e;
+    return r;
+}
+
+readoutcome readregularfd(int fd, size_t most, std::string& out) {
+    out.clear();
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        int e = errno;
-        close(fd);
-        errno = e;
-        return readoutcome::failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return readoutcome::notregular;
-    }
+    if (fstat(fd, &st) != 0) return readoutcome::failed;
+    if (!S_ISREG(st.st_mode)) return readoutcome::notregular;
     char chunk[65536];
-    for (;;) {
-        ssize_t k = read(fd, chunk, sizeof chunk);
+    for (off_t at = 0;;) {
+        ssize_t k = pread(fd, chunk, sizeof chunk, at);
         if (k < 0 && errno == EINTR) continue;
-        if (k < 0) {
-            int e = errno;
-            close(fd);
-            errno = e;
-            return readoutcome::failed;
-        }
+        if (k < 0) return readoutcome::failed;
         if (k == 0) break;
         if (out.size() + size_t(k) > most) {
-            close(fd);
             out.clear();
             return readoutcome::toolarge;
         }
         out.append(chunk, size_t(k));
+        at += k;
     }
-    close(fd);
     return readoutcome::ok;
 }

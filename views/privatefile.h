@@ -24,6 +24,10 @@ void syncfolder(const std::string& folder);
 // file, its target untouched. False (errno set) when any step fails; path
 // is then as it was and no temporary file is left.
 bool replacefile(const std::string& path, const std::string& bytes, unsigned mode = 0600);
+// replacefile, and the new file stays open and locked (flock) from before
+// it takes the name: *locked gets its descriptor when it succeeded.
+bool replacefilelocked(const std::string& path, const std::string& bytes, unsigned mode,
+                       int* locked);
 
 enum class readoutcome {
     ok,
@@ -36,3 +40,5 @@ enum class readoutcome {
 // Reads the whole regular file at path, at most `most` bytes, without
 // following a link at path and without waiting on a FIFO or device.
 readoutcome readregularfile(const std::string& path, size_t most, std::string& out);
+// The same of a file open at fd, from its start; fd stays open.
+readoutcome readregularfd(int fd, size_t most, std::string& out);

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "canvas/canvaslock.h"
 #include "font/gbk.h"
@@ -26,15 +25,17 @@ void statusline::showstatus(const std::string& message) {
     });
 }
 
-void statusline::showstatusf(const char* format, ...) {
+std::string gbkmessage(const char* utf8format, ...) {
+    std::string format = utf8togbk(utf8format);
     va_list args;
-    va_start(args, format);
+    va_start(args, utf8format);
     va_list again;
     va_copy(again, args);
-    int n = vsnprintf(nullptr, 0, format, args);
+    int n = vsnprintf(nullptr, 0, format.c_str(), args);
     va_end(args);
-    std::vector<char> buf(size_t(n > 0 ? n : 0) + 1);
-    vsnprintf(buf.data(), buf.size(), format, again);
+    std::string out(size_t(n > 0 ? n : 0) + 1, '\0');
+    vsnprintf(out.data(), out.size(), format.c_str(), again);
     va_end(again);
-    showstatus(std::string(buf.data(), size_t(n > 0 ? n : 0)));
+    out.resize(size_t(n > 0 ? n : 0));
+    return out;
 }

@@ -21,8 +21,10 @@ struct statusline {
     // else, the empty message included, the left) and redraws the whole
     // line into `statusport` when it exists. GBK text.
     void showstatus(const std::string& message);
-    // printf-style formatting, then showstatus.
-    void showstatusf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The line's text: the left message followed by the right one.
     std::string text() const { return left + right; }
 };
+
+// A status message from a UTF-8 printf format, in GBK. The arguments are
+// GBK text or numbers.
+std::string gbkmessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));

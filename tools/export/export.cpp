@@ -27,6 +27,7 @@
 #include "tools/export/flightrecorder.h"
 #include "tools/export/framecolours.h"
 #include "tools/export/gifanim.h"
+#include "views/numbers.h"
 
 namespace {
 
@@ -91,10 +92,8 @@ double readnumber(const char* what, const char* s, double lo, double hi) {
 }
 
 int32_t readwhole(const char* what, const char* s, int32_t lo, int32_t hi) {
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(s, &end, 10);
-    if (end == s || *end || errno || v < lo || v > hi)
+    int64_t v;
+    if (!readwholenumber(s, lo, hi, v))
         throw badinput{std::string("bad ") + what + " '" + s + "' (from " + std::to_string(lo) +
                        " to " + std::to_string(hi) + ")"};
     return int32_t(v);

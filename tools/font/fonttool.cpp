@@ -32,6 +32,7 @@
 #include "font/font.h"
 #include "font/settings.h"
 #include "font/viewport.h"
+#include "views/numbers.h"
 
 namespace {
 
@@ -134,9 +135,8 @@ int coverage() {
 }
 
 bool parseint(const char* s, int32_t lo, int32_t hi, int32_t& out) {
-    char* end = nullptr;
-    long v = strtol(s, &end, 10);
-    if (!*s || *end || v < lo || v > hi) return false;
+    int64_t v;
+    if (!readwholenumber(s, lo, hi, v)) return false;
     out = int32_t(v);
     return true;
 }

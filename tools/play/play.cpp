@@ -16,6 +16,7 @@
 #include "app/quillarcdlg.h"
 #include "font/gbk.h"
 #include "ime/pyinput.h"
+#include "views/numbers.h"
 #include "views/statusline.h"
 
 namespace {
@@ -45,14 +46,6 @@ struct scripterror {
     std::string message;
     int status = 2;
 };
-
-bool parseint(const std::string& s, long lo, long hi, long& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    v = strtol(s.c_str(), &end, 10);
-    return errno == 0 && *end == 0 && v >= lo && v <= hi;
-}
 
 std::string unescape(const std::string& s) {
     std::string out;
@@ -166,14 +159,14 @@ class player {
         std::string rest;  // everything after the word and one blank
 
         int32_t coord(size_t i) const {
-            long v;
-            if (!parseint(args[i], INT32_MIN, INT32_MAX, v))
+            int64_t v;
+            if (!readwholenumber(args[i].c_str(), INT32_MIN, INT32_MAX, v))
                 throw scripterror{"bad number '" + args[i] + "'"};
             return int32_t(v);
         }
         int32_t size(size_t i) const {
-            long v;
-            if (!parseint(args[i], 0, maxcanvasside, v))
+            int64_t v;
+            if (!readwholenumber(args[i].c_str(), 0, maxcanvasside, v))
                 throw scripterror{"bad size '" + args[i] + "'"};
             return int32_t(v);
         }
@@ -267,8 +260,9 @@ class player {
         dialog.window.onmousemove(flags(c.args.size() == 3), c.coord(0), c.coord(1));
     }
     void dowheel(const call& c) {
-        long d;
-        if (!parseint(c.args[2], -32768, 32767, d)) throw scripterror{"bad wheel delta"};
+        int64_t d;
+        if (!readwholenumber(c.args[2].c_str(), -32768, 32767, d))
+            throw scripterror{"bad wheel delta"};
         dialog.window.onmousewheel(flags(false), int32_t(d), c.coord(0), c.coord(1));
     }
     void dokey(const call& c) {
@@ -288,8 +282,8 @@ class player {
 
     // Time and what the program shows.
     void dowait(const call& c) {
-        long ms;
-        if (!parseint(c.args[0], 0, 86400000, ms)) throw scripterror{"bad time"};
+        int64_t ms;
+        if (!readwholenumber(c.args[0].c_str(), 0, 86400000, ms)) throw scripterror{"bad time"};
         plat.advance(ms);
     }
     void doshot(const call& c) {
