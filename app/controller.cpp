@@ -132,7 +132,7 @@ void startflightfromeditor(amybitmapwin& win) {
 // The controller's own commands.
 void nextfont(amybitmapwin& win) {
     int32_t f = win.set.fontnumber + 1;
-    win.set.fontnumber = f > 4 ? 0 : f;
+    win.set.fontnumber = f > brushstyle ? 0 : f;
     redraweditor(win);
     win.status.showstatus(gbkmessage("|字体%d", int32_t(win.set.fontnumber)));
 }

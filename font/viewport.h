@@ -13,6 +13,7 @@
 #include "font/font.h"
 #include "font/outline.h"
 
+class brushcache;
 class charcache;
 class fillpool;
 struct mybitmap;
@@ -51,6 +52,7 @@ struct surface {
     // False: characters are drawn the straightforward way, never through
     // the character cache (for tests comparing the two).
     bool cachechars = true;
+    brushcache* brushes = nullptr;  // null: brush characters are drawn straight
     // The rows of the canvas that drawing through this surface wrote (at
     // least those), since whoever reads the note last emptied it. Writes
     // by the canvas's own drawing operations are counted in its generation
@@ -87,6 +89,9 @@ struct viewport {
     const settings& drawsettings() const;
     // The font in force (the built-in one without a surface's own).
     const currentfont& drawfont() const { return on ? on->drawfont() : builtinfont(); }
+    // Whether characters are drawn in the brush style (font/brushdraw.h):
+    // the style in force, and no red horizontals asked for.
+    bool brushdrawn() const;
 
     // One-pixel Bresenham line, both end points, first to second.
     void portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);

@@ -92,12 +92,13 @@ TEST(controller, dropsReservedTypesWithoutAWord) {
 TEST(controller, cyclesFontSizeAndWidth) {
     testprogram p(1280, 800);
     std::vector<std::string> fonts;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < 7; i++) {
         p.window().onevent(309, 0, 0, 0, 0, 0);
         fonts.push_back(right(p));
     }
-    EXPECT_EQ(fonts, (std::vector<std::string>{"|字体2", "|字体3", "|字体4", "|字体0", "|字体1",
-                                               "|字体2"}));
+    // Six steps: the five stroke styles and the brush.
+    EXPECT_EQ(fonts, (std::vector<std::string>{"|字体2", "|字体3", "|字体4", "|字体5", "|字体0",
+                                               "|字体1", "|字体2"}));
     // Width at the starting size 300.
     std::vector<std::string> widths;
     for (int i = 0; i < 5; i++) {
