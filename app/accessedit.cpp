@@ -21,7 +21,7 @@ int32_t characterbefore(const editview& e, int32_t p) {
 
 bool accessinsert(editview& e, int32_t p, const std::string& utf8) {
     int32_t replaced = 0;
-    std::string gbk = utf8togbktext(utf8, replaced);
+    std::string gbk = utf8togbk(utf8, badbytes::replace, &replaced);
     std::string s = crlfbreaks(gbk.data(), gbk.size());
     e.selecting = false;
     e.locate(std::clamp(p, 0, e.length));
@@ -31,9 +31,9 @@ bool accessinsert(editview& e, int32_t p, const std::string& utf8) {
         if (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
             all = e.insertlinebreak();
             i += 2;
-        } else if (gbklead(char(b)) && i + 1 < s.size()) {
-            all = e.insertbytes(b, uint8_t(s[i + 1]));
-            i += 2;
+        } else if (int32_t k = gbkcharbytes(s.data() + i, s.size() - i); k > 1) {
+            all = e.insertbytes(s.data() + i, k);
+            i += size_t(k);
         } else {
             all = e.insertbytes(b);
             i++;

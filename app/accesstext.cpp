@@ -72,7 +72,7 @@ const std::string& accessreader::pair(uint8_t lead, uint8_t trail) {
     auto it = pairs.find(key);
     if (it != pairs.end()) return it->second;
     char both[2] = {char(lead), char(trail)};
-    std::string u = gbktoutf8text(both, 2);
+    std::string u = gbktoutf8({both, 2}, badbytes::replace);
     // Exactly one character, or the replacement.
     bool one = !u.empty() && uint8_t(u[0]) >= 0xC0 &&
                int32_t(u.size()) == (uint8_t(u[0]) >= 0xF0   ? 4
@@ -92,7 +92,10 @@ accesstext accessreader::read(const char* text, int32_t length) {
     while (p < length) {
         uint8_t b = uint8_t(text[p]);
         int32_t k = 1;
-        if (gbklead(char(b)) && p + 1 < length) {
+        if (gbkfourbytes(text + p, size_t(length - p))) {
+            t.utf8 += gbktoutf8({text + p, 4}, badbytes::replace);
+            k = 4;
+        } else if (gbklead(char(b)) && p + 1 < length) {
             t.utf8 += pair(b, uint8_t(text[p + 1]));
             k = 2;
         } else if (gbklead(char(b))) {

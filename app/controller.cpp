@@ -72,9 +72,9 @@ void replaystrokes(amybitmapwin& win, const std::string& path) {
     readoutcome got =
         path.empty() ? readoutcome::missing : readregularfile(path, maxstrokedump, dump);
     if (got == readoutcome::notregular)
-        win.status.showstatus(utf8togbk(path + "不是普通文件，不能显示"));
+        win.status.showstatus(utf8togbk(path + "不是普通文件，不能显示", badbytes::drop));
     else if (got == readoutcome::toolarge)
-        win.status.showstatus(utf8togbk(path + "太大，不能显示"));
+        win.status.showstatus(utf8togbk(path + "太大，不能显示", badbytes::drop));
     if (got != readoutcome::ok || dump.empty()) return;
     FILE* f = fmemopen(dump.data(), dump.size(), "r");
     if (!f) return;
@@ -132,7 +132,7 @@ void startflightfromeditor(amybitmapwin& win) {
 // The controller's own commands.
 void nextfont(amybitmapwin& win) {
     int32_t f = win.set.fontnumber + 1;
-    win.set.fontnumber = f > 4 ? 0 : f;
+    win.set.fontnumber = f > brushstyle ? 0 : f;
     redraweditor(win);
     win.status.showstatus(gbkmessage("|字体%d", int32_t(win.set.fontnumber)));
 }

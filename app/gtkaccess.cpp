@@ -117,7 +117,7 @@ std::string candidateof(const pyinput& in, int32_t d) {
     if (!bytes || d < s.first || d > s.last || s.itemlengths[d] <= 0) return {};
     std::string gbk(bytes, size_t(s.itemlengths[d]));
     gbk.erase(gbk.find_last_not_of(' ') + 1);  // the hint's padding
-    return gbktoutf8(gbk);
+    return gbktoutf8(gbk, badbytes::drop);
 }
 
 // The part's rectangle on the canvas.
@@ -347,11 +347,12 @@ void syncparts(accessstate& st) {
     std::vector<std::string> names;
     if (dlg.buttonbar)
         for (int32_t i = 0; i < dlg.buttonbar->buttoncount; i++)
-            names.push_back(dlg.buttonbar->buttons[i] ? gbktoutf8(dlg.buttonbar->buttons[i]->label)
-                                                      : std::string());
-    std::string status = gbktoutf8(dlg.window.status.text());
+            names.push_back(dlg.buttonbar->buttons[i]
+                                ? gbktoutf8(dlg.buttonbar->buttons[i]->label, badbytes::drop)
+                                : std::string());
+    std::string status = gbktoutf8(dlg.window.status.text(), badbytes::drop);
     const pyinput* in = dlg.inputline;
-    std::string mode = in ? gbktoutf8(in->modelabel()) : std::string();
+    std::string mode = in ? gbktoutf8(in->modelabel(), badbytes::drop) : std::string();
     std::string cands[candidateslots];
     int32_t shown[candidateslots], shownmany = 0;
     for (int32_t d = 0; in && d < candidateslots; d++) {

@@ -104,9 +104,9 @@ reply gtkdesktop::ask(const std::string& question, const choices& offered) {
     // dismissed; Enter gives the default answer, never one that discards.
     GtkWidget* d =
         gtk_message_dialog_new(GTK_WINDOW(shell.mainwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                               GTK_BUTTONS_NONE, "%s", gbktoutf8(question).c_str());
+                               GTK_BUTTONS_NONE, "%s", gbktoutf8(question, badbytes::drop).c_str());
     // The title repeats the question for window lists.
-    const std::string text = gbktoutf8(question);
+    const std::string text = gbktoutf8(question, badbytes::drop);
     gtk_window_set_title(GTK_WINDOW(d), text.c_str());
     // Alt+Y, Alt+N and Alt+C answer whatever the buttons say.
     auto mnemonic = [](const char* label, const char* key) { return std::string(label) + key; };

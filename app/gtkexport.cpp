@@ -246,6 +246,9 @@ void readflownline(CquillarcDlg& program, flownline& f) {
     }
     flightsettings(f.params, f.stroke, f.charwidth, f.charheight);
     f.style = program.window.set.fontnumber.load();
+    // The flight draws the brush style's strokes with style 1's square
+    // ends, and so does the exporter.
+    if (f.style == brushstyle) f.style = 1;
 }
 
 // The save dialog: the kinds of file, the last one chosen, in the last
@@ -377,7 +380,7 @@ std::vector<std::string> exporterargs(const std::string& exporter, const flownli
     std::string sizearg = numbers;
     snprintf(numbers, sizeof numbers, "%.6g", f.stroke);
     std::string strokearg = numbers;
-    std::string text = gbktoutf8(f.line);
+    std::string text = gbktoutf8(f.line, badbytes::drop);
     std::vector<std::string> args = {exporter, "--progress-lines", "--size=" + sizearg,
                                      "--style=" + std::to_string(f.style)};
     if (last.loop)

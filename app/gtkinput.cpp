@@ -57,7 +57,8 @@ void onimcommit(GtkIMContext*, const gchar* text, gpointer data) {
     shell.use();
     holdcanvas hold(shell.dialog->window.lock);
     int32_t replaced = 0;
-    for (unsigned char b : utf8togbktext(text, replaced)) shell.dialog->window.onchar(b, 1, 0);
+    for (unsigned char b : utf8togbk(text, badbytes::replace, &replaced))
+        shell.dialog->window.onchar(b, 1, 0);
 }
 
 // What it composes is shown in the input line.
@@ -68,7 +69,7 @@ void onimpreedit(GtkIMContext* im, gpointer data) {
     gtk_im_context_get_preedit_string(im, &text, nullptr, nullptr);
     shell.use();
     holdcanvas hold(shell.dialog->window.lock);
-    shell.dialog->inputline->preedit = utf8togbk(text ? text : "");
+    shell.dialog->inputline->preedit = utf8togbk(text ? text : "", badbytes::drop);
     shell.dialog->inputline->draw();
     g_free(text);
 }

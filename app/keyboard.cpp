@@ -232,5 +232,5 @@ void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, i
     // GB18030 keeps every GBK character whole (the euro sign is a pair, not
     // a lone 0x80); one that GBK cannot hold arrives as the visible "□".
     int32_t replaced = 0;
-    for (unsigned char b : utf8togbktext(u, replaced)) win.onchar(b, 1, flags);
+    for (unsigned char b : utf8togbk(u, badbytes::replace, &replaced)) win.onchar(b, 1, flags);
 }

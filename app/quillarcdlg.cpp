@@ -58,7 +58,8 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
     buttonbar = &owned->bar;
     buttonbar->port.on = paint;
     window.buttonbar = buttonbar;
-    for (const char* label : buttonlabels) buttonbar->addbutton(utf8togbk(label).c_str());
+    for (const char* label : buttonlabels)
+        buttonbar->addbutton(utf8togbk(label, badbytes::drop).c_str());
     buttonbar->setwidth(width);
     window.registerview(buttonbar);
     // Editor: created, laid out and registered after the bar.
@@ -108,7 +109,8 @@ void CquillarcDlg::finishkilledsaves() {
     if (journal.empty() || !makeprivatefolder(journal)) return;
     finishedsaves done = finishsaves(journal);
     for (const std::string& f : done.restored)
-        window.status.showstatus(utf8togbk("文件" + f + "上次保存时中断，已恢复保存前的内容"));
+        window.status.showstatus(
+            utf8togbk("文件" + f + "上次保存时中断，已恢复保存前的内容", badbytes::drop));
 }
 
 bool CquillarcDlg::mayclose() {

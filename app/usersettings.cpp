@@ -12,6 +12,7 @@
 #include "editor/files.h"
 #include "font/gbk.h"
 #include "ime/pyinput.h"
+#include "views/statusline.h"
 
 namespace {
 
@@ -195,5 +196,5 @@ usersettings capturesettings(const CquillarcDlg& d, usersettings s) {
 }
 
 std::string damagedsettingsmessage() {
-    return utf8togbk("设置文件已损坏，另存为settings.ini.bad，用默认设置");
+    return gbkmessage("设置文件已损坏，另存为settings.ini.bad，用默认设置");
 }

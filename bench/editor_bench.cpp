@@ -28,6 +28,14 @@
 // "pango_layout" lays the lines out again on every draw, as the editor does;
 // "pango_type" does the same for the page with the character typed, on a
 // surface of the canvas size.
+//
+// The brush style (its masks of coverage, not the character cache):
+// "editor_brush" redraws the unchanged page from the masks kept,
+// "editor_brush_cold" with the masks thrown away before every draw (real
+// time, as editor_cold). Their peers "pango_ukai" and "pango_ukai_layout"
+// are "pango" and "pango_layout" in AR PL UKai (a Kai face of the same
+// Arphic origin as the brush outlines), antialiased in grey; their glyph
+// caches stay warm, the cold peer's too.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,6 +47,7 @@
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
+#include "font/brushdraw.h"
 #include "font/charcache.h"
 #include "font/gbk.h"
 #include "font/settings.h"
@@ -57,6 +66,8 @@ constexpr int32_t benchheight = 1080;
 constexpr int32_t textbytes = 20000;
 // The CJK font of the peer.
 constexpr const char* peerfont = "WenQuanYi Micro Hei";
+// The brush style's peer font.
+constexpr const char* kaifont = "AR PL UKai CN";
 
 // Mixed text: runs of common hanzi (GB2312 rows B0-D7) with Latin words
 // between them, a line break after every 60 to 100 characters. Fixed seed.
@@ -141,6 +152,7 @@ void editor(benchmark::State& state, bool cold) {
         if (cold) {
             state.PauseTiming();
             on.chars->forget();
+            if (on.brushes) on.brushes->clear();
             state.ResumeTiming();
         }
         e.draw();
@@ -150,6 +162,8 @@ void editor(benchmark::State& state, bool cold) {
     state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
     state.counters["columns"] = e.columns;
     if (!cold) state.counters["cachedspans"] = double(on.chars->spans());
+    if (!cold && on.brushes && on.brushes->size() > 0)
+        state.counters["maskbytes"] = double(on.brushes->bytes());
 }
 
 void editortype(benchmark::State& state) {
@@ -200,14 +214,16 @@ std::vector<visibleline> visiblelines(editview& e) {
         std::string gbk(e.text.get() + e.linestarts[k],
                         size_t(e.linestarts[k + 1] - e.linestarts[k]));
         while (!gbk.empty() && (gbk.back() == '\n' || gbk.back() == '\r')) gbk.pop_back();
-        out.push_back({gbktoutf8(gbk), e.port.top + i * e.lineheight});
+        out.push_back({gbktoutf8(gbk, badbytes::drop), e.port.top + i * e.lineheight});
     }
     return out;
 }
 
 // typing: the page with a hanzi typed at its start, on a canvas of the
 // width in the first argument.
-void pango(benchmark::State& state, bool relayout, bool typing = false) {
+// font: the family; antialias: grey antialiasing asked for explicitly.
+void pango(benchmark::State& state, bool relayout, bool typing = false, const char* font = peerfont,
+           bool antialias = false) {
     program& p = benchprogram();
     int32_t w = typing ? int32_t(state.range(0)) : benchwidth;
     int32_t h = typing ? w * 9 / 16 : benchheight;
@@ -219,14 +235,20 @@ void pango(benchmark::State& state, bool relayout, bool typing = false) {
     if (typing) {
         e.locate(0);
         e.firstline = 0;
-        e.insertbytes(uint8_t(typed[0][0]), uint8_t(typed[0][1]));
+        e.insertbytes(typed[0], 2);
         e.firstline = 0;
     }
     std::vector<visibleline> lines = visiblelines(e);
     if (typing) e.backspace();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
-    PangoFontDescription* desc = pango_font_description_from_string(peerfont);
+    if (antialias) {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        cairo_set_font_options(cr, o);
+        cairo_font_options_destroy(o);
+    }
+    PangoFontDescription* desc = pango_font_description_from_string(font);
     pango_font_description_set_absolute_size(desc, double(size) * PANGO_SCALE);
     auto makelayouts = [&] {
         std::vector<PangoLayout*> layouts;
@@ -278,6 +300,12 @@ void pangolayout(benchmark::State& state) {
 void pangotype(benchmark::State& state) {
     pango(state, true, true);
 }
+void pangokai(benchmark::State& state) {
+    pango(state, false, false, kaifont, true);
+}
+void pangokailayout(benchmark::State& state) {
+    pango(state, true, false, kaifont, true);
+}
 #endif
 
 // Sizes 50, 100, 200, 300 by styles 0 .. 4.
@@ -285,6 +313,13 @@ void sizesandstyles(benchmark::internal::Benchmark* b) {
     b->ArgNames({"size", "style"});
     for (int64_t size : {50, 100, 200, 300})
         for (int64_t style = 0; style <= 4; style++) b->Args({size, style});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// Sizes 50, 100, 200, 300 in the brush style.
+void brushsizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "style"});
+    for (int64_t size : {50, 100, 200, 300}) b->Args({size, brushstyle});
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -302,8 +337,12 @@ void widthssizesandstyles(benchmark::internal::Benchmark* b) {
 BENCHMARK(editortype)->Name("editor_type")->Apply(widthssizesandstyles);
 BENCHMARK(editorwarm)->Name("editor")->Apply(sizesandstyles);
 BENCHMARK(editorcold)->Name("editor_cold")->Apply(sizesandstyles)->UseRealTime();
+BENCHMARK(editorwarm)->Name("editor_brush")->Apply(brushsizes);
+BENCHMARK(editorcold)->Name("editor_brush_cold")->Apply(brushsizes)->UseRealTime();
 #ifdef QUILLARC_PANGO_PEER
 BENCHMARK(pangowarm)->Name("pango")->Apply(sizesandstyles);
 BENCHMARK(pangolayout)->Name("pango_layout")->Apply(sizesandstyles)->UseRealTime();
 BENCHMARK(pangotype)->Name("pango_type")->Apply(widthssizesandstyles);
+BENCHMARK(pangokai)->Name("pango_ukai")->Apply(brushsizes);
+BENCHMARK(pangokailayout)->Name("pango_ukai_layout")->Apply(brushsizes)->UseRealTime();
 #endif

@@ -57,9 +57,9 @@ void encode(benchmark::State& state) {
 void clipboardcopy(benchmark::State& state) {
     std::string raw = chineseutf8(100000);
     int32_t replaced = 0;
-    std::string gbk = utf8togbktext(raw, replaced);
+    std::string gbk = utf8togbk(raw, badbytes::replace, &replaced);
     for (auto _ : state) {
-        std::string u = gbktoutf8text(gbk.data(), gbk.size());
+        std::string u = gbktoutf8(gbk, badbytes::replace);
         benchmark::DoNotOptimize(u.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gbk.size()));
@@ -90,7 +90,7 @@ struct program {
 void typing(benchmark::State& state) {
     program p;
     int32_t replaced = 0;
-    p.put(utf8togbktext(chineseutf8(750000), replaced));
+    p.put(utf8togbk(chineseutf8(750000), badbytes::replace, &replaced));
     editview& e = p.editor();
     for (auto _ : state) {
         if (e.length >= maxtext - 2) {
@@ -107,7 +107,7 @@ void typing(benchmark::State& state) {
 void undoredo(benchmark::State& state) {
     program p;
     int32_t replaced = 0;
-    p.put(utf8togbktext(chineseutf8(750000), replaced));
+    p.put(utf8togbk(chineseutf8(750000), badbytes::replace, &replaced));
     editview& e = p.editor();
     e.anchor = e.cursor + 100000;
     e.selecting = true;
@@ -123,7 +123,7 @@ void undoredo(benchmark::State& state) {
 void recoverycopy(benchmark::State& state) {
     program p;
     int32_t replaced = 0;
-    p.put(utf8togbktext(chineseutf8(1500000), replaced).substr(0, size_t(maxtext)));
+    p.put(utf8togbk(chineseutf8(1500000), badbytes::replace, &replaced).substr(0, size_t(maxtext)));
     editview& e = p.editor();
     for (auto _ : state) {
         std::string copy(e.text.get(), size_t(e.length));
@@ -144,7 +144,8 @@ void recoverywrite(benchmark::State& state) {
         files.state = folder;
         program p(files);
         int32_t replaced = 0;
-        p.put(utf8togbktext(chineseutf8(1500000), replaced).substr(0, size_t(maxtext)));
+        p.put(utf8togbk(chineseutf8(1500000), badbytes::replace, &replaced)
+                  .substr(0, size_t(maxtext)));
         recoverykeeper& keeper = *p.dialog.recovery;
         for (auto _ : state)
             if (!keeper.writenow()) state.SkipWithError("the write failed");

@@ -55,16 +55,18 @@ int32_t walklayout(const char* t, int32_t n, int32_t columns, uint8_t* attrs, in
             c = 0;
             j++;
         } else if (b & 0x80) {
+            // A lead byte at the end pairs with the terminating zero.
+            int32_t k = gbkfourbytes(t + j, size_t(n - j)) ? 4 : 2;
             if (attrs) {
                 attrs[j] = attrlead;
-                attrs[j + 1] = attrtrail;
+                for (int32_t q = 1; q < k; q++) attrs[j + q] = attrtrail;
             }
             c += 2;
             if (c >= columns) {
                 newline(j);
                 c = 2;
             }
-            j += 2;
+            j += k;
         } else if (b == tab) {
             if (attrs) attrs[j] = attrtab;
             if (c + 1 < columns) {
@@ -147,8 +149,9 @@ void editview::movecursorto(int32_t col, int32_t ln) {
     if (column < 0) column = 0;
     cursor = s + column;
     if (attrs[cursor] & attrtrail) {
-        cursor--;
-        column--;
+        int32_t lead = characterstart(cursor);
+        column -= cursor - lead;
+        cursor = lead;
     } else {
         while (cursor < length && text[cursor] == cr) {
             cursor++;
@@ -295,12 +298,11 @@ bool editview::insertbytes(uint8_t b1) {
     return true;
 }
 
-bool editview::insertbytes(uint8_t b1, uint8_t b2) {
+bool editview::insertbytes(const char* s, int32_t m) {
     step gather(*this, stepkind::typing);
-    char s[2] = {char(b1), char(b2)};
     int32_t p = 0;
-    if (!insertsome(s, 2, p)) return false;
-    locate(p + 2);
+    if (!insertsome(s, m, p)) return false;
+    locate(p + m);
     return true;
 }
 
@@ -317,9 +319,23 @@ bool editview::insertlinebreak() {
 int32_t editview::characterend(int32_t r) const {
     if (r >= length) return length;
     if (text[r] == lf) return r + 1;
-    if ((attrs[r] & attrlead) || (text[r] == cr && text[r + 1] == lf))
-        return std::min(r + 2, length);
+    if (attrs[r] & attrlead)
+        return std::min(r + gbkcharbytes(text.get() + r, size_t(length - r) + 1), length);
+    if (text[r] == cr && text[r + 1] == lf) return std::min(r + 2, length);
     return r + 1;
+}
+
+int32_t editview::showncolumn() const {
+    // A four-byte character counts two columns, as a two-byte one does.
+    int32_t s = cursor - column, shown = column;
+    for (int32_t j = std::max(s, 0); j < cursor; j++)
+        if ((attrs[j] & attrtrail) && (attrs[j - 1] & attrtrail)) shown--;
+    return shown;
+}
+
+int32_t editview::characterstart(int32_t r) const {
+    while (r > 0 && (attrs[r] & attrtrail)) r--;
+    return r;
 }
 
 void editview::backspace() {
@@ -331,7 +347,7 @@ void editview::backspace() {
     if (cursor <= 0 || (cursor == 1 && text[1] == lf)) return;
     int32_t k = 1;
     if (attrs[cursor - 1] & attrtrail)
-        k = 2;
+        k = cursor - characterstart(cursor - 1);
     else if (text[cursor - 1] == lf && cursor >= 2 && text[cursor - 2] == cr)
         k = 2;
     int32_t start = cursor - k;
@@ -444,8 +460,10 @@ drawnrow editview::rownow(int32_t r, int32_t t) const {
             for (int32_t q = 0; q < 4; q++) mark(j, v + q);
             v += 4;
         } else if (attrs[j] & attrtrail) {
+            // A character's second cell; a four-byte one's last two bytes
+            // take none.
             mark(j, v);
-            v++;
+            if (!(attrs[j - 1] & attrtrail)) v++;
         } else if (b == cr) {
             // Not drawn and no column of its own; a cursor on it shows
             // under the line break that follows.
@@ -537,8 +555,8 @@ void editview::draw() {
     if (!selecting) anchor = cursor;
     redraw.draw(port, pagenow(), *this, {drawonlychanges, recordahead});
     setthickness(0);
-    showstatus(
-        gbkmessage("当前%d行,%d列,共%d字节,共%d行", line + 1, column + 1, length, linecount));
+    showstatus(gbkmessage("当前%d行,%d列,共%d字节,共%d行", line + 1, showncolumn() + 1, length,
+                          linecount));
     offerprimary();
 }
 
@@ -688,7 +706,7 @@ void editview::stepright() {
         if (b == cr && q < length && t[q] == lf)
             q++;  // over the line break
         else if (attrs[cursor] & attrlead)
-            q++;
+            q = characterend(cursor);
     }
     locate(std::min(q, length));
 }
@@ -699,7 +717,7 @@ bool editview::stepleft() {
     int32_t p = cursor - 1;
     if (t[cursor - 1] == cr) p = cursor - 2;
     int32_t q = p;
-    if (p >= 0 && (attrs[p] & attrtrail)) q = p - 1;
+    if (p >= 0 && (attrs[p] & attrtrail)) q = characterstart(p);
     locate(std::max(q, 0));
     return true;
 }
@@ -764,20 +782,31 @@ void editview::key(int32_t vk) {
 }
 
 void editview::character(uint8_t b) {
-    if (b >= 0x80) {
-        if (pendinglead < 0) {
-            pendinglead = b;
+    // A character's bytes come one at a time: a lead byte, then either its
+    // second byte or a digit, a lead and a digit (a four-byte character).
+    if (pendingbytes > 0 || b >= 0x80) {
+        // At most three bytes wait: the fourth ends the character.
+        int32_t m = std::clamp(pendingbytes, 0, 3);
+        pending[m++] = char(b);
+        pendingbytes = m;
+        bool digit = b >= '0' && b <= '9';
+        if (m == 1 || (m == 2 && digit) || (m == 3 && b >= 0x81 && b <= 0xFE)) return;
+        pendingbytes = 0;
+        if ((m == 2 && b >= 0x80) || (m == 4 && digit)) {
+            if (insertbytes(pending, m))
+                afterinsertion();
+            else
+                refuse();
             return;
         }
-        uint8_t lead = uint8_t(pendinglead);
-        pendinglead = -1;
-        if (insertbytes(lead, b))
-            afterinsertion();
-        else
-            refuse();
-        return;
+        // No character: the lead byte goes, the bytes after it count by
+        // themselves.
+        if (m > 2) {
+            std::string rest(pending + 1, size_t(m - 1));
+            for (char r : rest) character(uint8_t(r));
+            return;
+        }
     }
-    pendinglead = -1;
     switch (b) {
         case bytebackspace:
             if (cursor == anchor && (cursor == 0 || (cursor == 1 && text[1] == lf))) return;
@@ -861,7 +890,7 @@ void editview::replay(const undostep& s, bool forwards) {
         for (auto e = s.edits.rbegin(); e != s.edits.rend(); ++e)
             apply(e->at, e->inserted, e->removed, e->removedbreaks);
     if (s.changesfile) setfile(forwards ? s.fileafter : s.filebefore);
-    pendinglead = -1;
+    pendingbytes = 0;
     layout();
     int32_t c = forwards ? s.cursorafter : s.cursorbefore;
     int32_t a = forwards ? s.anchorafter : s.anchorbefore;

@@ -4,9 +4,10 @@
 //
 // Glossary:
 //   position      an index into `text`, 0 .. length (length is the end).
-//   character     one byte below 0x80, or a lead byte with the high bit set
-//                 and the byte after it (the layout pairs them whatever the
-//                 second byte is and marks both in `attrs`).
+//   character     one byte below 0x80, a four-byte GB18030 sequence, or a
+//                 lead byte with the high bit set and the byte after it (the
+//                 layout pairs them whatever the second byte is); attrs
+//                 marks the first byte lead and the others trail.
 //   line break    the pair CR LF; the LF ends a display line, the CR takes
 //                 a layout column but is never drawn.
 //   display line  a stretch of text shown on one screen row: display line
@@ -47,8 +48,8 @@ constexpr int32_t maxfilename = 500;     // bytes of filename, the terminating z
 constexpr int32_t maxdrawcolumns = 300;  // more display columns than this draw no text
 
 // Attribute bits, one byte per text byte, set by layout.
-constexpr uint8_t attrlead = 0x04;   // first byte of a two-byte character
-constexpr uint8_t attrtrail = 0x08;  // second byte of a two-byte character
+constexpr uint8_t attrlead = 0x04;   // first byte of a two- or four-byte character
+constexpr uint8_t attrtrail = 0x08;  // a later byte of a two- or four-byte character
 constexpr uint8_t attrtab = 0x10;
 constexpr uint8_t attrlf = 0x20;
 
@@ -102,9 +103,10 @@ struct editview : amyview, private pagepainter {
     // table holds a line per byte, so this never happens to a text that
     // fits the buffer.
     bool linesfull = false;
-    // The first byte of a two-byte character whose second byte has not come
-    // yet, or -1.
-    int32_t pendinglead = -1;
+    // The first bytes of a two- or four-byte character whose last byte has
+    // not come yet (pendingbytes of them).
+    char pending[4] = {};
+    int32_t pendingbytes = 0;
     // The write that saving uses (files.h); tests put in one that fails.
     filewritefn savewrite = ::write;
     // The save journal (files.h): the program's private state folder, given
@@ -157,11 +159,11 @@ struct editview : amyview, private pagepainter {
     // without CR gets one, a run of CRs before a LF shrinks to one). A
     // repair moves cursor and anchor with the bytes they stand on.
     int32_t insertionpoint();
-    // Insert one byte, or the two bytes of a two-byte character; false when
+    // Insert one byte, or the bytes of a two- or four-byte character; false when
     // the text would pass maxtext bytes or maxlinestarts display lines (the
     // text is then unchanged but for a line-break repair).
     bool insertbytes(uint8_t b1);
-    bool insertbytes(uint8_t b1, uint8_t b2);
+    bool insertbytes(const char* s, int32_t m);
     // Insert CR LF; false as for insertbytes.
     bool insertlinebreak();
     // Delete the character before the cursor, or the selection.
@@ -245,6 +247,11 @@ struct editview : amyview, private pagepainter {
     // The position just past the character at r (a CR LF pair counts as
     // one character); length for the end.
     int32_t characterend(int32_t r) const;
+    // The first byte of the character that holds position r.
+    int32_t characterstart(int32_t r) const;
+    // The cursor's column as the status line counts it (bytes, but two for
+    // a four-byte character).
+    int32_t showncolumn() const;
 
   private:
     // Gathers the edits made while it lives into one undo step.

@@ -1,92 +1,15 @@
 #include "editor/encoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
 constexpr char cr = '\r';
 constexpr char lf = '\n';
 constexpr char utf8bom[] = "\xEF\xBB\xBF";
-constexpr char utf8replacement[] = "\xEF\xBF\xBD";     // U+FFFD
-constexpr char utf8fullwidthspace[] = "\xE3\x80\x80";  // U+3000
-// Output of one iconv call, bytes.
-constexpr size_t iconvchunk = 65536;
 
 bool high(unsigned char b) {
     return b & 0x80;
-}
-
-bool gbklead(unsigned char b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-
-bool gbktrail(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
-}
-
-// One iconv descriptor for the life of a conversion.
-struct converter {
-    iconv_t cd;
-    converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~converter() {
-        if (ok()) iconv_close(cd);
-    }
-    converter(const converter&) = delete;
-    converter& operator=(const converter&) = delete;
-    bool ok() const { return cd != iconv_t(-1); }
-
-    // Converts in[0, n) onto out. At an input sequence that cannot be
-    // converted (or is cut off at the end), calls bad(at, left), which
-    // appends what stands for it and returns how many bytes to skip (at
-    // least one).
-    template <class badfn>
-    void run(const char* in, size_t n, std::string& out, badfn bad) {
-        char* p = const_cast<char*>(in);
-        size_t left = n;
-        char buffer[iconvchunk];
-        while (left > 0) {
-            char* o = buffer;
-            size_t room = sizeof buffer;
-            size_t r = iconv(cd, &p, &left, &o, &room);
-            out.append(buffer, size_t(o - buffer));
-            if (r != size_t(-1)) continue;
-            if (errno == E2BIG) continue;
-            size_t skip = bad(reinterpret_cast<const unsigned char*>(p), left);
-            if (skip > left) skip = left;
-            p += skip;
-            left -= skip;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-};
-
-// Length of the UTF-8 sequence that starts at p, or of its valid part (1
-// for a stray byte).
-size_t utf8length(const unsigned char* p, size_t left) {
-    size_t n = *p < 0x80           ? 1
-               : (*p >> 5) == 0x06 ? 2
-               : (*p >> 4) == 0x0E ? 3
-               : (*p >> 3) == 0x1E ? 4
-                                   : 1;
-    if (n > left) n = left;
-    for (size_t i = 1; i < n; i++)
-        if ((p[i] & 0xC0) != 0x80) return i;
-    return n;
-}
-
-bool validutf8(const char* t, size_t n) {
-    converter c("UTF-32LE", "UTF-8");
-    if (!c.ok()) return false;
-    bool valid = true;
-    std::string sink;
-    c.run(t, n, sink, [&](const unsigned char*, size_t left) {
-        valid = false;
-        return left;
-    });
-    return valid;
 }
 
 bool hasnonascii(const char* t, size_t n) {
@@ -168,108 +91,6 @@ std::string lfbreaks(const char* t, size_t n) {
     return rebreak(t, n, "\n", nullptr);
 }
 
-int32_t invalidutf8(const std::string& s) {
-    converter c("UTF-32LE", "UTF-8");
-    int32_t bad = 0;
-    if (!c.ok()) return 0;
-    std::string sink;
-    c.run(s.data(), s.size(), sink, [&](const unsigned char* at, size_t left) {
-        bad++;
-        return utf8length(at, left);
-    });
-    return bad;
-}
-
-std::string gbktoutf8text(const char* t, size_t n) {
-    std::string out;
-    if (!t || n == 0) return out;
-    out.reserve(n + n / 2);
-    converter c("UTF-8", "GB18030");
-    size_t start = 0, j = 0;
-    // The run [start, j) holds only ASCII and whole GBK characters, so
-    // GB18030 reads it in the editor's pairs.
-    auto flush = [&] {
-        if (j > start && c.ok())
-            c.run(t + start, j - start, out, [&](const unsigned char* at, size_t) {
-                out += utf8replacement;
-                return high(*at) ? size_t(2) : size_t(1);
-            });
-        else if (j > start)
-            for (size_t i = start; i < j; i++) out += high(uint8_t(t[i])) ? '?' : t[i];
-    };
-    while (j < n) {
-        unsigned char b = uint8_t(t[j]);
-        if (!high(b)) {
-            j++;
-            continue;
-        }
-        bool pair = j + 1 < n && gbklead(b) && gbktrail(uint8_t(t[j + 1]));
-        if (pair && !(b == fullwidthspacelead && uint8_t(t[j + 1]) == fullwidthspacetrail)) {
-            j += 2;
-            continue;
-        }
-        flush();
-        out += pair ? utf8fullwidthspace : utf8replacement;
-        j += pair ? 2 : 1;
-        start = j;
-    }
-    flush();
-    return out;
-}
-
-std::string utf8togbktext(const std::string& utf8, int32_t& replaced) {
-    replaced = 0;
-    std::string gb;
-    if (utf8.empty()) return gb;
-    converter c("GB18030", "UTF-8");
-    if (!c.ok()) {
-        // No converter: only ASCII gets through.
-        for (unsigned char b : utf8) {
-            if (!high(b)) {
-                gb += char(b);
-            } else if ((b & 0xC0) != 0x80) {
-                gb += replacementgbk;
-                replaced++;
-            }
-        }
-        return gb;
-    }
-    gb.reserve(utf8.size());
-    c.run(utf8.data(), utf8.size(), gb, [&](const unsigned char* at, size_t left) {
-        gb += replacementgbk;
-        replaced++;
-        return utf8length(at, left);
-    });
-    // Four-byte GB18030 sequences (second byte a digit) are characters
-    // outside GBK; A3 A0 here came from U+E5E5, which the editor shows as
-    // the full-width space.
-    std::string out;
-    out.reserve(gb.size());
-    for (size_t j = 0; j < gb.size();) {
-        unsigned char b = uint8_t(gb[j]);
-        if (!high(b)) {
-            out += char(b);
-            j++;
-            continue;
-        }
-        unsigned char second = j + 1 < gb.size() ? uint8_t(gb[j + 1]) : 0;
-        if (second >= '0' && second <= '9') {
-            out += replacementgbk;
-            replaced++;
-            j += 4;
-        } else if (b == fullwidthspacelead && second == fullwidthspacetrail) {
-            out += replacementgbk;
-            replaced++;
-            j += 2;
-        } else {
-            out += char(b);
-            out += char(second);
-            j += 2;
-        }
-    }
-    return out;
-}
-
 decodedtext decodefile(const char* raw, size_t n) {
     decodedtext d;
     auto starts = [&](const char* mark, size_t k) {
@@ -278,21 +99,14 @@ decodedtext decodefile(const char* raw, size_t n) {
     std::string gbk;
     if (starts(utf8bom, 3)) {
         d.form = {textencoding::utf8, true, linebreakstyle::lf, {}};
-        gbk = utf8togbktext(std::string(raw + 3, n - 3), d.replaced);
+        gbk = utf8togbk({raw + 3, n - 3}, badbytes::replace, &d.replaced);
     } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
         bool le = uint8_t(raw[0]) == 0xFF;
         d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf, {}};
-        converter c("UTF-8", le ? "UTF-16LE" : "UTF-16BE");
-        std::string utf8;
-        if (c.ok())
-            c.run(raw + 2, n - 2, utf8, [&](const unsigned char*, size_t) {
-                utf8 += utf8replacement;
-                return size_t(2);
-            });
-        gbk = utf8togbktext(utf8, d.replaced);
-    } else if (hasnonascii(raw, n) && validutf8(raw, n)) {
+        gbk = utf16togbk({raw + 2, n - 2}, le, badbytes::replace, &d.replaced);
+    } else if (hasnonascii(raw, n) && invalidutf8({raw, n}) == 0) {
         d.form = {textencoding::utf8, false, linebreakstyle::lf, {}};
-        gbk = utf8togbktext(std::string(raw, n), d.replaced);
+        gbk = utf8togbk({raw, n}, badbytes::replace, &d.replaced);
     } else {
         d.form = {textencoding::gbk, false, linebreakstyle::crlf, {}};
         gbk.assign(raw, n);
@@ -308,16 +122,22 @@ decodedtext decodefile(const char* raw, size_t n) {
 
 std::string encodefile(const char* t, size_t n, const fileform& form) {
     std::string gbk = rebreak(t, n, breakbytes(form.breaks), nullptr, form.mixed);
-    if (form.encoding == textencoding::gbk) return gbk;
-    std::string utf8 = gbktoutf8text(gbk.data(), gbk.size());
+    if (form.encoding == textencoding::gbk || form.encoding == textencoding::gb18030) return gbk;
+    std::string utf8 = gbktoutf8(gbk, badbytes::replace);
     if (form.encoding == textencoding::utf8) return form.bom ? utf8bom + utf8 : utf8;
     bool le = form.encoding == textencoding::utf16le;
     std::string out = form.bom ? (le ? "\xFF\xFE" : "\xFE\xFF") : "";
-    converter c(le ? "UTF-16LE" : "UTF-16BE", "UTF-8");
-    if (c.ok())
-        c.run(utf8.data(), utf8.size(), out,
-              [](const unsigned char*, size_t) { return size_t(1); });
-    return out;
+    return out + utf8toutf16(utf8, le);
+}
+
+bool widenform(fileform& form, const char* t, size_t n) {
+    if (form.encoding != textencoding::gbk) return false;
+    for (size_t j = 0; j < n; j += size_t(gbkcharbytes(t + j, n - j)))
+        if (gbkfourbytes(t + j, n - j)) {
+            form.encoding = textencoding::gb18030;
+            return true;
+        }
+    return false;
 }
 
 std::string formname(const fileform& form) {
@@ -334,6 +154,9 @@ std::string formname(const fileform& form) {
             break;
         case textencoding::utf16be:
             name = "UTF-16BE";
+            break;
+        case textencoding::gb18030:
+            name = "GB18030";
             break;
     }
     if (form.bom && form.encoding == textencoding::utf8) name += " BOM";

@@ -1,15 +1,15 @@
 // Text crossing the editor's edge: files in GBK, UTF-8 or UTF-16 with any
 // line-break style, and the clipboard in UTF-8, turned into the editor's
-// own form (GBK, line breaks CR LF) and back. Conversions go through
-// iconv's GB18030, which decodes every GBK character; a character that the
-// editor's two-byte text cannot hold becomes `replacementgbk`, and is
-// counted, never dropped or split.
+// own form (GBK, line breaks CR LF) and back. Conversions are font/gbk's:
+// a character GBK cannot hold is kept as its GB18030 four-byte sequence;
+// only bytes that are no character become `replacementgbk`, counted.
 //
 // Glossary:
-//   editor form   GBK bytes with CR LF line breaks, as the editor holds them.
+//   editor form   GBK bytes (four-byte GB18030 sequences for characters GBK
+//                 lacks) with CR LF line breaks, as the editor holds them.
 //   file form     how a file stored its text: encoding, byte-order mark and
 //                 line-break style; remembered on open and used on save.
-//   lossy         text that held characters GBK cannot hold, replaced.
+//   lossy         text that held bytes that are no character, replaced.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
-enum class textencoding : uint8_t { gbk, utf8, utf16le, utf16be };
+#include "font/gbk.h"
+
+// gb18030: a GBK file that got characters GBK cannot hold; written as the
+// editor holds it (the GBK bytes as they were, the others in four bytes).
+enum class textencoding : uint8_t { gbk, utf8, utf16le, utf16be, gb18030 };
 enum class linebreakstyle : uint8_t { crlf, lf, cr };
 
 struct fileform {
@@ -30,12 +34,6 @@ struct fileform {
     std::vector<linebreakstyle> mixed;
     bool operator==(const fileform&) const = default;
 };
-
-// "□": what a character that GBK cannot hold becomes.
-constexpr char replacementgbk[] = "\xA1\xF5";
-// The full-width space as the input method types it (GB18030 reads it as a
-// private-use character; outside the editor it is U+3000).
-constexpr unsigned char fullwidthspacelead = 0xA3, fullwidthspacetrail = 0xA0;
 
 struct decodedtext {
     std::string text;  // editor form
@@ -55,23 +53,18 @@ decodedtext decodefile(const char* raw, size_t n);
 // form in its own), the text in its encoding, with its byte-order mark. A GBK byte that starts no
 // character is written as is to a GBK file and as U+FFFD to a Unicode one.
 std::string encodefile(const char* t, size_t n, const fileform& form);
+// A GBK form becomes GB18030 when t[0, n) holds a four-byte character,
+// which GBK cannot hold: the file keeps every GBK byte as it was and loses
+// nothing. Whether it changed.
+bool widenform(fileform& form, const char* t, size_t n);
 // "GBK，CR LF", "UTF-8 BOM，LF", "GBK，混合换行", ...: the form as the
 // status line names it (UTF-8).
 std::string formname(const fileform& form);
 
-// The editor's GBK bytes as UTF-8, character by character (a lead byte is
-// paired only with a byte that completes a GBK character; one that
-// completes none becomes U+FFFD). Line breaks pass unchanged.
-std::string gbktoutf8text(const char* t, size_t n);
-// UTF-8 as GBK: characters GBK cannot hold, and bytes that are not UTF-8,
-// become replacementgbk and are counted in replaced.
-std::string utf8togbktext(const std::string& utf8, int32_t& replaced);
 // Line breaks only: every CR LF, lone LF and lone CR becomes CR LF
 // (crlfbreaks) or LF (lfbreaks).
 std::string crlfbreaks(const char* t, size_t n);
 std::string lfbreaks(const char* t, size_t n);
-// How many stretches of bytes that are not UTF-8 utf8togbktext replaces in s.
-int32_t invalidutf8(const std::string& s);
 
 // Keeps a mixed form's table in step with an edit of the editor's text t
 // (before the edit): the bytes [at, at + o) replaced by in[0, i). The breaks

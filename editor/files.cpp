@@ -61,7 +61,7 @@ std::string withoutnuls(const std::string& s, int32_t& nuls) {
 bool clipput(program* window, const char* t, int32_t n, bool primary = false) {
     if (!window) return false;
     std::string s = lfbreaks(t, size_t(std::max(n, 0)));
-    std::string u = gbktoutf8text(s.data(), s.size());
+    std::string u = gbktoutf8(s, badbytes::replace);
     return primary ? window->desk.primaryput(u) : window->desk.clipput(u);
 }
 
@@ -77,7 +77,7 @@ const choices changedondiskchoices{"覆盖", "重新读入", true};
 
 reply question(program* window, const std::string& utf8question, const choices& offered) {
     if (!window) return reply::dismissed;
-    std::string q = utf8togbk(utf8question);
+    std::string q = utf8togbk(utf8question, badbytes::drop);
     return window->modal([&](host& h) { return h.ask(q, offered); });
 }
 
@@ -87,7 +87,7 @@ bool ask(program* window, const std::string& utf8question, const choices& offere
 
 // The form as a status message's tail: "（GBK，CR LF）", in GBK.
 std::string formtail(const fileform& form) {
-    return utf8togbk("（" + formname(form) + "）");
+    return utf8togbk("（" + formname(form) + "）", badbytes::drop);
 }
 
 }  // namespace
@@ -105,6 +105,9 @@ std::string tocrlf(const char* t, int32_t n) {
         } else if (b == lf) {
             out += "\r\n";
             j++;
+        } else if (gbkfourbytes(t + j, size_t(n - j))) {
+            out.append(t + j, 4);
+            j += 4;
         } else if (high(b)) {
             uint8_t next = j + 1 < n ? uint8_t(t[j + 1]) : 0;
             if (j + 1 < n && (high(char(next)) || (next >= 0x40 && next <= 0x7E))) {
@@ -641,16 +644,16 @@ bool writeout(const editview& e, const std::string& path) {
     };
     int error = errno;
     if (r == saveresult::notregular)
-        showstatus(gbkmessage("%s不是普通文件，不能保存", utf8togbk(path).c_str()));
+        showstatus(gbkmessage("%s不是普通文件，不能保存", utf8togbk(path, badbytes::drop).c_str()));
     else if (r == saveresult::refused)
         showstatus(gbkmessage("%s是别的用户放在共享文件夹中的链接，不跟随它保存",
-                              utf8togbk(path).c_str()));
+                              utf8togbk(path, badbytes::drop).c_str()));
     else if (r == saveresult::unsafe)
         showstatus(gbkmessage("文件%s只能原地改写，但原内容不能先备份，没有保存",
-                              utf8togbk(path).c_str()));
+                              utf8togbk(path, badbytes::drop).c_str()));
     else if (r == saveresult::failed)
-        showstatus(gbkmessage("文件%s保存失败%s", utf8togbk(path).c_str(),
-                              utf8togbk(savefailurereason(error)).c_str()));
+        showstatus(gbkmessage("文件%s保存失败%s", utf8togbk(path, badbytes::drop).c_str(),
+                              utf8togbk(savefailurereason(error), badbytes::drop).c_str()));
     return r == saveresult::ok;
 }
 
@@ -712,7 +715,7 @@ bool formbyname(const std::string& name, fileform& form) {
         bool bom;
     } names[] = {{"UTF-8", textencoding::utf8, false},
                  {"GBK", textencoding::gbk, false},
-                 {"GB18030", textencoding::gbk, false},
+                 {"GB18030", textencoding::gb18030, false},
                  {"UTF-16", textencoding::utf16le, true}};
     for (const auto& n : names)
         if (name == n.name) {
@@ -729,6 +732,8 @@ std::string encodingname(const fileform& form) {
             return "UTF-8";
         case textencoding::gbk:
             return "GBK";
+        case textencoding::gb18030:
+            return "GB18030";
         default:
             return "UTF-16";
     }
@@ -776,13 +781,15 @@ bool editview::save() {
         return false;
     }
     if (!writeout(*this, path)) return false;
+    widenform(form, text.get(), size_t(length));
     ondisk = stampof(path);
     if (window) window->desk.recentfile(path);
     memcpy(savedtext.get(), text.get(), size_t(length));
     savedlength = length;
     lossy = false;
-    showstatus(gbkmessage("文件%s已保存，共%d字节", utf8togbk(path).c_str(), length) +
-               formtail(form));
+    showstatus(
+        gbkmessage("文件%s已保存，共%d字节", utf8togbk(path, badbytes::drop).c_str(), length) +
+        formtail(form));
     return true;
 }
 
@@ -793,6 +800,7 @@ bool editview::saveto(const std::string& path) {
     }
     if (!mayoverwritelossy(*this, path)) return false;
     if (!writeout(*this, path)) return false;
+    widenform(form, text.get(), size_t(length));
     ondisk = stampof(path);
     if (window) window->desk.recentfile(path);
     if (changed()) {
@@ -801,7 +809,8 @@ bool editview::saveto(const std::string& path) {
     }
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     lossy = false;
-    showstatus(gbkmessage("文件存为%s,共%d字节", utf8togbk(path).c_str(), length) + formtail(form));
+    showstatus(gbkmessage("文件存为%s,共%d字节", utf8togbk(path, badbytes::drop).c_str(), length) +
+               formtail(form));
     return true;
 }
 
@@ -832,12 +841,12 @@ bool editview::saveas() {
         if (r == reply::dismissed) return false;
     }
     if (!saveto(path)) return false;
-    showstatus(utf8togbk(path) + formtail(form));
+    showstatus(utf8togbk(path, badbytes::drop) + formtail(form));
     return true;
 }
 
 bool editview::loadfile(const std::string& path) {
-    std::string shown = utf8togbk(path);
+    std::string shown = utf8togbk(path, badbytes::drop);
     if (path.size() >= size_t(maxfilename)) {
         showstatus(gbkmessage("路径太长，不能读入"));
         return false;
@@ -915,7 +924,7 @@ bool editview::openorname(const std::string& path) {
     }
     memcpy(filename.get(), path.c_str(), path.size() + 1);
     draw();
-    showstatus(gbkmessage("新文件%s", utf8togbk(path).c_str()) + formtail(form));
+    showstatus(gbkmessage("新文件%s", utf8togbk(path, badbytes::drop).c_str()) + formtail(form));
     return true;
 }
 
@@ -923,7 +932,7 @@ void editview::openpath(const std::string& path) {
     moveskip = 100;
     if (!loadfile(path)) return;
     draw();
-    showstatus(utf8togbk(path) + formtail(form));
+    showstatus(utf8togbk(path, badbytes::drop) + formtail(form));
 }
 
 void editview::open() {
@@ -1053,7 +1062,7 @@ void editview::pastetext(bool have, const std::string& got) {
         // cannot hold come in as "□"; each is counted.
         std::string clean = withoutnuls(got, nuls);
         invalid = invalidutf8(clean);
-        std::string gbk = utf8togbktext(clean, replaced);
+        std::string gbk = utf8togbk(clean, badbytes::replace, &replaced);
         s = tocrlf(gbk.data(), int32_t(std::min<size_t>(gbk.size(), size_t(INT32_MAX))));
     }
     int32_t m = int32_t(s.size());
@@ -1064,7 +1073,7 @@ void editview::pastetext(bool have, const std::string& got) {
         std::vector<int32_t> ends;  // ends[i]: bytes in the first i characters
         ends.push_back(0);
         for (int32_t j = 0; j < m;) {
-            j += (high(s[j]) || s[j] == cr) ? 2 : 1;
+            j += s[j] == cr ? 2 : gbkcharbytes(s.data() + j, size_t(m - j));
             ends.push_back(std::min(j, m));
         }
         int32_t room = maxtext - length;
@@ -1099,7 +1108,9 @@ void editview::pastetext(bool have, const std::string& got) {
     draw();
     int32_t unheld = std::max(replaced - invalid, 0);
     std::string notes;
-    auto note = [&](const std::string& n) { notes += (notes.empty() ? "" : utf8togbk("，")) + n; };
+    auto note = [&](const std::string& n) {
+        notes += (notes.empty() ? "" : utf8togbk("，", badbytes::drop)) + n;
+    };
     if (nuls > 0) note(gbkmessage("%d个NUL字节没有粘贴", nuls));
     if (invalid > 0) note(gbkmessage("%d处不是UTF-8的字节已换成□", invalid));
     if (unheld > 0) note(gbkmessage("%d个字符GBK不能表示，已换成□", unheld));

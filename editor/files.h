@@ -19,7 +19,8 @@ constexpr int64_t maxrawfile = 4 * int64_t(maxtext);
 
 // The text with every line break made CR LF (a lone LF gets a CR, a lone
 // CR a LF) and every byte with the high bit set made part of a
-// pair: two such bytes stay a pair; one followed by a byte 0x40 .. 0x7E
+// character: a four-byte character stays whole; two such bytes stay a
+// pair; one followed by a byte 0x40 .. 0x7E
 // stays a pair too (a GBK character with a low second byte); one followed
 // by anything else, or standing last, is written twice. Other bytes stay.
 // n <= 0 gives the empty text.

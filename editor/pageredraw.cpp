@@ -87,7 +87,9 @@ bool pageredraw::drawchanged(viewport& port, drawnpage& page, pagepainter& paint
         bool dirtystrip = dirty.meets(port.top + s.top, port.top + s.bottom);
         const drawnrow& old = drawn.rows[size_t(i)];
         if (!dirtystrip && thumbsame && row == old) continue;
-        if (dirtystrip) {
+        // Brush characters' blended edges do not come off by drawing them
+        // again in the background: their strip is cleared.
+        if (dirtystrip || port.brushdrawn()) {
             paint.clearrows(s.top, s.bottom);
         } else {
             // Every pixel of the strip that is not white now belongs to

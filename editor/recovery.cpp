@@ -298,8 +298,8 @@ void recoverykeeper::offer() {
             rename(path.c_str(), bad.c_str());
             close(fd);
             if (w)
-                w->status.showstatus(
-                    gbkmessage("恢复文件已损坏，不能恢复，已改名为%s", utf8togbk(bad).c_str()));
+                w->status.showstatus(gbkmessage("恢复文件已损坏，不能恢复，已改名为%s",
+                                                utf8togbk(bad, badbytes::drop).c_str()));
             continue;
         }
         std::string name = r.filename.empty() ? "新文本" : r.filename;
@@ -307,7 +307,7 @@ void recoverykeeper::offer() {
                         "字节）可以恢复。恢复它吗？";
         reply a = reply::dismissed;
         if (w) {
-            std::string gbk = utf8togbk(q);
+            std::string gbk = utf8togbk(q, badbytes::drop);
             a = w->modal([&](host& h) { return h.ask(gbk, restorechoices); });
         }
         if (a == reply::yes) {
@@ -321,7 +321,8 @@ void recoverykeeper::offer() {
             close(fd);
             if (w)
                 w->status.showstatus(gbkmessage("已恢复上次没有保存的内容（%s），共%d字节",
-                                                utf8togbk(name).c_str(), editor.length));
+                                                utf8togbk(name, badbytes::drop).c_str(),
+                                                editor.length));
             return;
         }
         if (a == reply::no) {

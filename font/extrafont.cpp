@@ -9,3 +9,13 @@ const currentfont& extrafont() {
         new currentfont(extglyphcodes, extglyphcount, extstrokestream, extstreamlength);
     return *f;
 }
+
+const currentfont& glyphfont(const currentfont& font, uint16_t code, int32_t& glyph) {
+    if (font.builtin()) {
+        const currentfont& extra = extrafont();
+        glyph = extra.findglyph(code);
+        if (glyph != noglyph) return extra;
+    }
+    glyph = font.findglyph(code);
+    return font;
+}

@@ -27,6 +27,9 @@ constexpr int32_t editorminheight = 300;
 // boxes). maxcell also bounds the widest pen worth outlining.
 constexpr int32_t mincell = 2;
 constexpr int32_t maxcell = 5000;
+// A character without a glyph shows as a box inset by 1/noglyphinset of
+// its cell on each side.
+constexpr int32_t noglyphinset = 8;
 // The status line's and the buttons' character height, pixels.
 constexpr int32_t statuscell = 50;
 constexpr int32_t buttontextheight = 50;

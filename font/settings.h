@@ -8,8 +8,12 @@
 #include <atomic>
 #include <cstdint>
 
+// The stroke style of filled, antialiased brush shapes (font/brushdraw.h),
+// the last of the styles.
+constexpr int32_t brushstyle = 5;
+
 struct settings {
-    std::atomic<int32_t> fontnumber{1};           // stroke style 0 .. 4
+    std::atomic<int32_t> fontnumber{1};           // stroke style 0 .. brushstyle
     std::atomic<int32_t> charsize{300};           // editor character size, pixels
     std::atomic<double> strokewidth{20.0};        // editor stroke width, pixels
     std::atomic<int32_t> flightcharwidth{200};    // flight character box width, pixels

@@ -13,7 +13,9 @@
 
 #include "canvas/linewalk.h"
 #include "canvas/mybitmap.h"
+#include "font/brushdraw.h"
 #include "font/charcache.h"
+#include "font/extrafont.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/screen.h"
@@ -168,6 +170,43 @@ bool outlinepixels(const outlinepoint* o, int32_t count, int32_t ax, int32_t ay,
 #endif
 }
 
+// A viewport on a copy of another's surface that draws in another font,
+// never through the character cache (whose keys are the built-in font's
+// glyphs).
+// The rows it writes are noted in the other's surface.
+struct infont {
+    surface s;
+    viewport port;
+    surface* from;
+    infont(const viewport& at, const currentfont& font) : port(at), from(at.on) {
+        if (from) s = *from;
+        s.font = &font;
+        s.chars = nullptr;
+        s.fillers = nullptr;
+        s.written.forget();
+        port.on = &s;
+    }
+    ~infont() {
+        if (from && !s.written.none()) from->written.note(s.written.top, s.written.bottom);
+    }
+    infont(const infont&) = delete;
+    infont& operator=(const infont&) = delete;
+};
+
+// The glyph of the character at text in the font in force; where another
+// font draws it (glyphfont), draw(the viewport in that font) draws it and
+// the answer is noglyph.
+template <class fn>
+int32_t ownglyph(const viewport& at, const char* text, fn draw) {
+    int32_t glyph = noglyph;
+    const currentfont& font = at.drawfont();
+    const currentfont& from = glyphfont(font, charcode(text), glyph);
+    if (&from == &font) return glyph;
+    infont in(at, from);
+    draw(in.port);
+    return noglyph;
+}
+
 }  // namespace
 
 viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -175,6 +214,10 @@ viewport::viewport(int32_t l, int32_t t, int32_t r, int32_t b)
 
 viewport::viewport(surface* s, int32_t l, int32_t t, int32_t r, int32_t b) : viewport(l, t, r, b) {
     on = s;
+}
+
+bool viewport::brushdrawn() const {
+    return !redhorizontals && drawsettings().fontnumber.load() == brushstyle;
 }
 
 const settings& viewport::drawsettings() const {
@@ -341,11 +384,37 @@ void viewport::portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width
     });
 }
 
+bool viewport::portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t width,
+                              int32_t height) {
+    // The first two bytes say it: no GBK character has a digit second.
+    if (!gbklead(text[0]) || text[1] < '0' || text[1] > '9') return false;
+    if (height == 0) height = width;  // as a glyph's cell
+    if (width < mincell || width > maxcell || height < mincell || height > maxcell) return true;
+    mybitmap* c = canvas();
+    if (!c || c->empty()) return true;
+    int64_t l = x + width / noglyphinset, r = x + width - 1 - width / noglyphinset;
+    int64_t t = y + height / noglyphinset, b = y + height - 1 - height / noglyphinset;
+    auto line = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        if (c->thickness >= 2)
+            portthicklinefar(x0, y0, x1, y1);
+        else
+            portlinefar(x0, y0, x1, y1);
+    };
+    line(l, t, r, t);
+    line(r, t, r, b);
+    line(r, b, l, b);
+    line(l, b, l, t);
+    return true;
+}
+
 void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height) {
     const currentfont& font = drawfont();
     requiredrawablefont(font);
     if (!text) return;
-    int32_t glyph = font.findglyph(charcode(text));
+    if (portnoglyphbox(x, y, text, width, height)) return;
+    if (brushdrawn()) return drawbrushchar(*this, x, y, text, width, height);
+    int32_t glyph =
+        ownglyph(*this, text, [&](viewport& in) { in.portcharat(x, y, text, width, height); });
     if (glyph == noglyph) return;
     mybitmap* c = canvas();
     if (!c) return;
@@ -369,7 +438,10 @@ void viewport::portsmoothchar(int32_t x, int32_t y, const char* text, int32_t wi
     const currentfont& font = drawfont();
     requiredrawablefont(font);
     if (!text) return;
-    int32_t cursor = font.findglyph(charcode(text));
+    if (portnoglyphbox(x, y, text, width, height)) return;
+    if (brushdrawn()) return drawbrushchar(*this, x, y, text, width, height);
+    int32_t cursor =
+        ownglyph(*this, text, [&](viewport& in) { in.portsmoothchar(x, y, text, width, height); });
     if (cursor == noglyph) return;
     mybitmap* c = canvas();
     if (!c || c->empty()) return;
@@ -430,6 +502,11 @@ void viewport::smoothcached(int64_t x, int64_t y, int32_t cursor, int32_t width,
 void viewport::cachechar(int64_t x, int64_t y, const char* text, int32_t width, int32_t height,
                          bool smooth, int32_t thickness, cachereach& reach) const {
     mybitmap* c = canvas();
+    if (brushdrawn() && c && !c->empty()) {
+        // A mask is the same wherever its cell lies.
+        if (cachebrushchar(*this, text, width, height)) reach = {true, 0, 0};
+        return;
+    }
     if (!text || !c || c->empty() || redhorizontals || (!smooth && thickness >= 2)) return;
     int32_t glyph = drawfont().findglyph(charcode(text));
     if (glyph == noglyph) return;

@@ -13,6 +13,7 @@
 #include "font/font.h"
 #include "font/outline.h"
 
+class brushcache;
 class charcache;
 class fillpool;
 struct mybitmap;
@@ -51,6 +52,7 @@ struct surface {
     // False: characters are drawn the straightforward way, never through
     // the character cache (for tests comparing the two).
     bool cachechars = true;
+    brushcache* brushes = nullptr;  // null: brush characters are drawn straight
     // The rows of the canvas that drawing through this surface wrote (at
     // least those), since whoever reads the note last emptied it. Writes
     // by the canvas's own drawing operations are counted in its generation
@@ -87,6 +89,9 @@ struct viewport {
     const settings& drawsettings() const;
     // The font in force (the built-in one without a surface's own).
     const currentfont& drawfont() const { return on ? on->drawfont() : builtinfont(); }
+    // Whether characters are drawn in the brush style (font/brushdraw.h):
+    // the style in force, and no red horizontals asked for.
+    bool brushdrawn() const;
 
     // One-pixel Bresenham line, both end points, first to second.
     void portline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -193,6 +198,10 @@ struct viewport {
     strokeoutlineresult strokeframe(int32_t cursor, int32_t width, int32_t height,
                                     outlineframe& frame) const;
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
+    // For a four-byte character (which has no glyph; text holds at least its
+    // first two bytes): the outline of a box inside the cell, in the pen
+    // colour, and true. False, drawing nothing, for any other text.
+    bool portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
     // The thin glyph at stream position glyph (portglyph) and the smooth
     // one at cursor (smoothglyph) through the character cache on c, for
     // the canvas thickness t; with only set, recorded into the cache where

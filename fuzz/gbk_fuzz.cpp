@@ -35,14 +35,19 @@ bool wellformed(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::string gbk = utf8togbk(bytes);
-    std::string utf8 = gbktoutf8(bytes);
-    FUZZCHECK(wellformed(utf8));
-    // Every GBK character is at most two bytes, and three in UTF-8.
-    FUZZCHECK(gbk.size() <= bytes.size());
-    FUZZCHECK(utf8.size() <= 3 * bytes.size());
-    // What one conversion gives, the other takes back whole.
-    FUZZCHECK(utf8togbk(utf8).size() <= 2 * bytes.size());
-    FUZZCHECK(gbktoutf8(gbk) == gbktoutf8(utf8togbk(gbktoutf8(gbk))));
+    for (badbytes bad : {badbytes::drop, badbytes::replace}) {
+        int32_t replaced = -1;
+        std::string gbk = utf8togbk(bytes, bad, &replaced);
+        std::string utf8 = gbktoutf8(bytes, bad);
+        FUZZCHECK(wellformed(utf8));
+        FUZZCHECK(replaced >= 0 && (bad == badbytes::replace || replaced == 0));
+        // A character is at most four bytes either way: two UTF-8 bytes may
+        // take four in GB18030, and one byte U+FFFD's three.
+        FUZZCHECK(gbk.size() <= 2 * bytes.size());
+        FUZZCHECK(utf8.size() <= 3 * bytes.size());
+        // What one conversion gives, the other takes back whole.
+        FUZZCHECK(utf8togbk(utf8, bad).size() <= 2 * utf8.size());
+        FUZZCHECK(gbktoutf8(gbk, bad) == gbktoutf8(utf8togbk(gbktoutf8(gbk, bad), bad), bad));
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "font/gbk.h"
 #include "views/host.h"
 
 digiselview::digiselview(int32_t firstdigit, int32_t lastdigit) {
@@ -49,7 +50,7 @@ void digiselview::setitem(int32_t digit, const char* bytes, int32_t m) {
     if (m > room) {
         int32_t cut = 0;
         for (int32_t i = 0; i < room;) {
-            int32_t step = ((unsigned char)bytes[i] >= 0x80) ? 2 : 1;
+            int32_t step = gbkcharbytes(bytes + i, size_t(m - i));
             if (i + step > room) break;
             i += step;
             cut = i;

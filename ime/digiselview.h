@@ -43,7 +43,7 @@ struct digiselview : amyview {
     // replacing that digit's candidate. Nothing happens for a digit outside
     // first .. last or whose label does not start within the first 180
     // bytes. The candidate ends at its first NUL byte, and is cut at a
-    // character boundary (a byte >= 0x80 and the one after it stay together)
+    // character boundary (a two- or four-byte character stays together)
     // so that the whole text fits in 199 bytes; it may be cut to nothing.
     void setitem(int32_t digit, const char* bytes, int32_t m);
     // The bytes of the candidate under digit d (0 .. 9), itemlengths[d] long;

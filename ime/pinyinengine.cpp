@@ -33,7 +33,7 @@ bool pinyinengine::offered(const std::string& gbk) const {
 }
 
 bool pinyinengine::fromsentence(const sentencecandidate& c, phrasecandidate* out) const {
-    std::string gbk = utf8togbk(c.text);
+    std::string gbk = utf8togbk(c.text, badbytes::drop);
     if (!offered(gbk)) return false;
     // Every character must have come through: two GBK bytes each.
     size_t chars = 0;

@@ -579,9 +579,18 @@ bool pyinput::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, 
                 return true;
             }
             return offer(type, a, b, c, d, e);
-        case evchar:
+        case evchar: {
+            uint8_t byte = uint8_t(a);
+            int32_t step = charstep;
+            charstep = step == 0   ? (byte >= 0x80 ? 1 : 0)
+                       : step == 1 ? (byte >= '0' && byte <= '9' ? 2 : 0)
+                       : step == 2 ? (byte >= 0x81 && byte <= 0xFE ? 3 : 0)
+                                   : 0;
+            if (step == 1 || step == 3 || charstep == 3)
+                return window && window->onevent(type, a, b, c, d, e);
             if (mode == modeenglish || mode == modesystem) return pass(type, a, b, c, d, e);
             return composechar(a, b, c, d, e);
+        }
         default:
             return offer(type, a, b, c, d, e);
     }
@@ -680,7 +689,7 @@ void pyinput::preparepinyin() {
 
 void pyinput::phraselookup() {
     std::string said = learning->load();
-    if (!said.empty() && window) window->status.showstatus(utf8togbk(said));
+    if (!said.empty() && window) window->status.showstatus(utf8togbk(said, badbytes::drop));
     engine->compose(composition, compositionlength());
     std::string message = engine->takemessage();
     if (window && !message.empty()) window->status.showstatus("|" + message);

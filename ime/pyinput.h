@@ -118,6 +118,11 @@ struct pyinput final : amyview {
     bool candidatesshown = false;
     // Quote toggles: true while the next quotation mark opens.
     bool doublequoteopens = true;
+    // Where the typed bytes stand in a two- or four-byte character: 0 at no
+    // character, 1 after its lead byte, 2 after a lead and a digit, 3 after
+    // a four-byte character's third byte. Bytes after a lead go on as they
+    // are: a digit there picks nothing and is never widened.
+    int32_t charstep = 0;
     bool singlequoteopens = true;
     digiselview selector1{0, 5};
     digiselview selector2{6, 9};

@@ -88,6 +88,14 @@ def rows(bench):
          "pango, new layout", "editor first draw (cache empty), size {0}",
          lambda s: ("faster than the peer", lambda o, p: o < p) if s == "0" else
          ("≤ 2× the peer", lambda o, p: o <= 2 * p)),
+        (r"editor_brush/size:(\d+)/style:(\d)$", "pango_ukai/size:{0}/style:{1}",
+         "pango + cairo, UKai",
+         "editor redraw in the brush style, unchanged 1920 × 1080 page, size {0}",
+         lambda s: ("faster than the peer", lambda o, p: o < p)),
+        (r"editor_brush_cold/size:(\d+)/style:(\d)$",
+         "pango_ukai_layout/size:{0}/style:{1}", "pango, new layout, UKai",
+         "editor first draw in the brush style (masks empty), size {0}",
+         lambda s: ("faster than the peer", lambda o, p: o < p)),
     ]
     for pattern, peer, peername, what, target in families:
         for name in sorted(bench, key=natural):

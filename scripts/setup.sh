@@ -12,14 +12,14 @@ what=${1:-run}
 build=${2:-build}
 
 packages=(build-essential cmake pkg-config libgtk-3-dev libxext-dev libpng-dev libgif-dev libwebp-dev liblz4-dev
-          libopenh264-dev libvpx-dev
+          libfreetype-dev libopenh264-dev libvpx-dev
           libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev libime-data libime-data-language-model)
 case $what in
     test) packages+=(clang-format libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool wmctrl
                      xclip imagemagick fonts-wqy-microhei ffmpeg fcitx5 fcitx5-chinese-addons
                      fcitx5-frontend-gtk3 dbus-daemon dbus-x11 python3-gi gir1.2-gtk-3.0 libxtst-dev
                      wmctrl gedit python3-pyatspi at-spi2-core gir1.2-atspi-2.0) ;;
-    bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev python3
+    bench) packages+=(libgtest-dev libbenchmark-dev libcairo2-dev libpango1.0-dev fonts-arphic-ukai python3
                       fonts-wqy-microhei xvfb xauth openbox x11-utils xdotool linux-perf
                       libimepinyin-dev libimecore-dev libfcitx5utils-dev libboost-dev
                       libime-data libime-data-language-model libxtst-dev wmctrl gedit dbus-daemon) ;;

@@ -33,6 +33,10 @@ TEST(accesstext, countsTheEditorsCharacters) {
         {"\x81\x20z", "\xEF\xBF\xBDz", {0, 2, 3}},  // a pair that is no character
         {"\xA3\xA0", "\xE3\x80\x80", {0, 2}},       // the full-width space
         {g("你好") + "\r\n", "你好\n", {0, 2, 4, 6}},
+        {"a\x81\x30\x84\x38"
+         "b",
+         "a©b",
+         {0, 1, 5, 6}},  // a four-byte character
     };
     for (const auto& c : cases) {
         accesstext t = readof(c.gbk);
@@ -79,8 +83,9 @@ TEST(accesstext, tellsOneChangedStretch) {
     };
     for (const auto& c : cases) {
         textchange d = difference(readof(c.before), readof(c.after));
-        EXPECT_EQ(d, c.change) << gbktoutf8(c.before) << " -> " << gbktoutf8(c.after) << ": "
-                               << d.at << " " << d.removed << " " << d.inserted;
+        EXPECT_EQ(d, c.change) << gbktoutf8(c.before, badbytes::drop) << " -> "
+                               << gbktoutf8(c.after, badbytes::drop) << ": " << d.at << " "
+                               << d.removed << " " << d.inserted;
     }
     // The first text's stretch and the second's read the change.
     accesstext a = readof(g("一二三四")), b = readof(g("一五四"));
@@ -115,18 +120,19 @@ TEST(accesstext, findsWordsAndLines) {
 TEST(accessedit, editsAsTheEditorDoesAndUndoTakesThemBack) {
     editorprogram t(400, 383);
     t.put("ab\r\ncd");
-    // In: UTF-8, a LF as CR LF, what GBK lacks as the replacement.
+    // In: UTF-8, a LF as CR LF, what GBK lacks in four bytes.
+    const std::string emoji = "\x94\x39\xFC\x36";
     EXPECT_TRUE(accessinsert(t.e, 1, "中\nx\xF0\x9F\x98\x80"));
-    EXPECT_EQ(t.text(), "a" + g("中") + "\r\nx" + replacementgbk + "b\r\ncd");
-    EXPECT_EQ(t.e.cursor, 8);
+    EXPECT_EQ(t.text(), "a" + g("中") + "\r\nx" + emoji + "b\r\ncd");
+    EXPECT_EQ(t.e.cursor, 10);
     EXPECT_EQ(t.e.cursor, t.e.anchor);
     // Out: from a position up to another, whole characters.
     accessdelete(t.e, 1, 6);
-    EXPECT_EQ(t.text(), std::string("a") + replacementgbk + "b\r\ncd");
+    EXPECT_EQ(t.text(), "a" + emoji + "b\r\ncd");
     EXPECT_EQ(t.e.cursor, 1);
     // A line break out whole.
-    accessdelete(t.e, 4, 6);
-    EXPECT_EQ(t.text(), std::string("a") + replacementgbk + "bcd");
+    accessdelete(t.e, 6, 8);
+    EXPECT_EQ(t.text(), "a" + emoji + "bcd");
     while (t.e.undoedit()) {
     }
     EXPECT_EQ(t.text(), "ab\r\ncd");

@@ -22,7 +22,7 @@ namespace {
 
 // The right half of the status line in UTF-8.
 std::string right(testprogram& p) {
-    return gbktoutf8(p.window().status.right);
+    return gbktoutf8(p.window().status.right, badbytes::drop);
 }
 
 std::vector<uint32_t> picture(testprogram& p) {
@@ -93,12 +93,13 @@ TEST(controller, dropsReservedTypesWithoutAWord) {
 TEST(controller, cyclesFontSizeAndWidth) {
     testprogram p(1280, 800);
     std::vector<std::string> fonts;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < 7; i++) {
         p.window().onevent(309, 0, 0, 0, 0, 0);
         fonts.push_back(right(p));
     }
-    EXPECT_EQ(fonts, (std::vector<std::string>{"|字体2", "|字体3", "|字体4", "|字体0", "|字体1",
-                                               "|字体2"}));
+    // Six steps: the five stroke styles and the brush.
+    EXPECT_EQ(fonts, (std::vector<std::string>{"|字体2", "|字体3", "|字体4", "|字体5", "|字体0",
+                                               "|字体1", "|字体2"}));
     // Width at the starting size 300.
     std::vector<std::string> widths;
     for (int i = 0; i < 5; i++) {
@@ -323,11 +324,11 @@ TEST(registry, takesAHundredViewsAndNoMore) {
 
 TEST(statusline, keepsBothHalvesAndRedrawsTheWholeLine) {
     testprogram p(1280, 800);
-    p.window().status.showstatus(utf8togbk("当前1行"));
+    p.window().status.showstatus(utf8togbk("当前1行", badbytes::drop));
     p.window().onevent(evmove, 10, 20, 0, 0, 0);
-    EXPECT_EQ(gbktoutf8(p.window().status.text()), "当前1行|鼠标移动，x=10,y=20");
+    EXPECT_EQ(gbktoutf8(p.window().status.text(), badbytes::drop), "当前1行|鼠标移动，x=10,y=20");
     p.window().status.showstatus("abc");
-    EXPECT_EQ(gbktoutf8(p.window().status.text()), "abc|鼠标移动，x=10,y=20");
+    EXPECT_EQ(gbktoutf8(p.window().status.text(), badbytes::drop), "abc|鼠标移动，x=10,y=20");
     p.window().status.showstatus("|");
     EXPECT_EQ(p.window().status.text(), "abc|");
     p.window().status.showstatus("");
@@ -376,7 +377,7 @@ TEST(replay, readsTheProgramsDumpAndRefusesAnythingButARegularFile) {
         p.window().status.showstatus("");
         p.window().onevent(308, 0, 0, 0, 0, 0);  // returns: nothing waits on a FIFO
         EXPECT_EQ(p.canvas().rows[500][205] == 0xFF000000u, c.draws) << c.what;
-        std::string said = gbktoutf8(p.window().status.left);
+        std::string said = gbktoutf8(p.window().status.left, badbytes::drop);
         if (*c.says)
             EXPECT_EQ(said, dir / "temp.txt" + c.says) << c.what;
         else

@@ -164,7 +164,7 @@ std::vector<step> others() {
                      editor(p).draw();
                  }});
     v.push_back({"another style", [](testprogram& p) {
-                     p.window().set.fontnumber = (p.window().set.fontnumber + 1) % 5;
+                     p.window().set.fontnumber = (p.window().set.fontnumber + 1) % (brushstyle + 1);
                      editor(p).draw();
                  }});
     v.push_back({"another stroke width", [](testprogram& p) {
@@ -203,6 +203,9 @@ TEST(editorredraw, changedStripsOnlyGiveTheWholeRedrawsPicture) {
         // Pens so wide that rows draw over their neighbours' strips.
         {"size 50, width 40", 50, 40, 1, typing()},
         {"size 30, width 25, others", 30, 25, 4, others()},
+        // Antialiased brush characters, whose strips are cleared, not drawn over.
+        {"size 50, brush", 50, 3, brushstyle, typing()},
+        {"size 120, brush, others", 120, 7, brushstyle, others()},
     };
     for (const sequence& s : table) runsequence(s);
 }

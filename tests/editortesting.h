@@ -14,7 +14,7 @@
 
 // GBK text from the source's UTF-8.
 inline std::string g(const char* utf8) {
-    return utf8togbk(utf8);
+    return utf8togbk(utf8, badbytes::drop);
 }
 
 // The editor of a w x h program at character size `size`: by default
@@ -73,7 +73,7 @@ struct editorprogram {
     }
     void button(int32_t i) { send(evbutton + i); }
     // Left status message in UTF-8.
-    std::string status() { return gbktoutf8(p.window().status.left); }
+    std::string status() { return gbktoutf8(p.window().status.left, badbytes::drop); }
     // Canvas pixel at (x, y) relative to the editor's top-left corner.
     uint32_t pixel(int32_t x, int32_t y) { return p.pixel(e.port.left + x, e.port.top + y); }
 };

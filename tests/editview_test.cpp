@@ -38,20 +38,23 @@ TEST(editorlayout, wrapsLetterRunsTwoByteCharactersAndTabs) {
         {"abcdef\tx", {"abcdef", "\tx"}},  // not at column 6
         {"ab\r\ncd", {"ab\r\n", "cd"}},
         {"ab\r\n", {"ab\r\n", ""}},  // the last line is empty
+        // A four-byte character (©) takes a full cell, like a hanzi.
+        {"\x81\x30\x84\x38" + g("中中") + "\x81\x30\x84\x38",
+         {"\x81\x30\x84\x38" + g("中中"), "\x81\x30\x84\x38"}},
         {"\n\n", {"\n", "\n", ""}},
     };
     for (const auto& c : cases) {
         t.put(c.text);
-        EXPECT_EQ(t.lines(), c.lines) << gbktoutf8(c.text);
+        EXPECT_EQ(t.lines(), c.lines) << gbktoutf8(c.text, badbytes::drop);
         EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
     }
 }
 
 TEST(editorlayout, marksEveryByte) {
     editorprogram t;
-    t.put("a" + g("中") + "\t\r\n");
-    std::vector<int> attrs(t.e.attrs.get(), t.e.attrs.get() + 6);
-    EXPECT_EQ(attrs, (std::vector<int>{0, 0x04, 0x08, 0x10, 0, 0x20}));
+    t.put("a" + g("中") + "\t\r\n\x81\x30\x84\x38");
+    std::vector<int> attrs(t.e.attrs.get(), t.e.attrs.get() + 10);
+    EXPECT_EQ(attrs, (std::vector<int>{0, 0x04, 0x08, 0x10, 0, 0x20, 0x04, 0x08, 0x08, 0x08}));
 }
 
 TEST(editorlayout, aShorterTextKeepsNoMarksOfTheLongerOne) {
@@ -71,7 +74,7 @@ TEST(editorlayout, aShorterTextKeepsNoMarksOfTheLongerOne) {
         t.put(longer);
         t.put(c.text);
         EXPECT_EQ(std::vector<int>(t.e.attrs.get(), t.e.attrs.get() + 14), c.marks)
-            << gbktoutf8(c.text);
+            << gbktoutf8(c.text, badbytes::drop);
     }
 }
 
@@ -132,25 +135,42 @@ TEST(editorcursor, locateWorksOutLineAndColumn) {
 
 TEST(editorcursor, arrowsStepOverCharactersAndLineBreaks) {
     editorprogram t;
+    // The cursor after each of n presses of the key.
+    auto presses = [&](int32_t key, int n) {
+        std::vector<int32_t> at;
+        for (int i = 0; i < n; i++) {
+            t.key(key);
+            at.push_back(t.e.cursor);
+        }
+        return at;
+    };
     t.put("a" + g("中") + "\r\nb");
-    std::vector<int32_t> right;
-    for (int i = 0; i < 5; i++) {
-        t.key(vkright);
-        right.push_back(t.e.cursor);
-    }
-    EXPECT_EQ(right, (std::vector<int32_t>{1, 3, 5, 6, 6}));  // the line's end is its CR
-    std::vector<int32_t> left;
-    for (int i = 0; i < 5; i++) {
-        t.key(vkleft);
-        left.push_back(t.e.cursor);
-    }
-    EXPECT_EQ(left, (std::vector<int32_t>{5, 3, 1, 0, 0}));
+    // The line's end is its CR.
+    EXPECT_EQ(presses(vkright, 5), (std::vector<int32_t>{1, 3, 5, 6, 6}));
+    EXPECT_EQ(presses(vkleft, 5), (std::vector<int32_t>{5, 3, 1, 0, 0}));
     // A GBK character whose second byte is below 0x80 is one step too.
     t.put("\x81\x40z");
     t.key(vkright);
     EXPECT_EQ(t.e.cursor, 2);
     t.key(vkleft);
     EXPECT_EQ(t.e.cursor, 0);
+    // So is a four-byte one (©, then 😀), and End and Home go past them.
+    t.put(
+        "a\x81\x30\x84\x38\x94\x39\xFC\x36"
+        "b");
+    EXPECT_EQ(presses(vkright, 4), (std::vector<int32_t>{1, 5, 9, 10}));
+    EXPECT_EQ(presses(vkleft, 4), (std::vector<int32_t>{9, 5, 1, 0}));
+    t.key(vkend);
+    EXPECT_EQ(t.e.cursor, 10);
+    t.key(vkhome);
+    EXPECT_EQ(t.e.cursor, 0);
+    // Up and Down onto a four-byte character land on its first byte.
+    t.put(
+        "abcd\r\na\x81\x30\x84\x38"
+        "b");
+    t.at(3);
+    t.key(vkdown);
+    EXPECT_EQ(t.e.cursor, 7);
 }
 
 TEST(editorcursor, upOnTheFirstLineAndDownOnTheLastDoNotRedraw) {
@@ -319,6 +339,19 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
         {"\x81\x40"
          "b",
          0, 0, vkdelete, "b", 0},
+        // A four-byte character (©) goes whole, alone or at a selection's end.
+        {"a\x81\x30\x84\x38"
+         "b",
+         5, 5, backspace, "ab", 1},
+        {"a\x81\x30\x84\x38"
+         "b",
+         1, 1, vkdelete, "ab", 1},
+        {"a\x81\x30\x84\x38"
+         "b",
+         0, 1, vkdelete, "b", 0},
+        {"a\x81\x30\x84\x38"
+         "b",
+         5, 1, backspace, "a", 1},
     };
     for (const auto& c : cases) {
         t.put(c.text);
@@ -327,8 +360,8 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
             t.send(evchar, backspace);
         else
             t.key(c.op);
-        EXPECT_EQ(t.text(), c.after) << gbktoutf8(c.text) << " op " << c.op;
-        EXPECT_EQ(t.e.cursor, c.cursorafter) << gbktoutf8(c.text) << " op " << c.op;
+        EXPECT_EQ(t.text(), c.after) << gbktoutf8(c.text, badbytes::drop) << " op " << c.op;
+        EXPECT_EQ(t.e.cursor, c.cursorafter) << gbktoutf8(c.text, badbytes::drop) << " op " << c.op;
     }
 }
 
@@ -345,6 +378,24 @@ TEST(editorediting, twoByteCharactersArriveAsTwoEvents) {
     t.send(evchar, 9);   // TAB: inserted
     EXPECT_EQ(t.text(), g("中") + "a\t");
     EXPECT_EQ(t.status(), "当前1行,5列,共4字节,共1行");
+    // A four-byte character in four events, counted as two columns; bytes
+    // that make none leave their lead byte out.
+    t.put("");
+    for (uint8_t b : std::string("\x81\x30\x84\x38"
+                                 "a"))
+        t.send(evchar, int32_t(int8_t(b)));
+    EXPECT_EQ(t.text(),
+              "\x81\x30\x84\x38"
+              "a");
+    EXPECT_EQ(t.status(), "当前1行,4列,共5字节,共1行");
+    for (uint8_t b : std::string("\x81"
+                                 "1x\x82"
+                                 "2\xD6\xD0"))
+        t.send(evchar, int32_t(int8_t(b)));
+    EXPECT_EQ(t.text(),
+              "\x81\x30\x84\x38"
+              "a1x2" +
+                  g("中"));
 }
 
 // Ctrl with a letter that has no command, Escape (also in English mode and

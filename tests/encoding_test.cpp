@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,11 +15,11 @@ namespace {
 using answer = headlessplatform::answer;
 
 std::string fromgbk(const std::string& s) {
-    return gbktoutf8text(s.data(), s.size());
+    return gbktoutf8(s, badbytes::replace);
 }
 
 std::string togbk(const std::string& s, int32_t& replaced) {
-    return utf8togbktext(s, replaced);
+    return utf8togbk(s, badbytes::replace, &replaced);
 }
 
 }  // namespace
@@ -45,8 +46,18 @@ TEST(encoding, gbkBecomesUtf8CharacterByCharacter) {
          "a",
          "\uFFFDa"},
         {"\xFF\xFF", "\uFFFD\uFFFD"},
-        // Pairs never join into GB18030's four-byte characters.
-        {"\x81\x30\x81\x30", "\uFFFD0\uFFFD0"},
+        // Four-byte characters: those GBK lacks, whole.
+        {"\x81\x30\x81\x30", "\u0080"},
+        {"\x81\x30\x84\x38", "\u00A9"},
+        {"a\x94\x39\xFC\x36"
+         "b",
+         "a😀b"},
+        // One that GB18030 does not assign is one bad character.
+        {"\xFE\x39\xFE\x39"
+         "b",
+         "\uFFFDb"},
+        // Digits after a lead byte that make no four-byte character.
+        {"\x81\x30\x81", "\uFFFD0\uFFFD"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(fromgbk(c.gbk), c.utf8) << c.utf8;
@@ -60,13 +71,15 @@ TEST(encoding, utf8BecomesGbkWithVisibleCountedReplacements) {
         {"中文", "\xD6\xD0\xCE\xC4", 0},
         {"\u3000", "\xA1\xA1", 0},
         {"€", "\xA2\xE3", 0},  // a whole pair, never a lone 0x80
+        // Characters GBK lacks: GB18030's four bytes, never replaced.
         {"a😀b",
-         "a\xA1\xF5"
+         "a\x94\x39\xFC\x36"
          "b",
-         1},
-        {"😀😀", "\xA1\xF5\xA1\xF5", 2},
+         0},
+        {"😀😀", "\x94\x39\xFC\x36\x94\x39\xFC\x36", 0},
         {"\u00E9", "\xA8\xA6", 0},
-        {"\u0E01", "\xA1\xF5", 1},  // Thai: not in GBK
+        {"\u0E01", "\x81\x32\xCE\x39", 0},  // Thai
+        {"\u00A0", "\x81\x30\x84\x32", 0},  // the non-breaking space
         {"a\xFF"
          "b",
          "a\xA1\xF5"
@@ -108,7 +121,8 @@ TEST(encoding, detectsTheFileForm) {
         {"\xFF\xFE"
          "-N\n",
          "UTF-16LE，LF", zhonggbk + "\xA1\xF5", 1},  // odd length
-        {"a😀\n", "UTF-8，LF", "a\xA1\xF5\r\n", 1},
+        {"a😀\n", "UTF-8，LF", "a\x94\x39\xFC\x36\r\n", 0},
+        {std::string("\xFF\xFE=\xD8\x00\xDE", 6), "UTF-16LE，LF", "\x94\x39\xFC\x36", 0},
         // Bytes that are not UTF-8 are GBK, kept as they are.
         {"\xB0"
          " b\xB0\r\n",
@@ -167,10 +181,12 @@ TEST(encoding, filesComeBackAsTheyWentIn) {
     }
 }
 
-// A file with characters GBK cannot hold is never changed silently.
+// A file with bytes that are no character (a lone surrogate in UTF-16) is
+// never changed silently.
 TEST(encoding, aLossyFileIsOpenedAndWrittenOverOnlyAfterAYes) {
     tempdir dir;
-    const std::string raw = "笑😀\nab\n";
+    auto u16 = [](const std::string& utf8) { return utf8toutf16(utf8, true); };
+    const std::string raw = "\xFF\xFE" + u16("笑") + "\x3D\xD8" + u16("\nab\n");
     writebytes(dir / "emoji.txt", raw);
     editorprogram t;
     t.type("keep");
@@ -179,7 +195,8 @@ TEST(encoding, aLossyFileIsOpenedAndWrittenOverOnlyAfterAYes) {
     t.p.plat.answers.push_back({answer::no, ""});  // not with replacements
     t.button(0);
     EXPECT_EQ(t.text(), "keep");
-    EXPECT_EQ(gbktoutf8(t.p.plat.questions.back()), "文件中有1个字符GBK不能表示，换成□读入吗？");
+    EXPECT_EQ(gbktoutf8(t.p.plat.questions.back(), badbytes::drop),
+              "文件中有1个字符GBK不能表示，换成□读入吗？");
     t.p.plat.answers.push_back({answer::yes, ""});  // save "keep"? yes
     t.p.plat.answers.push_back({answer::path, dir / "keep.txt"});
     t.p.plat.answers.push_back({answer::path, dir / "emoji.txt"});
@@ -200,11 +217,110 @@ TEST(encoding, aLossyFileIsOpenedAndWrittenOverOnlyAfterAYes) {
     EXPECT_TRUE(t.e.changed());
     t.p.plat.answers.push_back({answer::yes, ""});
     t.button(1);
-    EXPECT_EQ(readbytes(dir / "emoji.txt"), "X笑□\nab\n");
+    EXPECT_EQ(readbytes(dir / "emoji.txt"), "\xFF\xFE" + u16("X笑□\nab\n"));
     // Now the file holds what the editor holds: no more questions.
     size_t asked = t.p.plat.questions.size();
     t.type("Y");
     t.button(1);
     EXPECT_EQ(t.p.plat.questions.size(), asked);
-    EXPECT_EQ(readbytes(dir / "emoji.txt"), "XY笑□\nab\n");
+    EXPECT_EQ(readbytes(dir / "emoji.txt"), "\xFF\xFE" + u16("XY笑□\nab\n"));
+}
+
+// Characters GBK cannot hold are kept: no question on open, and the file
+// comes back byte for byte but for the edit; a GBK file that gets one
+// becomes GB18030, every GBK byte as it was.
+TEST(encoding, charactersOutsideGbkAreKeptThroughAnEdit) {
+    tempdir dir;
+    const std::string head = "a©ç\u00A0ß", tail = "😀z\n";
+    writebytes(dir / "wide.txt", head + tail);
+    editorprogram t;
+    t.p.plat.answers.push_back({answer::path, dir / "wide.txt"});
+    t.button(0);
+    EXPECT_TRUE(t.p.plat.questions.empty());
+    EXPECT_FALSE(t.e.lossy);
+    // a, four four-byte characters: the middle is at byte 17.
+    t.at(17);
+    t.type(g("中"));
+    t.button(1);
+    EXPECT_EQ(readbytes(dir / "wide.txt"), head + "中" + tail);
+
+    const std::string gbk = "\xD6\xD0\r\n";
+    writebytes(dir / "gbk.txt", gbk);
+    editorprogram u;
+    u.p.plat.answers.push_back({answer::path, dir / "gbk.txt"});
+    u.button(0);
+    u.at(0);
+    u.type("\x81\x30\x84\x38");  // ©
+    u.button(1);
+    EXPECT_EQ(readbytes(dir / "gbk.txt"), "\x81\x30\x84\x38" + gbk);
+    EXPECT_NE(u.status().find("GB18030"), std::string::npos) << u.status();
+}
+
+// Every GBK two-byte code comes back as it went through UTF-8 (the
+// full-width space the input method types is U+3000 outside).
+TEST(encoding, everyGbkCodeSurvivesTheRoundTrip) {
+    int32_t codes = 0;
+    for (int lead = 0x81; lead <= 0xFE; lead++)
+        for (int trail = 0x40; trail <= 0xFE; trail++) {
+            if (trail == 0x7F) continue;
+            std::string gbk{char(lead), char(trail)};
+            std::string utf8 = gbktoutf8(gbk, badbytes::replace);
+            if (utf8 == "\uFFFD") continue;  // no GBK code
+            codes++;
+            int32_t replaced = -1;
+            std::string back = utf8togbk(utf8, badbytes::replace, &replaced);
+            if (lead == 0xA3 && trail == 0xA0)
+                EXPECT_EQ(back, "\xA1\xA1");
+            else
+                EXPECT_EQ(back, gbk) << std::hex << lead << trail;
+            EXPECT_EQ(replaced, 0);
+        }
+    // GBK's 21,791 codes, and the user-defined areas GB18030 gives to the
+    // private-use characters.
+    EXPECT_EQ(codes, 21791 + 2149);
+}
+
+// Every Unicode character comes back from the editor's form as it went in,
+// so a UTF-8 file is kept whole; but for U+E5E5 (the full-width space's
+// code) and 24 private-use characters whose GB18030 codes went to standard
+// characters: those have no form and are replaced, counted.
+TEST(encoding, everyUnicodeCharacterSurvivesTheRoundTrip) {
+    const std::vector<uint32_t> noform = {0xE5E5, 0xE78D, 0xE78E, 0xE78F, 0xE790, 0xE791, 0xE792,
+                                          0xE793, 0xE794, 0xE795, 0xE796, 0xE816, 0xE817, 0xE818,
+                                          0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831, 0xE832, 0xE83B,
+                                          0xE843, 0xE854, 0xE855, 0xE864};
+    for (uint32_t cp : noform) {
+        int32_t replaced = -1;
+        std::string one = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)),
+                           char(0x80 | (cp & 0x3F))};
+        EXPECT_EQ(utf8togbk(one, badbytes::replace, &replaced), replacementgbk);
+        EXPECT_EQ(replaced, 1) << std::hex << cp;
+    }
+    std::string all;
+    for (uint32_t cp = 1; cp <= 0x10FFFF; cp++) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) ||
+            std::find(noform.begin(), noform.end(), cp) != noform.end())
+            continue;
+        if (cp < 0x80) {
+            all += char(cp);
+        } else if (cp < 0x800) {
+            all += char(0xC0 | cp >> 6);
+            all += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            all += char(0xE0 | cp >> 12);
+            all += char(0x80 | (cp >> 6 & 0x3F));
+            all += char(0x80 | (cp & 0x3F));
+        } else {
+            all += char(0xF0 | cp >> 18);
+            all += char(0x80 | (cp >> 12 & 0x3F));
+            all += char(0x80 | (cp >> 6 & 0x3F));
+            all += char(0x80 | (cp & 0x3F));
+        }
+    }
+    int32_t replaced = -1;
+    std::string gbk = utf8togbk(all, badbytes::replace, &replaced);
+    EXPECT_EQ(replaced, 0);
+    std::string back = gbktoutf8(gbk, badbytes::replace);
+    ASSERT_EQ(back.size(), all.size());
+    EXPECT_TRUE(back == all);
 }

@@ -272,8 +272,10 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"--loop", "out-and-back", "--from", "41", "一", "x.gif"}, 2, "leave no frame"},
         {{"--size", "4096x16", "一", "x.gif"}, 2, "does not fit 4096x16"},
         {{"   ", "x.gif"}, 2, "no character the font draws"},
-        {{"\xF0\x9F\x98\x80", "x.gif"}, 2, "GBK"},
-        {{"\xFF\xFE", "x.gif"}, 2, "GBK"},
+        // Held in four bytes, but the font has no glyph for it.
+        {{"\xF0\x9F\x98\x80", "x.gif"}, 2, "no character the font draws"},
+        {{"a\xFF", "x.gif"}, 2, "not UTF-8"},
+        {{"\xFF\xFE", "x.gif"}, 2, "not UTF-8"},
         {{"a\nb", "x.gif"}, 2, "line break"},
         {{std::string(78, 'a') + "一", "x.gif"}, 2, "at most 79"},
         {{"一", "x.txt"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},

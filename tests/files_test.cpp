@@ -42,7 +42,7 @@ struct fileprogram : editorprogram {
     // The questions asked, in UTF-8.
     std::vector<std::string> questions() {
         std::vector<std::string> out;
-        for (const std::string& q : p.plat.questions) out.push_back(gbktoutf8(q));
+        for (const std::string& q : p.plat.questions) out.push_back(gbktoutf8(q, badbytes::drop));
         return out;
     }
     void open(const std::string& path) {
@@ -510,15 +510,16 @@ TEST(editorclipboard, pasteTakesEveryBreakAndSaysWhatItLeftOutOrReplaced) {
         {"a\xFF\xFE"
          "b",
          "a□□b", "粘贴了6字节：2处不是UTF-8的字节已换成□"},
-        {std::string("\0x\xC3y", 4) + "😀", "x□y□",
-         "粘贴了6字节：1个NUL字节没有粘贴，1处不是UTF-8的字节已换成□，1个字符GBK不能表示，已换成□"},
+        // A character GBK lacks comes in whole, in four bytes.
+        {std::string("\0x\xC3y", 4) + "😀", "x□y😀",
+         "粘贴了8字节：1个NUL字节没有粘贴，1处不是UTF-8的字节已换成□"},
     };
     for (auto& c : cases) {
         fileprogram t;
         t.p.plat.clipboard = c.clipboard;
         t.p.plat.cliphastext = true;
         t.button(5);
-        EXPECT_EQ(gbktoutf8(t.text()), c.text) << c.clipboard;
+        EXPECT_EQ(gbktoutf8(t.text(), badbytes::drop), c.text) << c.clipboard;
         EXPECT_EQ(c.says.empty() ? "" : t.status(), c.says) << c.clipboard;
     }
 }
@@ -691,8 +692,8 @@ TEST(editorfiles, loadingKeepsBytesThatAreNotLineBreaks) {
     EXPECT_EQ(readbytes(dir / "odd.txt"), raw + "z");
 }
 
-// Copy puts whole characters on the clipboard in UTF-8; paste turns what
-// GBK cannot hold into a visible "□" and says so.
+// Copy puts whole characters on the clipboard in UTF-8; paste keeps what
+// GBK cannot hold in four bytes, and copy gives it back.
 TEST(editorclipboard, copyAndPasteNeverSplitACharacter) {
     fileprogram t;
     t.put("\xA3\xA0\xD6\xD0\xA3\xA0");  // "　中　" as the input method types it
@@ -709,9 +710,12 @@ TEST(editorclipboard, copyAndPasteNeverSplitACharacter) {
     t.at(0);
     t.button(5);
     EXPECT_EQ(t.text(),
-              "\xA1\xF5\xD6\xD0\xA1\xF5\xA2\xE3"
+              "\x94\x39\xFC\x36\xD6\xD0\x94\x39\xFC\x36\xA2\xE3"
               "a");
-    EXPECT_EQ(t.status(), "粘贴的文字中有2个字符GBK不能表示，已换成□");
+    EXPECT_NE(t.status().find("当前"), std::string::npos) << t.status();
+    t.at(0, 13);
+    t.button(4);
+    EXPECT_EQ(t.p.plat.clipboard, "😀中😀€a");
     // A lone lead byte copies as U+FFFD and never takes the byte after it.
     t.put(
         "\xB0"
@@ -1117,7 +1121,7 @@ TEST(editorfiles, theProgramFinishesKilledSavesWhenItStarts) {
     files.state = state.path;
     testprogram p(200, 383, files);
     EXPECT_EQ(readbytes(dir / "b.txt"), old);
-    EXPECT_EQ(gbktoutf8(p.window().status.left),
+    EXPECT_EQ(gbktoutf8(p.window().status.left, badbytes::drop),
               "文件" + dir / "a.txt" + "上次保存时中断，已恢复保存前的内容");
     EXPECT_EQ(listing(journal), std::vector<std::string>{});
     EXPECT_EQ(p.dialog.editor->savejournal, journal);
@@ -1159,7 +1163,10 @@ TEST(programfiles, theDesktopKeepsItsFilesInTheUsersFolders) {
 // box defaults to Cancel.
 TEST(editorfiles, questionsNameTheirAnswersAndNeverDefaultToALoss) {
     tempdir dir;
-    writebytes(dir / "lossy.txt", "a\xf0\x9f\x98\x80");  // UTF-8 with an emoji
+    // UTF-16 with a lone surrogate.
+    writebytes(dir / "lossy.txt", std::string("\xFF\xFE"
+                                              "a\0\x3D\xD8",
+                                              6));
     writebytes(dir / "old.txt", "old");
     struct expect {
         const char* yes;

@@ -71,6 +71,8 @@ TEST_F(flightlayout, boxesFollowEachOtherAlongTheTop) {
         {"\xb0\xd2\xbb", 200, 200, {}},   // B0 D2 is no glyph, BB is a lone lead
         {"\x7f~\xd2\xbb", 200, 200, {200}},
         {"\xa1\xa1\xd2\xbb", 200, 200, {200}},  // the ideographic space: no glyph, a full box
+        // Four-byte characters (©, 😀): no glyph, a full box each.
+        {"\x81\x30\x84\x38\x94\x39\xFC\x36\xd2\xbb", 200, 200, {400}},
     };
     for (const line& l : lines) {
         resetflightstores();
@@ -136,6 +138,10 @@ TEST_F(flightlayout, textIsDrawnByThePlacement) {
     std::string spaced;
     for (int32_t y = 0; y < 16; y++)
         spaced += (y == 7 ? ".................##############." : blankrow) + "\n";
+    EXPECT_EQ(art(canvas), spaced);
+    // So has a four-byte character (©): it flies nothing and keeps its box.
+    canvas.clearwhite();
+    drawflighttext(canvas, "\x81\x30\x84\x38\xd2\xbb");
     EXPECT_EQ(art(canvas), spaced);
     // With a thick pen the same strokes are drawn with the brush.
     canvas.clearwhite();

@@ -142,13 +142,15 @@ TEST_F(keyboardtest, eitherShiftKeySelectsTheRightOneSwitchesOnlyAlone) {
 
 TEST_F(keyboardtest, otherCharactersArriveAsTheirGbkBytes) {
     p.plat.keys.typeonly(p.window(), 0x4E2D);   // 中: D6 D0
-    p.plat.keys.typeonly(p.window(), 0x1F600);  // no GBK form: "□", A1 F5
+    p.plat.keys.typeonly(p.window(), 0x1F600);  // no GBK form: 94 39 FC 36
     p.plat.keys.typeonly(p.window(), 0xE9);     // é: A8 A6
     p.plat.keys.typeonly(p.window(), 0x20AC);   // €: a pair, A2 E3
     EXPECT_EQ(r.seen, (std::vector<event>{{evchar, 0xD6, 0, 0},
                                           {evchar, 0xD0, 0, 0},
-                                          {evchar, 0xA1, 0, 0},
-                                          {evchar, 0xF5, 0, 0},
+                                          {evchar, 0x94, 0, 0},
+                                          {evchar, 0x39, 0, 0},
+                                          {evchar, 0xFC, 0, 0},
+                                          {evchar, 0x36, 0, 0},
                                           {evchar, 0xA8, 0, 0},
                                           {evchar, 0xA6, 0, 0},
                                           {evchar, 0xA2, 0, 0},
@@ -156,15 +158,18 @@ TEST_F(keyboardtest, otherCharactersArriveAsTheirGbkBytes) {
 }
 
 TEST(gbk, convertsBothWaysAndDropsWhatDoesNotConvert) {
-    EXPECT_EQ(utf8togbk("A中"), "A\xD6\xD0");
-    EXPECT_EQ(gbktoutf8("A\xD6\xD0"), "A中");
-    EXPECT_EQ(utf8togbk("x\xF0\x9F\x98\x80y"), "xy");  // an emoji GBK lacks
+    EXPECT_EQ(utf8togbk("A中", badbytes::drop), "A\xD6\xD0");
+    EXPECT_EQ(gbktoutf8("A\xD6\xD0", badbytes::drop), "A中");
+    // An emoji GBK lacks: its four bytes, and back.
+    EXPECT_EQ(utf8togbk("x\xF0\x9F\x98\x80y", badbytes::drop), "x\x94\x39\xFC\x36y");
+    EXPECT_EQ(gbktoutf8("x\x94\x39\xFC\x36y", badbytes::drop), "x\xF0\x9F\x98\x80y");
     EXPECT_EQ(utf8togbk("a\xFF"
-                        "b"),
-              "ab");                     // not UTF-8
-    EXPECT_EQ(gbktoutf8("a\xD6"), "a");  // a lone lead byte at the end
+                        "b",
+                        badbytes::drop),
+              "ab");                                     // not UTF-8
+    EXPECT_EQ(gbktoutf8("a\xD6", badbytes::drop), "a");  // a lone lead byte at the end
     std::string big(3000000, 'x');
-    EXPECT_EQ(utf8togbk(big).size(), big.size());
+    EXPECT_EQ(utf8togbk(big, badbytes::drop).size(), big.size());
 }
 
 namespace {

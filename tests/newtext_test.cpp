@@ -38,7 +38,7 @@ TEST(newtext, theSaveFormsByName) {
         bool bom;
     } cases[] = {{"UTF-8", textencoding::utf8, false},
                  {"GBK", textencoding::gbk, false},
-                 {"GB18030", textencoding::gbk, false},
+                 {"GB18030", textencoding::gb18030, false},
                  {"UTF-16", textencoding::utf16le, true}};
     for (const auto& c : cases) {
         fileform f;

@@ -21,7 +21,7 @@
 namespace {
 
 std::string first(const pinyinengine& e) {
-    return e.candidates().empty() ? "" : gbktoutf8(e.candidates()[0].text);
+    return e.candidates().empty() ? "" : gbktoutf8(e.candidates()[0].text, badbytes::drop);
 }
 
 std::function<phraselearning&()> store(phraselearning& l) {
@@ -47,7 +47,7 @@ std::string everycandidate(const std::vector<std::string>& cases, bool typed) {
         for (const phrasecandidate& c : e.candidates()) {
             all += std::to_string(c.consumed);
             for (uint16_t y : c.syllables) all += " " + std::to_string(y);
-            all += " " + gbktoutf8(c.text) + "\n";
+            all += " " + gbktoutf8(c.text, badbytes::drop) + "\n";
         }
     }
     return all;
@@ -99,12 +99,13 @@ TEST(pinyinengine, theBuilderStandsInWhenTheModelIsMissing) {
 TEST(pinyinengine, onlyCharactersTheFontDrawsPagesAndPicks) {
     phraselearning learning("");
     pinyinmodel model(pinyinmodel::defaultmodule(), sentencedictfile);
-    uint16_t ni = charcode(utf8togbk("你").c_str());
+    uint16_t ni = charcode(utf8togbk("你", badbytes::drop).c_str());
     pinyinengine e(store(learning), &model, [ni](uint16_t code) { return code != ni; });
     compose(e, "nihao");
     ASSERT_FALSE(e.candidates().empty());
     for (const phrasecandidate& c : e.candidates())
-        EXPECT_EQ(gbktoutf8(c.text).find("你"), std::string::npos) << gbktoutf8(c.text);
+        EXPECT_EQ(gbktoutf8(c.text, badbytes::drop).find("你"), std::string::npos)
+            << gbktoutf8(c.text, badbytes::drop);
     // Pages of ten, within the candidates.
     compose(e, "shi'shi");
     ASSERT_GT(e.candidates().size(), size_t(phrasepageslots));

@@ -123,7 +123,8 @@ inline std::vector<std::string> pinyinevaltype(amybitmapwin& w, const std::strin
     std::vector<std::string> got;
     for (int32_t d = 0; d < 5; d++)  // all in selector1 (digits 0 .. 5)
         got.push_back(
-            gbktoutf8(std::string(in.selector1.item(d), size_t(in.selector1.itemlengths[d]))));
+            gbktoutf8(std::string(in.selector1.item(d), size_t(in.selector1.itemlengths[d])),
+                      badbytes::drop));
     return got;
 }
 

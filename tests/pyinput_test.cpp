@@ -53,10 +53,10 @@ struct imetest : ::testing::Test {
     void type(const std::string& s) {
         for (unsigned char c : s) p.window().onchar(c, 1, 0);
     }
-    void typeutf8(const std::string& s) { type(utf8togbk(s)); }
+    void typeutf8(const std::string& s) { type(utf8togbk(s, badbytes::drop)); }
     // What reached the views, as UTF-8, and forget it.
     std::string sent() {
-        std::string s = gbktoutf8(heard.bytes);
+        std::string s = gbktoutf8(heard.bytes, badbytes::drop);
         heard.bytes.clear();
         return s;
     }
@@ -77,7 +77,7 @@ struct imetest : ::testing::Test {
 std::vector<std::string> items(const digiselview& s) {
     std::vector<std::string> v;
     for (int32_t d = s.first; d <= s.last; d++)
-        v.push_back(gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d]))));
+        v.push_back(gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d])), badbytes::drop));
     return v;
 }
 
@@ -87,7 +87,7 @@ std::string characters(const digiselview& s) {
     for (int32_t d = s.first; d <= s.last; d++)
         for (int32_t i = 0; i < s.itemlengths[d] && (unsigned char)s.item(d)[i] >= 0x80; i++)
             all += s.item(d)[i];
-    return gbktoutf8(all);
+    return gbktoutf8(all, badbytes::drop);
 }
 
 using strings = std::vector<std::string>;
@@ -294,8 +294,17 @@ TEST_F(imetest, fullWidthFormsOfPrintableAscii) {
         EXPECT_EQ(sentbytes(), r.bytes) << r.typed;
     }
     // Outside 0x20 .. 0x7E nothing changes: Tab, Enter, DEL, a GBK byte.
-    type("\t\r\x7f\xd6");
-    EXPECT_EQ(sentbytes(), "\t\r\x7f\xd6");
+    type("\t\r\x7f\xd6\xd0");
+    EXPECT_EQ(sentbytes(), "\t\r\x7f\xd6\xd0");
+    // The bytes after a lead byte are its character's: a four-byte one's
+    // digits stay digits, here and in Pinyin with candidates shown, where
+    // the composition goes first and nothing is picked.
+    type("\x81\x30\x84\x38");
+    EXPECT_EQ(sentbytes(), "\x81\x30\x84\x38");
+    setmode(modepinyin);
+    type("zhong\x94\x39\xFC\x36");
+    EXPECT_EQ(sent(), "中😀");
+    setmode(modeenglish);
     // Half width: everything as typed, flags and repeat count included.
     p.window().onlbuttondown(1, widthlabelx, labely);
     EXPECT_FALSE(in.fullwidth);
@@ -319,7 +328,7 @@ TEST_F(imetest, quotationMarksOpenAndCloseInTurn) {
     recorder r;
     listenfirst(fresh.window(), &r);
     for (unsigned char c : std::string("\"'")) fresh.window().onchar(c, 1, 0);
-    EXPECT_EQ(gbktoutf8(r.bytes), "“‘");
+    EXPECT_EQ(gbktoutf8(r.bytes, badbytes::drop), "“‘");
 }
 
 TEST_F(imetest, digitsAndCapitalsWithAndWithoutCandidates) {
@@ -464,7 +473,7 @@ TEST_F(imetest, composedTextReachesTheEditor) {
     setmode(modewubi);
     type("khaa");
     editview& e = *p.dialog.editor;
-    EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length))), "中中式");
+    EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length)), badbytes::drop), "中中式");
 }
 
 // Enter on an open composition commits its letters as typed, half width
@@ -505,7 +514,7 @@ TEST(inputstate, aNewProgramShowsNoCandidates) {
     recorder r;
     listenfirst(p.window(), &r);
     p.window().onchar('1', 1, 0);  // passed on, not a pick
-    EXPECT_EQ(gbktoutf8(r.bytes), "１");
+    EXPECT_EQ(gbktoutf8(r.bytes, badbytes::drop), "１");
 }
 
 TEST_F(imetest, aCapitalStartsTemporaryEnglishUntilSpaceOrEnter) {

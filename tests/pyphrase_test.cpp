@@ -57,13 +57,13 @@ struct phrasetest : ::testing::Test {
         for (unsigned char c : s) p->window().onchar(c, 1, 0);
     }
     std::string sent() {
-        std::string s = gbktoutf8(heard.bytes);
+        std::string s = gbktoutf8(heard.bytes, badbytes::drop);
         heard.bytes.clear();
         return s;
     }
     std::string slot(int32_t d) {
         const digiselview& s = d <= 5 ? in().selector1 : in().selector2;
-        return gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d])));
+        return gbktoutf8(std::string(s.item(d), size_t(s.itemlengths[d])), badbytes::drop);
     }
     std::vector<std::string> slots() {
         std::vector<std::string> v;
@@ -335,7 +335,7 @@ TEST_F(phrasetest, picksAreLearntKeptAndForgotten) {
     type("jintianxingqijiwoqushanghai");
     EXPECT_NE(slot(0), "金天星期几我去上海");
     type("\x1b");
-    in().learning->learn(syls, utf8togbk("金天星期几我去上海"));
+    in().learning->learn(syls, utf8togbk("金天星期几我去上海", badbytes::drop));
     type("jintianxingqijiwoqushanghai");
     EXPECT_EQ(slot(0), "金天星期几我去上海");
     type("\x1b");
@@ -401,7 +401,7 @@ TEST(phrasebuilder, sentencesThenWordsFromTheStart) {
     auto texts = [&](const char* s) {
         std::vector<std::string> v;
         for (const phrasecandidate& c : phrasecandidates(s, int32_t(strlen(s)), tables))
-            v.push_back(gbktoutf8(c.text) + "/" + std::to_string(c.consumed));
+            v.push_back(gbktoutf8(c.text, badbytes::drop) + "/" + std::to_string(c.consumed));
         return v;
     };
     std::vector<std::string> z = texts("zhongguoren");
@@ -472,7 +472,7 @@ TEST(learningfile, readsCrLfAndABomAndPutsAsideWhatItCannotRead) {
             EXPECT_EQ(names[0].substr(0, 15), "learnt.txt.bad-") << c.what;
             EXPECT_EQ(readbytes(dir / names[0]), c.content) << c.what;
             EXPECT_NE(said.find(names[0]), std::string::npos) << said;
-            l.learn(syllablesof({"tian", "qi"}), utf8togbk("天气"));
+            l.learn(syllablesof({"tian", "qi"}), utf8togbk("天气", badbytes::drop));
             phraselearning again(file);
             again.load();
             EXPECT_EQ(again.entries().size(), c.entries + 1) << c.what;
@@ -502,12 +502,12 @@ TEST(learningfile, aFullStoreReadsBackWhatItWrote) {
     phraselearning l(file);
     EXPECT_EQ(l.load(), "");
     EXPECT_EQ(int32_t(l.entries().size()), learnedmaxentries);  // the rarest went
-    l.learn(syllablesof({"tian", "qi"}), utf8togbk("天气"));
+    l.learn(syllablesof({"tian", "qi"}), utf8togbk("天气", badbytes::drop));
     EXPECT_GT(std::filesystem::file_size(file), size_t(2) << 20);
     phraselearning back(file);
     EXPECT_EQ(back.load(), "");
     EXPECT_EQ(int32_t(back.entries().size()), learnedmaxentries);
-    EXPECT_EQ(gbktoutf8(back.entries().back().text), "天气");
+    EXPECT_EQ(gbktoutf8(back.entries().back().text, badbytes::drop), "天气");
 }
 
 TEST(learningfile, twoProgramsKeepBothTheirWords) {
@@ -516,14 +516,15 @@ TEST(learningfile, twoProgramsKeepBothTheirWords) {
     phraselearning a(file), b(file);
     a.load();
     b.load();
-    a.learn(syllablesof({"shi", "jian"}), utf8togbk("事件"));
-    b.learn(syllablesof({"ni", "hao"}), utf8togbk("你好"));
-    a.learn(syllablesof({"ni", "hao"}), utf8togbk("你好"));
+    a.learn(syllablesof({"shi", "jian"}), utf8togbk("事件", badbytes::drop));
+    b.learn(syllablesof({"ni", "hao"}), utf8togbk("你好", badbytes::drop));
+    a.learn(syllablesof({"ni", "hao"}), utf8togbk("你好", badbytes::drop));
     phraselearning c(file);
     c.load();
     ASSERT_EQ(c.entries().size(), 2u);
     for (const phraselearning::entry& e : c.entries())
-        EXPECT_EQ(e.count, gbktoutf8(e.text) == "你好" ? 2 : 1) << gbktoutf8(e.text);
+        EXPECT_EQ(e.count, gbktoutf8(e.text, badbytes::drop) == "你好" ? 2 : 1)
+            << gbktoutf8(e.text, badbytes::drop);
     EXPECT_EQ(a.entries().size(), 2u);  // a sees b's word after its save
 }
 
@@ -534,7 +535,7 @@ TEST(learningfile, aFileThatCannotBeReadIsNeverWritten) {
     phraselearning l(file);
     std::string said = l.load();  // does not wait on the FIFO
     EXPECT_NE(said.find("不能读取"), std::string::npos) << said;
-    l.learn(syllablesof({"shi", "jian"}), utf8togbk("事件"));
+    l.learn(syllablesof({"shi", "jian"}), utf8togbk("事件", badbytes::drop));
     EXPECT_EQ(l.entries().size(), 1u);  // for this session
     EXPECT_TRUE(std::filesystem::is_fifo(file));
     EXPECT_EQ(namesin(dir.path), std::vector<std::string>{"learnt.txt"});

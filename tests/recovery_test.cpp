@@ -52,7 +52,7 @@ struct recoveryprogram {
         keeper.offer();
     }
     std::string text() const { return std::string(e.text.get(), size_t(e.length)); }
-    std::string status() { return gbktoutf8(p.window().status.left); }
+    std::string status() { return gbktoutf8(p.window().status.left, badbytes::drop); }
 };
 
 std::vector<std::string> listing(const std::string& folder) {
@@ -186,7 +186,8 @@ TEST(recoveryfile, theNextStartOffersAnEarlierRunsTextAndDoesWhatTheAnswerSays) 
         b.p.plat.answers.push_back({c.said, ""});
         b.offer();
         ASSERT_EQ(b.p.plat.questions.size(), 1u) << c.said;
-        EXPECT_NE(gbktoutf8(b.p.plat.questions[0]).find(dir / "a.txt"), std::string::npos);
+        EXPECT_NE(gbktoutf8(b.p.plat.questions[0], badbytes::drop).find(dir / "a.txt"),
+                  std::string::npos);
         EXPECT_EQ(b.p.plat.offers[0].yes, std::string("恢复"));
         EXPECT_EQ(b.p.plat.offers[0].no, std::string("丢弃"));
         EXPECT_EQ(fs::exists(earlier), c.kept) << c.said;

@@ -301,17 +301,21 @@ TEST_F(viewports, portglyphTruncatesTowardZeroLeftOfTheCanvas) {
 
 TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
     viewport port(&on, 3, 2, 150, 60);
-    port.portstring(1, 1,
-                    "A\xD6\xD0"
-                    "B",
-                    40, 0);
-    on.canvas = &other;
-    port.portchar(1, 1, "A", 40, 40);
-    port.portchar(21, 1, "\xD6\xD0", 40, 40);
-    port.portchar(61, 1, "B", 40, 40);
-    EXPECT_TRUE(samepicture(canvas, other));
+    // 中, and a four-byte character (😀, a box), each a full cell.
+    for (const std::string middle : {"\xD6\xD0", "\x94\x39\xFC\x36"}) {
+        canvas.clearwhite();
+        other.clearwhite();
+        on.canvas = &canvas;
+        port.portstring(1, 1, ("A" + middle + "B").c_str(), 40, 0);
+        on.canvas = &other;
+        port.portchar(1, 1, "A", 40, 40);
+        port.portchar(21, 1, middle.c_str(), 40, 40);
+        port.portchar(61, 1, "B", 40, 40);
+        EXPECT_TRUE(samepicture(canvas, other));
+    }
     // Each character alone stays inside its 40 x 40 cell.
-    const std::tuple<const char*, int32_t> cells[] = {{"A", 1}, {"\xD6\xD0", 21}, {"B", 61}};
+    const std::tuple<const char*, int32_t> cells[] = {
+        {"A", 1}, {"\xD6\xD0", 21}, {"\x94\x39\xFC\x36", 21}, {"B", 61}};
     for (auto [text, x] : cells) {
         other.clearwhite();
         port.portchar(x, 1, text, 40, 0);
@@ -322,6 +326,39 @@ TEST_F(viewports, portstringPlacesEachCharacterInItsCell) {
         EXPECT_LE(b.y1, 2 + 1 + 40) << text;
         EXPECT_LT(b.x0, b.x1) << text;
     }
+}
+
+// A four-byte character has no glyph: a box inside its full cell, in the
+// pen colour, and the next character one cell on.
+TEST_F(viewports, portstringDrawsABoxForAFourByteCharacter) {
+    viewport port(&on, 3, 2, 150, 60);
+    port.portstring(0, 0,
+                    "\x81\x30\x84\x38"
+                    "\x81\x30\x84\x38",
+                    16, 0);  // ©©
+    EXPECT_EQ(canvasart(canvas, 3, 2, 3 + 33, 2 + 17),
+              ".................................\n"
+              ".................................\n"
+              "..############....############...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..#..........#....#..........#...\n"
+              "..############....############...\n"
+              ".................................\n"
+              ".................................\n"
+              ".................................\n");
+    // Its first two bytes say it (the editor draws from those).
+    on.canvas = &other;
+    port.portchar(21, 1, "\x94\x39", 40, 40);
+    EXPECT_EQ(inked(other).x0, 3 + 21 + 5);
+    EXPECT_EQ(inked(other).x1, 3 + 21 + 40 - 5);
 }
 
 TEST_F(viewports, portstringRejectsCellsOutsideTwoTo5000) {

@@ -19,6 +19,7 @@
 
 #include "canvas/canvaslock.h"
 #include "canvas/mybitmap.h"
+#include "font/brushdraw.h"
 #include "font/cachefill.h"
 #include "font/charcache.h"
 #include "font/settings.h"
@@ -134,13 +135,15 @@ struct program {
     // The character cache and the threads that fill it ahead of a page,
     // started as workers on the first page that needs them.
     charcache chars;
+    // The brush style's coverage masks.
+    brushcache brushes;
     fillpool fillers{[this](std::function<void()> body) {
         desk.startthread(std::move(body), threadkind::worker);
     }};
     // What the views' viewports draw on: this canvas with these settings,
     // in the built-in font unless a test or tool gives it another. The
     // flight draws in the same font.
-    surface drawing{&canvas, &set, nullptr, &chars, &fillers};
+    surface drawing{&canvas, &set, nullptr, &chars, &fillers, true, &brushes};
     // The status line's messages and its viewport (`statusport`).
     statusline status{&lock};
     // The desktop's services.

@@ -30,7 +30,7 @@ void statusline::draw() {
 }
 
 std::string gbkmessage(const char* utf8format, ...) {
-    std::string format = utf8togbk(utf8format);
+    std::string format = utf8togbk(utf8format, badbytes::drop);
     va_list args;
     va_start(args, utf8format);
     va_list again;

@@ -35,8 +35,9 @@ e2e_check kept
 kill "$E2E_APP"
 wait "$E2E_APP" 2>/dev/null || true
 
-# A file with a character GBK lacks, named on the command line.
-printf 'a\xf0\x9f\x98\x80\n' >"$E2E_DIR/lossy.txt"
+# A file with bytes that are no character (UTF-16 with a lone surrogate),
+# named on the command line.
+printf '\xff\xfea\x00\x3d\xd8\n\x00' >"$E2E_DIR/lossy.txt"
 E2E_ARGS="$E2E_DIR/lossy.txt"
 e2e_start 1280 800
 main=$(e2e_window)

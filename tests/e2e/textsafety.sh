@@ -2,7 +2,7 @@
 # Text that is never lost or changed, in the real window: "另存" asks before
 # replacing a file whose name the dialog completed with ".txt"; copy and
 # paste carry whole characters (the full-width space, the euro sign, an
-# emoji replaced visibly); dismissing the close guard's question keeps the
+# emoji kept whole); dismissing the close guard's question keeps the
 # program and its text.
 . "$(dirname "$0")/lib.sh" "$1"
 
@@ -88,8 +88,8 @@ e2e_key V ctrl
 e2e_capture "$E2E_DIR/pasted.png"
 e2e_key A ctrl
 e2e_key C ctrl
-clipboard "　中　€□"
-[ "$got" = "　中　€□" ] || e2e_fail "after the paste the text is '$got', not '　中　€□'"
+clipboard "　中　€😀"
+[ "$got" = "　中　€😀" ] || e2e_fail "after the paste the text is '$got', not '　中　€😀'"
 
 # --- 4: the close guard dismissed -------------------------------------------
 wmctrl -c '字符飞行程序'
@@ -99,8 +99,8 @@ gone "保存当前的内容吗"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended on a dismissed question"
 e2e_key A ctrl
 e2e_key C ctrl
-clipboard "　中　€□"
-[ "$got" = "　中　€□" ] || e2e_fail "the text changed to '$got' after the dismissed question"
+clipboard "　中　€😀"
+[ "$got" = "　中　€😀" ] || e2e_fail "the text changed to '$got' after the dismissed question"
 # No lets it close.
 wmctrl -c '字符飞行程序'
 appears "保存当前的内容吗"

@@ -286,8 +286,8 @@ request parse(int argc, char** argv) {
     std::string utf8 = argv[optind];
     if (utf8.find_first_of("\r\n") != std::string::npos)
         throw badinput{"TEXT is one line; it has a line break"};
-    std::string gbk = utf8togbk(utf8);
-    if (gbktoutf8(gbk) != utf8) throw badinput{"TEXT is not UTF-8 text that GBK can hold"};
+    std::string gbk = utf8togbk(utf8, badbytes::drop);
+    if (gbktoutf8(gbk, badbytes::drop) != utf8) throw badinput{"TEXT is not UTF-8"};
     if (gbk.size() > size_t(flighttextsize - 1))
         throw badinput{"TEXT is " + std::to_string(gbk.size()) +
                        " bytes in GBK; 飞字 flies at most " + std::to_string(flighttextsize - 1)};

@@ -119,12 +119,13 @@ bool recordflight(const filmoptions& o,
         {
             holdcanvas hold(dialog.window.lock);
             editview& e = *dialog.editor;
-            for (size_t i = 0; i < o.text.size(); i++) {
-                auto b = uint8_t(o.text[i]);
-                if (b >= 0x80 && i + 1 < o.text.size())
-                    e.insertbytes(b, uint8_t(o.text[++i]));
+            for (size_t i = 0; i < o.text.size();) {
+                int32_t k = gbkcharbytes(o.text.data() + i, o.text.size() - i);
+                if (k > 1)
+                    e.insertbytes(o.text.data() + i, k);
                 else
-                    e.insertbytes(b);
+                    e.insertbytes(uint8_t(o.text[i]));
+                i += size_t(k);
             }
             if (!o.params.empty()) {
                 e.insertlinebreak();

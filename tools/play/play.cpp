@@ -294,7 +294,7 @@ class player {
             throw scripterror{"cannot write " + c.args[0], 1};
     }
     void dostatus(const call&) {
-        printf("%s\n", gbktoutf8(dialog.window.status.text()).c_str());
+        printf("%s\n", gbktoutf8(dialog.window.status.text(), badbytes::drop).c_str());
         fflush(stdout);
     }
 

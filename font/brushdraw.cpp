@@ -1,0 +1,338 @@
+#include "font/brushdraw.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "canvas/mybitmap.h"
+#include "font/brush.h"
+#include "font/extrafont.h"
+#include "font/font.h"
+#include "font/screen.h"
+#include "font/viewport.h"
+
+namespace {
+
+// Points of the half circle that rounds each end of a pen line.
+constexpr int32_t capsteps = 8;
+
+// The outline handed to FreeType: points in 26.6 pixels, y up (the
+// canvas's y negated), contours closed implicitly.
+struct ftshape {
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> ends;
+
+    void add(double x, double y, bool on) {
+        points.push_back({FT_Pos(std::lround(x * 64)), FT_Pos(-std::lround(y * 64))});
+        tags.push_back(on ? FT_CURVE_TAG_ON : FT_CURVE_TAG_CONIC);
+    }
+    void close() { ends.push_back(short(points.size() - 1)); }
+};
+
+// Twice the signed area of the polygon of a contour's points (y down:
+// positive is clockwise on the screen).
+double contourarea(const std::vector<brushpoint>& o) {
+    double a = 0;
+    for (size_t i = 1; i < o.size(); i++)
+        a += double(o[i - 1].x) * o[i].y - double(o[i].x) * o[i - 1].y;
+    return a;
+}
+
+// The strokes of a brush glyph, every contour turned the same way, so that
+// the nonzero rule fills their union.
+void addbrush(ftshape& s, const std::vector<brushstroke>& strokes, double sx, double sy) {
+    for (const brushstroke& st : strokes) {
+        const std::vector<brushpoint>& o = st.outline;
+        if (o.size() < 4) continue;
+        // The last point repeats the first: FreeType closes the contour.
+        size_t n = o.size() - 1;
+        bool reverse = contourarea(o) < 0;
+        for (size_t i = 0; i < n; i++) {
+            const brushpoint& p = o[reverse ? o.size() - 1 - i : i];
+            s.add(p.x * sx, p.y * sy, p.on);
+        }
+        s.close();
+    }
+}
+
+// A pen line from a to b of radius r as one convex contour (two half
+// circles joined), turned the same way whatever the direction.
+void addpenline(ftshape& s, double ax, double ay, double bx, double by, double r) {
+    double dx = bx - ax, dy = by - ay;
+    double len = std::hypot(dx, dy);
+    double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;
+    // Round b from one normal through the direction to the other, then a
+    // from there through the back: the angle only grows.
+    double start = std::atan2(-ux, uy);
+    for (int32_t i = 0; i <= capsteps; i++) {
+        double t = start + std::numbers::pi * i / capsteps;
+        s.add(bx + r * std::cos(t), by + r * std::sin(t), true);
+    }
+    for (int32_t i = 0; i <= capsteps; i++) {
+        double t = start + std::numbers::pi + std::numbers::pi * i / capsteps;
+        s.add(ax + r * std::cos(t), ay + r * std::sin(t), true);
+    }
+    s.close();
+}
+
+// A FreeType library of each thread that renders (a library is used by
+// one thread at a time), so that the threads filling a page render at once.
+struct renderer {
+    FT_Library library = nullptr;
+    renderer() {
+        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    ~renderer() {
+        if (library) FT_Done_FreeType(library);
+    }
+    renderer(const renderer&) = delete;
+    renderer& operator=(const renderer&) = delete;
+};
+
+struct spansink {
+    coveragemask* mask;
+};
+
+void putspans(int y, int count, const FT_Span* spans, void* user) {
+    coveragemask& m = *static_cast<spansink*>(user)->mask;
+    int32_t row = -y - 1 - m.top;
+    if (row < 0 || row >= m.height) return;
+    uint8_t* line = m.cover.data() + size_t(row) * size_t(m.width);
+    for (int i = 0; i < count; i++) {
+        int32_t x0 = std::max<int32_t>(spans[i].x - m.left, 0);
+        int32_t x1 = std::min<int32_t>(spans[i].x + spans[i].len - m.left, m.width);
+        for (int32_t k = x0; k < x1; k++) line[k] = std::max(line[k], spans[i].coverage);
+    }
+}
+
+// Rasterises the shape into out (its box, whole pixels).
+void render(ftshape& s, coveragemask& out) {
+    out = coveragemask{};
+    if (s.points.empty() || s.points.size() > 32767) return;
+    FT_Outline o{};
+    o.n_points = short(s.points.size());
+    o.n_contours = short(s.ends.size());
+    o.points = s.points.data();
+    o.tags = s.tags.data();
+    o.contours = s.ends.data();
+    o.flags = FT_OUTLINE_NONE;  // the nonzero rule
+    FT_BBox box;
+    FT_Outline_Get_CBox(&o, &box);
+    int64_t xlo = box.xMin >> 6, xhi = (box.xMax + 63) >> 6;
+    int64_t ylo = box.yMin >> 6, yhi = (box.yMax + 63) >> 6;
+    if (xhi <= xlo || yhi <= ylo) return;
+    out.left = int32_t(xlo);
+    out.top = int32_t(-yhi);
+    out.width = int32_t(xhi - xlo);
+    out.height = int32_t(yhi - ylo);
+    out.cover.assign(size_t(out.width) * size_t(out.height), 0);
+    spansink sink{&out};
+    FT_Raster_Params p{};
+    p.source = &o;
+    p.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    p.gray_spans = putspans;
+    p.user = &sink;
+    p.clip_box = {FT_Pos(xlo), FT_Pos(ylo), FT_Pos(xhi), FT_Pos(yhi)};
+    thread_local renderer r;
+    if (!r.library || FT_Outline_Render(r.library, &o, &p) != 0) {
+        out = coveragemask{};
+        return;
+    }
+    out.findrows();
+}
+
+// mybitmap::put for n pixels from p with the colour at opacity cov * opacity
+// / 255 each; a pixel of coverage 0 is left alone.
+void blendscalar(uint32_t* p, const uint8_t* cov, int32_t n, uint32_t colour, uint32_t opacity) {
+    uint32_t rgb = colour & 0xFFFFFF;
+    for (int32_t k = 0; k < n; k++) {
+        uint32_t a = (cov[k] * opacity + 127) / 255;
+        if (a == 255)
+            p[k] = colour | 0xFF000000;
+        else if (a != 0 && (p[k] >> 24) != blendmarker)
+            p[k] = mybitmap::blend(p[k], rgb, a);
+    }
+}
+
+// blendscalar, four pixels at a time for an opaque colour: the blend's
+// quotients by 255 taken exactly as (x + 1 + (x >> 8)) >> 8 (x <= 255 *
+// 255).
+void blendrow(uint32_t* p, const uint8_t* cov, int32_t n, uint32_t colour, uint32_t opacity) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    if (opacity == 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pen = _mm_set1_epi32(int32_t(colour));
+        const __m128i pen16 = _mm_unpacklo_epi8(pen, zero);
+        const __m128i full16 = _mm_set1_epi16(255), one16 = _mm_set1_epi16(1);
+        const __m128i full32 = _mm_set1_epi32(255);
+        const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+        const __m128i marker = _mm_set1_epi32(int32_t(blendmarker << 24));
+        const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+        auto mix = [&](__m128i px, __m128i a) {
+            __m128i v = _mm_add_epi16(_mm_mullo_epi16(pen16, a),
+                                      _mm_mullo_epi16(px, _mm_sub_epi16(full16, a)));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one16), _mm_srli_epi16(v, 8)), 8);
+        };
+        for (; k + 4 <= n; k += 4) {
+            uint32_t c4;
+            memcpy(&c4, cov + k, 4);
+            if (c4 == 0) continue;
+            __m128i* at = reinterpret_cast<__m128i*>(p + k);
+            if (c4 == 0xFFFFFFFFu) {
+                _mm_storeu_si128(at, pen);
+                continue;
+            }
+            __m128i px = _mm_loadu_si128(at);
+            __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(c4)), zero);
+            __m128i a32 = _mm_unpacklo_epi16(a16, zero);
+            __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+            __m128i lo = mix(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi32(pairs, pairs));
+            __m128i hi = mix(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi32(pairs, pairs));
+            __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), low), marker);
+            __m128i isfull = _mm_cmpeq_epi32(a32, full32);
+            __m128i marked = _mm_cmpeq_epi32(_mm_and_si128(px, top), marker);
+            __m128i keep =
+                _mm_or_si128(_mm_andnot_si128(isfull, marked), _mm_cmpeq_epi32(a32, zero));
+            out = _mm_or_si128(_mm_and_si128(isfull, pen), _mm_andnot_si128(isfull, out));
+            out = _mm_or_si128(_mm_and_si128(keep, px), _mm_andnot_si128(keep, out));
+            _mm_storeu_si128(at, out);
+        }
+    }
+#endif
+    blendscalar(p + k, cov + k, n - k, colour, opacity);
+}
+
+}  // namespace
+
+void coveragemask::findrows() {
+    rows.assign(size_t(height), coveragerow{0, 0});
+    for (int32_t r = 0; r < height; r++) {
+        const uint8_t* line = cover.data() + size_t(r) * size_t(width);
+        int32_t x0 = 0, x1 = width;
+        while (x0 < width && line[x0] == 0) x0++;
+        while (x1 > x0 && line[x1 - 1] == 0) x1--;
+        rows[size_t(r)] = {x0, x1};
+    }
+}
+
+void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t height,
+               coveragemask& out) {
+    out = coveragemask{};
+    int32_t h = height != 0 ? height : width;
+    if (width < mincell || width > maxcell || h < mincell || h > maxcell) return;
+    ftshape s;
+    std::vector<brushstroke> strokes;
+    if (font.builtin() && brushglyph(code, strokes)) {
+        addbrush(s, strokes, double(width) / brushgrid, double(h) / brushgrid);
+    } else {
+        int32_t glyph = noglyph;
+        const currentfont& from = glyphfont(font, code, glyph);
+        if (glyph == noglyph) return;
+        double r = std::max(brushpenshare * h, brushpenleast) * 0.5;
+        double sx = width * fontscale, sy = h * fontscale;
+        from.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+            addpenline(s, a.x * sx, a.y * sy, b.x * sx, b.y * sy, r);
+        });
+    }
+    render(s, out);
+}
+
+void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask, int64_t x,
+               int64_t y, uint32_t colour) {
+    if (canvas.empty() || mask.cover.empty()) return;
+    int64_t ox = int64_t(port.left) + x + mask.left, oy = int64_t(port.top) + y + mask.top;
+    int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(mask.height, canvas.height - oy);
+    int64_t k0 = std::max<int64_t>(0, -ox), k1 = std::min<int64_t>(mask.width, canvas.width - ox);
+    if (r0 >= r1 || k0 >= k1) return;
+    uint32_t opacity = colour >> 24;
+    // Only the rows with covered pixels count as written.
+    int64_t first = r1, last = r0 - 1;
+    for (int64_t r = r0; r < r1; r++) {
+        const coveragerow& row = mask.rows[size_t(r)];
+        int64_t a = std::max<int64_t>(row.x0, k0), b = std::min<int64_t>(row.x1, k1);
+        if (a >= b) continue;
+        first = std::min(first, r);
+        last = r;
+        const uint8_t* cov = mask.cover.data() + size_t(r) * size_t(mask.width);
+        blendrow(canvas.rows[oy + r] + (ox + a), cov + a, int32_t(b - a), colour, opacity);
+    }
+    if (first <= last && port.on) port.on->written.note(int32_t(oy + first), int32_t(oy + last));
+}
+
+size_t brushcache::keyhash::operator()(const key& k) const {
+    size_t h = std::hash<const void*>()(k.font);
+    h = h * 1000003u ^ k.code;
+    h = h * 1000003u ^ uint32_t(k.width);
+    return h * 1000003u ^ uint32_t(k.height);
+}
+
+std::shared_ptr<const coveragemask> brushcache::mask(const currentfont& font, uint16_t code,
+                                                     int32_t width, int32_t height) {
+    key k{&font, code, width, height};
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = masks.find(k);
+        if (it != masks.end()) return it->second;
+    }
+    auto m = std::make_shared<coveragemask>();
+    brushmask(font, code, width, height, *m);
+    std::lock_guard<std::mutex> hold(lock);
+    if (held + m->cover.size() > maxbrushbytes) {
+        masks.clear();
+        held = 0;
+    }
+    auto [it, fresh] = masks.emplace(k, m);
+    if (fresh) held += m->cover.size();
+    return it->second;
+}
+
+size_t brushcache::bytes() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return held;
+}
+
+size_t brushcache::size() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return masks.size();
+}
+
+void brushcache::clear() {
+    std::lock_guard<std::mutex> hold(lock);
+    masks.clear();
+    held = 0;
+}
+
+bool cachebrushchar(const viewport& port, const char* text, int32_t width, int32_t height) {
+    if (!text || !port.on || !port.on->brushes || port.drawfont().glyphcount == 0) return false;
+    port.on->brushes->mask(port.drawfont(), charcode(text), width, height);
+    return true;
+}
+
+void drawbrushchar(const viewport& port, int64_t x, int64_t y, const char* text, int32_t width,
+                   int32_t height) {
+    const currentfont& font = port.drawfont();
+    requiredrawablefont(font);
+    mybitmap* c = port.canvas();
+    if (!text || !c || c->empty()) return;
+    uint16_t code = charcode(text);
+    if (port.on && port.on->brushes) {
+        std::shared_ptr<const coveragemask> m = port.on->brushes->mask(font, code, width, height);
+        blendmask(*c, port, *m, x, y, c->pencolour);
+        return;
+    }
+    coveragemask m;
+    brushmask(font, code, width, height, m);
+    blendmask(*c, port, m, x, y, c->pencolour);
+}
