@@ -480,8 +480,9 @@ TEST(exporter, aFittedLineLiesInsideThePictureAtRestAndOnArrival) {
             ASSERT_TRUE(readpng(framename(dir / "f.png", i), p, w, h)) << i;
             EXPECT_TRUE(hasink(p)) << "frame " << i;
             // The glyphs (2 s), the layout (7 s), the arrival (25 s), home (42 s).
-            if (i == 4 || i == 14 || i == 50 || i == 84)
+            if (i == 4 || i == 14 || i == 50 || i == 84) {
                 EXPECT_FALSE(inkatedge(p, w, h, 2)) << "frame " << i;
+            }
         }
     }
 }
