@@ -55,7 +55,11 @@ if [ "$which" = thread ] || [ "$which" = all ]; then
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     read -r -t 20 display <"$work/display"
-    (cd "$work" && DISPLAY=:$display QUILLARC_TRACE=1 exec "$root/build-tsan/quillarc") \
+    # The program's settings, recovery and learnt words go to the run's own
+    # folder, never the home of whoever runs this.
+    (cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+        XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" DISPLAY=:$display \
+        QUILLARC_TRACE=1 exec "$root/build-tsan/quillarc") \
         >"$work/app.out" 2>"$work/app.err" &
     app=$!
     for _ in $(seq 100); do
