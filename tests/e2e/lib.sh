@@ -121,25 +121,7 @@ e2e_openbox() {
 # the one the test wrote.
 e2e_settings() {
     mkdir -p "$XDG_CONFIG_HOME/quillarc"
-    cat >"$XDG_CONFIG_HOME/quillarc/settings.ini" <<'EOF'
-[editor]
-stroke-style=1
-size-step=0
-character-size=300
-width-step=0
-stroke-width=20
-new-text-encoding=GBK
-new-text-line-breaks=CRLF
-
-[input]
-mode=wubi
-full-width=true
-chinese-punctuation=true
-
-[window]
-maximised=true
-show-events=true
-EOF
+    cp "$E2E_SOURCE/tests/e2e/startstate.ini" "$XDG_CONFIG_HOME/quillarc/settings.ini"
 }
 
 # Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc (with
