@@ -112,6 +112,13 @@ void flightpoint(const flightstroke& record, int32_t t, double px, double py, do
 // tracks, draws nothing and keeps `frame`.
 void drawforward(mybitmap& canvas, flightstroke& record);
 void drawbackward(mybitmap& canvas, flightstroke& record);
+// One frame of the stores' records in order, each moved on by step (1 as
+// drawforward, -1 as drawbackward): the paths, or where the records fly as
+// pieces (flightbrush.h) every record's piece in its frame, transformed
+// as flightpoint moves its path's points, all of them filled at once with
+// the canvas's pen colour. A piece lying wholly off the canvas is passed
+// over.
+void drawrecords(mybitmap& canvas, flightstores& st, int32_t step);
 
 // The body of a flight thread over the program's canvas window (its canvas,
 // lock, refresh and sleep) with the program's settings. text is GBK,
