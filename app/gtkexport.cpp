@@ -246,9 +246,6 @@ void readflownline(CquillarcDlg& program, flownline& f) {
     }
     flightsettings(f.params, f.stroke, f.charwidth, f.charheight);
     f.style = program.window.set.fontnumber.load();
-    // The flight draws the brush style's strokes with style 1's square
-    // ends, and so does the exporter.
-    if (f.style == brushstyle) f.style = 1;
 }
 
 // The save dialog: the kinds of file, the last one chosen, in the last
