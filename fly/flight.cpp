@@ -332,12 +332,17 @@ void drawbackward(mybitmap& canvas, flightstroke& record) {
 void drawrecords(mybitmap& canvas, flightstores& st, int32_t step) {
     flightpieces& ps = st.pieces;
     for (int32_t i = 0; i < st.flightcount; i++) {
-        if (ps.used && size_t(i) < ps.pieces.size())
+        if (ps.used && size_t(i) < ps.pieces.size()) {
             gatherpiece(canvas, ps, st.flightstrokes[i], i, step);
-        else
+            // A character's pieces at once.
+            size_t next = size_t(i) + 1;
+            if (next >= ps.pieces.size() ||
+                ps.pieces[next].character != ps.pieces[size_t(i)].character)
+                ps.filler.fill(canvas, canvas.pencolour);
+        } else {
             drawrecord(canvas, st.flightstrokes[i], step);
+        }
     }
-    if (ps.used) ps.filler.fill(canvas, canvas.pencolour);
 }
 
 int flightthread(program& window, flightstate& flight, const char* text) {

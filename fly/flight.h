@@ -115,9 +115,9 @@ void drawbackward(mybitmap& canvas, flightstroke& record);
 // One frame of the stores' records in order, each moved on by step (1 as
 // drawforward, -1 as drawbackward): the paths, or where the records fly as
 // pieces (flightbrush.h) every record's piece in its frame, transformed
-// as flightpoint moves its path's points, all of them filled at once with
-// the canvas's pen colour. A piece lying wholly off the canvas is passed
-// over.
+// as flightpoint moves its path's points, the pieces of one character
+// filled at once with the canvas's pen colour. A piece lying wholly off the
+// canvas is passed over.
 void drawrecords(mybitmap& canvas, flightstores& st, int32_t step);
 
 // The body of a flight thread over the program's canvas window (its canvas,

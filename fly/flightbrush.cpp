@@ -74,6 +74,7 @@ void addglyphpieces(const currentfont& font, flightstores& st, int32_t first, ui
     for (int32_t i = 0; i < count; i++) {
         const flightstroke& r = st.flightstrokes[first + i];
         flightpieces::piece p;
+        p.character = first;
         p.firstcontour = int32_t(shape.ends.size());
         size_t from = shape.points.size();
         for (size_t j = 0; j < strokes.size(); j++)
@@ -90,14 +91,12 @@ void addglyphpieces(const currentfont& font, flightstores& st, int32_t first, ui
         }
         p.contours = int32_t(shape.ends.size()) - p.firstcontour;
         // Relative to the centre, on the path's grid.
-        double far2 = 0;
         for (size_t k = from; k < shape.points.size(); k++) {
             brushshape::point& q = shape.points[k];
             q.x = ongrid(q.x) - r.centrex;
             q.y = ongrid(q.y) - r.centrey;
-            far2 = std::max(far2, q.x * q.x + q.y * q.y);
+            p.reach = std::max(p.reach, std::hypot(q.x, q.y));
         }
-        p.reach = std::sqrt(far2);
         ps.pieces.push_back(p);
     }
 }

@@ -33,6 +33,10 @@ struct flightpieces {
         int32_t firstcontour = 0;  // its contours in shape
         int32_t contours = 0;
         double reach = 0;  // no point lies further from the record's centre
+        // The first record of its character: the pieces of one character
+        // are filled together, so that where their strokes meet they fill
+        // their union as the character's brush picture does.
+        int32_t character = 0;
     };
     std::vector<piece> pieces;  // piece i is record i's
     brushshape shape;           // every piece's contours, relative to its record's centre
