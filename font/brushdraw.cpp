@@ -83,15 +83,21 @@ struct spansink {
     coveragemask* mask;
 };
 
+// The spans of one rendering never overlap: each is written as it comes,
+// and the row's covered columns grow with it.
 void putspans(int y, int count, const FT_Span* spans, void* user) {
     coveragemask& m = *static_cast<spansink*>(user)->mask;
     int32_t row = -y - 1 - m.top;
     if (row < 0 || row >= m.height) return;
     uint8_t* line = m.cover.data() + size_t(row) * size_t(m.width);
+    coveragerow& covered = m.rows[size_t(row)];
     for (int i = 0; i < count; i++) {
         int32_t x0 = std::max<int32_t>(spans[i].x - m.left, 0);
         int32_t x1 = std::min<int32_t>(spans[i].x + spans[i].len - m.left, m.width);
-        for (int32_t k = x0; k < x1; k++) line[k] = std::max(line[k], spans[i].coverage);
+        if (x0 >= x1 || spans[i].coverage == 0) continue;
+        memset(line + x0, spans[i].coverage, size_t(x1 - x0));
+        covered.x0 = std::min(covered.x0, x0);
+        covered.x1 = std::max(covered.x1, x1);
     }
 }
 
@@ -116,6 +122,7 @@ void render(ftshape& s, coveragemask& out) {
     out.width = int32_t(xhi - xlo);
     out.height = int32_t(yhi - ylo);
     out.cover.assign(size_t(out.width) * size_t(out.height), 0);
+    out.rows.assign(size_t(out.height), coveragerow{out.width, 0});
     spansink sink{&out};
     FT_Raster_Params p{};
     p.source = &o;
@@ -128,7 +135,9 @@ void render(ftshape& s, coveragemask& out) {
         out = coveragemask{};
         return;
     }
-    out.findrows();
+    // A row without coverage as findrows leaves it.
+    for (coveragerow& r : out.rows)
+        if (r.x0 >= r.x1) r = {out.width, out.width};
 }
 
 // mybitmap::put for n pixels from p with the colour at opacity cov * opacity
@@ -313,7 +322,10 @@ void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t he
             addpenline(shape, a.x * sx, a.y * sy, b.x * sx, b.y * sy, r);
         });
     }
-    ftshape s;
+    thread_local ftshape s;
+    s.points.clear();
+    s.tags.clear();
+    s.ends.clear();
     toft(shape, s);
     render(s, out);
 }
