@@ -40,14 +40,20 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
+// The shell's command that runs program in dir, HOME there too.
+inline std::string commandin(const tempdir& dir, const std::string& program,
+                             const std::vector<std::string>& args) {
+    std::string cmd = "cd " + quote(dir.path.string()) + " && HOME=" + quote(dir.path.string()) +
+                      " exec " + quote(program);
+    for (const std::string& a : args) cmd += " " + quote(a);
+    return cmd;
+}
+
 // Runs a command in dir, HOME there too; standard output and errors kept
 // apart.
 inline result runin(const tempdir& dir, const std::string& program,
                     const std::vector<std::string>& args) {
-    std::string cmd = "cd " + quote(dir.path.string()) + " && HOME=" + quote(dir.path.string()) +
-                      " " + quote(program);
-    for (const std::string& a : args) cmd += " " + quote(a);
-    cmd += " >out.txt 2>err.txt";
+    std::string cmd = commandin(dir, program, args) + " >out.txt 2>err.txt";
     int rc = system(cmd.c_str());
     result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readall(dir / "out.txt"),
              readall(dir / "err.txt")};
