@@ -104,6 +104,18 @@ TEST(exportpipe, aReaderThatGoesAwayEndsTheExportWithAMessage) {
         }
 }
 
+TEST(exportpipe, aProgramThatStopsReadingTheProgressLinesEndsTheExport) {
+    // The file stays unwritten: no partial file is left beside it.
+    tempdir dir;
+    std::vector<std::string> args = clipto("", "clip.webm");
+    args.insert(args.begin(), "--progress-lines");
+    result r = piped(dir, args, 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("standard output was closed (the progress lines)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(filesin(dir).empty());
+}
+
 TEST(exportpipe, aTerminalIsRefusedBeforeAnythingIsDrawn) {
     tempdir dir;
     // script gives the exporter a terminal as its standard output.
