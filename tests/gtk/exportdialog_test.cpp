@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,9 +77,22 @@ const exportline line = [] {
     return l;
 }();
 
+// The user's folders as GLib reads them, once: Videos a folder of the
+// tests' own.
+const std::string userdirs =
+    (std::filesystem::temp_directory_path() / ("quillarc-gtk-dirs-" + std::to_string(getpid())))
+        .string();
+const std::string videos = userdirs + "/films";
+
 class exportdialogtest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+    static void SetUpTestSuite() {
+        std::filesystem::create_directories(videos);
+        std::ofstream(userdirs + "/user-dirs.dirs") << "XDG_VIDEOS_DIR=\"" << videos << "\"\n";
+        setenv("XDG_CONFIG_HOME", userdirs.c_str(), 1);
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(userdirs); }
 };
 
 }  // namespace
@@ -233,4 +247,12 @@ TEST_F(exportdialogtest, theChoicesComeBackThroughTheSettings) {
     exportchoices offered;
     EXPECT_EQ(again.read(offered), f.path + "/quillarc.png");
     EXPECT_EQ(offered, chosen);
+}
+
+TEST_F(exportdialogtest, opensInTheVideosFolderUntilAnotherIsChosen) {
+    exportchoices first;  // no folder yet
+    shown s(first, line.canvaswidth, line.canvasheight);
+    exportchoices got;
+    EXPECT_EQ(s.read(got), videos + "/quillarc.gif");
+    EXPECT_EQ(got.folder, videos);
 }
