@@ -12,24 +12,14 @@
 
 #include "exporttesting.h"
 
-namespace {
-
-exportline someline() {
-    exportline l;
-    l.text = "飞字";
-    l.stroke = 6.5;
-    l.charwidth = 40;
-    l.charheight = 48;
-    l.style = 2;
-    l.canvaswidth = 641;
-    l.canvasheight = 361;
-    return l;
-}
-
-}  // namespace
-
 TEST(exportchoices, eachChoiceGivesItsOwnOptionsAndTheExporterTakesThem) {
-    const exportline line = someline();
+    const exportline line{.text = "飞字",
+                          .stroke = 6.5,
+                          .charwidth = 40,
+                          .charheight = 48,
+                          .style = 2,
+                          .canvaswidth = 641,
+                          .canvasheight = 361};
     const std::vector<std::string> plain = {
         "--progress-lines", "--size=960x540", "--style=2", "--part=whole", "--", "飞字"};
     struct row {

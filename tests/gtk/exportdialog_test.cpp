@@ -66,16 +66,12 @@ GtkFileFilter* filterof(GtkFileChooser* chooser, const std::string& ext) {
     return found;
 }
 
-const exportline line = [] {
-    exportline l;
-    l.text = "飞字";
-    l.stroke = 6.5;
-    l.charwidth = 40;
-    l.charheight = 48;
-    l.canvaswidth = 801;
-    l.canvasheight = 451;
-    return l;
-}();
+const exportline line{.text = "飞字",
+                      .stroke = 6.5,
+                      .charwidth = 40,
+                      .charheight = 48,
+                      .canvaswidth = 801,
+                      .canvasheight = 451};
 
 // The user's folders as GLib reads them, once: Videos a folder of the
 // tests' own.
