@@ -5,7 +5,9 @@
 // signal's death or a hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,34 @@ TEST(exportpipe, aReaderThatGoesAwayEndsTheExportWithAMessage) {
             EXPECT_NE(r.err.find("standard output was closed"), std::string::npos) << r.err;
             EXPECT_TRUE(filesin(dir).empty());
         }
+}
+
+TEST(exportpipe, anInterruptedWebpOrVideoWritesNothingThere) {
+    for (const char* kind : {"webp", "mp4", "webm"}) {
+        SCOPED_TRACE(kind);
+        tempdir dir;
+        // The whole show, seconds of work; the shell leaves its number.
+        std::string cmd =
+            "echo $$ > pid.txt; " +
+            commandin(dir, bindir() + "/quillarc-export", {"--format", kind, "-q", "", "-"}) +
+            " 2>err.txt";
+        FILE* p = popen(("cd " + quote(dir.path.string()) + " && " + cmd).c_str(), "r");
+        ASSERT_TRUE(p);
+        pid_t pid = 0;
+        for (int i = 0; i < 200 && !pid; i++) {
+            usleep(10000);
+            pid = pid_t(atoi(readall(dir / "pid.txt").c_str()));
+        }
+        ASSERT_GT(pid, 0);
+        usleep(500000);  // well into the drawing
+        kill(pid, SIGTERM);
+        std::string out;
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        int rc = pclose(p);
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 130) << rc << readall(dir / "err.txt");
+        EXPECT_EQ(out.size(), 0u);
+    }
 }
 
 TEST(exportpipe, aProgramThatStopsReadingTheProgressLinesEndsTheExport) {
