@@ -140,6 +140,38 @@ void brushframe(benchmark::State& state, const std::string& text) {
 }
 
 #ifdef QUILLARC_CAIRO_PEER
+// cairo drawing black into the bench canvas: clear() as the flight clears
+// it and starts a new path, done() when the frame is drawn.
+struct cairocanvas {
+    mybitmap& canvas;
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    explicit cairocanvas(mybitmap& c)
+        : canvas(c),
+          surface(cairo_image_surface_create_for_data(
+              reinterpret_cast<unsigned char*>(c.pixels.get()), CAIRO_FORMAT_RGB24, c.width,
+              c.height, c.width * 4)),
+          cr(cairo_create(surface)) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+    }
+    ~cairocanvas() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairocanvas(const cairocanvas&) = delete;
+    cairocanvas& operator=(const cairocanvas&) = delete;
+    void clear() {
+        cairo_surface_flush(surface);
+        canvas.clearwhite();
+        cairo_surface_mark_dirty(surface);
+        cairo_new_path(cr);
+    }
+    void done() {
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(canvas.pixels[0]);
+    }
+};
+
 // The same brush frames filled by cairo: the same clear, the pieces
 // transformed as the flight transforms them, one path of all of them,
 // cairo_fill with cairo's default antialiasing and the winding rule.
@@ -148,20 +180,14 @@ void cairobrushframe(benchmark::State& state, const std::string& text) {
     prepareline(text, brushstyle);
     const flightstores& st = records().st;
     const brushshape& shape = st.pieces.shape;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(canvas.pixels.get()), CAIRO_FORMAT_RGB24, canvas.width,
-        canvas.height, canvas.width * 4);
-    cairo_t* cr = cairo_create(surface);
+    cairocanvas cc(canvas);
+    cairo_t* cr = cc.cr;
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_source_rgb(cr, 0, 0, 0);
     std::vector<double> qx, qy;
     std::vector<bool> on;
     int32_t t = 0;
     for (auto _ : state) {
-        cairo_surface_flush(surface);
-        canvas.clearwhite();
-        cairo_surface_mark_dirty(surface);
-        cairo_new_path(cr);
+        cc.clear();
         for (int32_t i = 0; i < st.flightcount; i++) {
             const flightstroke& r = st.flightstrokes[i];
             const flightpieces::piece& p = st.pieces.pieces[size_t(i)];
@@ -169,19 +195,16 @@ void cairobrushframe(benchmark::State& state, const std::string& text) {
             if (r.trackx[t] + far < 0 || r.trackx[t] - far > canvas.width ||
                 r.tracky[t] + far < 0 || r.tracky[t] - far > canvas.height)
                 continue;
-            double cs = std::cos(r.spin[t]), ss = std::sin(r.spin[t]);
-            double cy = std::cos(r.yaw[t]), sy = std::sin(r.yaw[t]);
-            double cp = std::cos(r.pitch[t]), sp = std::sin(r.pitch[t]);
-            double X = r.trackx[t], Y = r.tracky[t], Z = r.trackz[t];
-            bool mirrored = cy * cp < 0;
+            frameview v(r, t);
+            bool mirrored = v.cy * v.cp < 0;
             for (int32_t c = p.firstcontour; c < p.firstcontour + p.contours; c++) {
                 int32_t from = c == 0 ? 0 : shape.ends[size_t(c) - 1] + 1;
                 int32_t to = shape.ends[size_t(c)];
                 qx.clear(), qy.clear(), on.clear();
                 for (int32_t k = from; k <= to; k++) {
                     const brushshape::point& q = shape.points[size_t(mirrored ? from + to - k : k)];
-                    qx.push_back((q.x * cs - q.y * ss) * cy + Z * sy + X);
-                    qy.push_back((q.x * ss + q.y * cs) * cp - Z * sp + Y);
+                    qx.push_back(v.qx(q.x, q.y));
+                    qy.push_back(v.qy(q.x, q.y));
                     on.push_back(q.on);
                 }
                 // From a point on the curve round the contour and back to it.
@@ -209,12 +232,9 @@ void cairobrushframe(benchmark::State& state, const std::string& text) {
             }
         }
         cairo_fill(cr);
-        cairo_surface_flush(surface);
-        benchmark::DoNotOptimize(canvas.pixels[0]);
+        cc.done();
         t = (t + 1) % flightframes;
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     state.counters["records"] = st.flightcount;
 }
 
@@ -223,31 +243,19 @@ void cairobrushframe(benchmark::State& state, const std::string& text) {
 void cairoframe(benchmark::State& state, const std::string& text) {
     mybitmap& canvas = benchcanvas();
     prepareline(text);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(canvas.pixels.get()), CAIRO_FORMAT_RGB24, canvas.width,
-        canvas.height, canvas.width * 4);
-    cairo_t* cr = cairo_create(surface);
+    cairocanvas cc(canvas);
+    cairo_t* cr = cc.cr;
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 3.0);
-    cairo_set_source_rgb(cr, 0, 0, 0);
     int32_t t = 0;
     for (auto _ : state) {
-        cairo_surface_flush(surface);
-        canvas.clearwhite();
-        cairo_surface_mark_dirty(surface);
-        cairo_new_path(cr);
+        cc.clear();
         for (int32_t i = 0; i < records().st.flightcount; i++) {
             const flightstroke& r = records().st.flightstrokes[i];
-            // flightpoint's transform, its sines and cosines once a record.
-            double cs = std::cos(r.spin[t]), ss = std::sin(r.spin[t]);
-            double cy = std::cos(r.yaw[t]), sy = std::sin(r.yaw[t]);
-            double cp = std::cos(r.pitch[t]), sp = std::sin(r.pitch[t]);
-            double X = r.trackx[t], Y = r.tracky[t], Z = r.trackz[t];
+            frameview v(r, t);
             for (int32_t k = 0; k < r.npath; k++) {
                 double px = r.pathx[k], py = r.pathy[k];
-                double qx = (px * cs - py * ss) * cy + Z * sy + X;
-                double qy = (px * ss + py * cs) * cp - Z * sp + Y;
-                double x = toint(qx + 0.5) + 0.5, y = toint(qy + 0.5) + 0.5;
+                double x = toint(v.qx(px, py) + 0.5) + 0.5, y = toint(v.qy(px, py) + 0.5) + 0.5;
                 if (k == 0)
                     cairo_move_to(cr, x, y);
                 else
@@ -255,12 +263,9 @@ void cairoframe(benchmark::State& state, const std::string& text) {
             }
         }
         cairo_stroke(cr);
-        cairo_surface_flush(surface);
-        benchmark::DoNotOptimize(canvas.pixels[0]);
+        cc.done();
         t = (t + 1) % flightframes;
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     state.counters["records"] = records().st.flightcount;
 }
 #endif

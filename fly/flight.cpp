@@ -77,23 +77,6 @@ void blendbackwards(double* a, const double* b) {
     }
 }
 
-// The rotation and position of one frame.
-struct frameview {
-    double cs, ss, cy, sy, cp, sp, x, y, z;
-    frameview(const flightstroke& r, int32_t t)
-        : cs(std::cos(r.spin[t])),
-          ss(std::sin(r.spin[t])),
-          cy(std::cos(r.yaw[t])),
-          sy(std::sin(r.yaw[t])),
-          cp(std::cos(r.pitch[t])),
-          sp(std::sin(r.pitch[t])),
-          x(r.trackx[t]),
-          y(r.tracky[t]),
-          z(r.trackz[t]) {}
-    double qx(double px, double py) const { return (px * cs - py * ss) * cy + z * sy + x; }
-    double qy(double px, double py) const { return (px * ss + py * cs) * cp - z * sp + y; }
-};
-
 // Draws the record in its frame, then moves the frame by step.
 void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
     int32_t t = r.frame;

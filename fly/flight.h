@@ -34,6 +34,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +98,25 @@ void jointrack(flightstroke& record, flightrandom& random, double dx, double dy)
 // Blends in a second set of angles the same way: all angles are 0 in frames
 // 0 and 999.
 void joinangles(flightstroke& record, flightrandom& random);
+
+// The record's rotation and position in frame t (within 0 .. 999, the
+// record with tracks), its sines and cosines taken once: qx and qy are
+// flightpoint's transform of a path point.
+struct frameview {
+    double cs, ss, cy, sy, cp, sp, x, y, z;
+    frameview(const flightstroke& r, int32_t t)
+        : cs(std::cos(r.spin[t])),
+          ss(std::sin(r.spin[t])),
+          cy(std::cos(r.yaw[t])),
+          sy(std::sin(r.yaw[t])),
+          cp(std::cos(r.pitch[t])),
+          sp(std::sin(r.pitch[t])),
+          x(r.trackx[t]),
+          y(r.tracky[t]),
+          z(r.trackz[t]) {}
+    double qx(double px, double py) const { return (px * cs - py * ss) * cy + z * sy + x; }
+    double qy(double px, double py) const { return (px * ss + py * cs) * cp - z * sp + y; }
+};
 
 // A path point (px, py) of the record in frame t on the canvas:
 //   qx = (px cos spin - py sin spin) cos yaw + z sin yaw + x

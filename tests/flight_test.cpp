@@ -76,6 +76,20 @@ bool inked(const picture& pic, int32_t w, int32_t h, int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < w && y < h && pic[size_t(y) * w + x] != colourwhite;
 }
 
+// The far frame is frame 0 moved 300 pixels right and down, pixel for
+// pixel, and no ink of frame 0 is lost off the canvas by the move.
+void expectmoved(const picture& frame0, const picture& far, int32_t w, int32_t h) {
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            bool source = x >= 300 && y >= 300;
+            uint32_t want = source ? frame0[size_t(y - 300) * w + x - 300] : colourwhite;
+            ASSERT_EQ(far[size_t(y) * w + x], want) << x << "," << y;
+            if (!source) {
+                ASSERT_FALSE(inked(frame0, w, h, x + 300, y + 300)) << "lost at " << x << "," << y;
+            }
+        }
+}
+
 }  // namespace
 
 TEST(flight, frameZeroIsTheOutlineAtItsLayoutPlace) {
@@ -169,16 +183,7 @@ TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     EXPECT_GT(glyphpixels, 150);
 
     // Frame 999 is frame 0 moved 300 pixels right and down, exactly.
-    const picture& frame999 = run.kept[outlast];
-    for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++) {
-            bool source = x >= 300 && y >= 300;
-            uint32_t want = source ? frame0[size_t(y - 300) * w + x - 300] : colourwhite;
-            ASSERT_EQ(frame999[size_t(y) * w + x], want) << x << "," << y;
-            if (!source) {
-                ASSERT_FALSE(inked(frame0, w, h, x + 300, y + 300)) << "lost at " << x << "," << y;
-            }
-        }
+    expectmoved(frame0, run.kept[outlast], w, h);
 
     // The flight back is the flight out in reverse, frame for frame.
     for (size_t i = 0; i < 1000; i++)
@@ -326,13 +331,7 @@ TEST(flight, theBrushStyleFliesFilledStrokesOverTheSamePathsAndComesBack) {
 
     // Frame 999 is frame 0 moved 300 pixels right and down, exactly; the
     // flight back is the flight out in reverse.
-    const picture& frame999 = brush.kept[outlast];
-    for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++) {
-            bool source = x >= 300 && y >= 300;
-            uint32_t want = source ? frame0[size_t(y - 300) * w + x - 300] : colourwhite;
-            ASSERT_EQ(frame999[size_t(y) * w + x], want) << x << "," << y;
-        }
+    expectmoved(frame0, brush.kept[outlast], w, h);
     for (size_t i = 0; i < 1000; i++)
         ASSERT_EQ(brush.frames[backfirst + i], brush.frames[outlast - i]) << "frame back " << i;
     flightrun again = flyline(p, line);

@@ -19,6 +19,7 @@
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/settings.h"
+#include "polygontesting.h"
 #include "testfiles.h"
 
 namespace {
@@ -57,16 +58,7 @@ double ink(uint32_t p) {
 }
 
 // A piece in frame t as polygons: its contours moved by flightpoint, each
-// quadratic flattened; with their boxes.
-struct polygon {
-    std::vector<std::pair<double, double>> points;
-    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-    void push_back(std::pair<double, double> p) {
-        points.push_back(p);
-        x0 = std::min(x0, p.first), x1 = std::max(x1, p.first);
-        y0 = std::min(y0, p.second), y1 = std::max(y1, p.second);
-    }
-};
+// quadratic flattened.
 std::vector<polygon> transformed(const flightstores& st, int32_t i, int32_t t) {
     const flightstroke& r = st.flightstrokes[i];
     const flightpieces::piece& p = st.pieces.pieces[size_t(i)];
@@ -96,25 +88,6 @@ std::vector<polygon> transformed(const flightstores& st, int32_t i, int32_t t) {
         out.push_back(poly);
     }
     return out;
-}
-
-// Whether (x, y) lies inside any of the polygons, each taken by the
-// nonzero rule on its own.
-bool insideany(const std::vector<polygon>& shape, double x, double y) {
-    for (const polygon& p : shape) {
-        if (x < p.x0 || x > p.x1 || y < p.y0 || y > p.y1) continue;
-        const auto& q = p.points;
-        int winding = 0;
-        for (size_t i = 0; i < q.size(); i++) {
-            auto [x0, y0] = q[i];
-            auto [x1, y1] = q[(i + 1) % q.size()];
-            double side = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0);
-            if (y0 <= y && y1 > y && side > 0) winding++;
-            if (y1 <= y && y0 > y && side < 0) winding--;
-        }
-        if (winding != 0) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -213,11 +186,7 @@ TEST(flightbrush, aFrameFillsEveryPieceWhereItsPathsTransformPutsIt) {
     int32_t grey = 0;
     for (int32_t y = 0; y < c.height; y++)
         for (int32_t x = 0; x < c.width; x++) {
-            int hits = 0;
-            for (int j = 0; j < 6; j++)
-                for (int k = 0; k < 6; k++)
-                    hits += insideany(shape, x + (k + 0.5) / 6, y + (j + 0.5) / 6);
-            double want = hits / 36.0, got = ink(c.rows[y][x]);
+            double want = reference(shape, x, y, 6), got = ink(c.rows[y][x]);
             difference += std::fabs(got - want);
             worst = std::max(worst, std::fabs(got - want));
             inked += want;
