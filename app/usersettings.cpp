@@ -11,6 +11,7 @@
 #include "editor/editview.h"
 #include "editor/files.h"
 #include "font/gbk.h"
+#include "font/settings.h"
 #include "ime/pyinput.h"
 #include "views/statusline.h"
 
@@ -95,7 +96,7 @@ settingsread readsettings(const std::string& path, usersettings& s) {
         return settingsread::damaged;
     }
     GKeyFile* f = k.get();
-    readint(f, editorgroup, "stroke-style", 0, 4, s.fontnumber);
+    readint(f, editorgroup, "stroke-style", 0, brushstyle, s.fontnumber);
     readint(f, editorgroup, "size-step", 0, 3, s.sizestep);
     readint(f, editorgroup, "character-size", smallestcharsize, largestcharsize, s.charsize);
     readint(f, editorgroup, "width-step", 0, 3, s.widthstep);

@@ -10,6 +10,7 @@
 
 #include "app/exportchoices.h"
 #include "editor/editview.h"
+#include "font/settings.h"
 #include "ime/pyinput.h"
 #include "testfiles.h"
 #include "testprogram.h"
@@ -45,10 +46,19 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_EQ(s.inputmode, modepinyin);
     EXPECT_FALSE(s.fullwidth);
     EXPECT_TRUE(s.chinesepunctuation);
-    EXPECT_EQ(s.charsize, 50);
     EXPECT_EQ(s.encoding, "UTF-8");
     EXPECT_FALSE(s.crlf);
     EXPECT_FALSE(s.showevents);
+    // The size shows 20 editor rows in a window maximised on a 1080-row
+    // screen (its canvas 1920 x 1034 under a title bar), 14 un-maximised.
+    struct {
+        int32_t width, height, rows;
+    } windows[] = {{1920, 1034, 20}, {1920, 1080, 21}, {1200, 800, 14}};
+    for (const auto& w : windows) {
+        testprogram p(w.width, w.height);
+        applysettings(s, p.dialog);
+        EXPECT_EQ(p.dialog.editor->visiblelines, w.rows) << w.width << "x" << w.height;
+    }
     // The defaults in a program: Pinyin, half width, Chinese punctuation,
     // a new text in UTF-8 with LF, no event reports.
     testprogram p(1280, 800);
@@ -57,7 +67,6 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_EQ(in.mode, modepinyin);
     EXPECT_FALSE(in.fullwidth);
     EXPECT_TRUE(in.chinesepunctuation);
-    EXPECT_EQ(p.window().set.charsize, 50);
     EXPECT_EQ(p.dialog.editor->form.encoding, textencoding::utf8);
     EXPECT_EQ(p.dialog.editor->form.breaks, linebreakstyle::lf);
     p.window().onmousemove(0, 5, 5);
@@ -68,9 +77,9 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     testprogram p(1280, 800);
     usersettings s;
     applysettings(s, p.dialog);
-    p.window().onevent(evsize, 0, 0, 0, 0, 0);   // 400
-    p.window().onevent(evwidth, 0, 0, 0, 0, 0);  // 400 x 0.03
-    p.window().onevent(evfont, 0, 0, 0, 0, 0);
+    p.window().onevent(evsize, 0, 0, 0, 0, 0);                                  // 400
+    p.window().onevent(evwidth, 0, 0, 0, 0, 0);                                 // 400 x 0.03
+    for (int32_t i = 0; i < 4; i++) p.window().onevent(evfont, 0, 0, 0, 0, 0);  // the brush
     p.dialog.inputmethod()->setmode(modewubi);
     s.width = 1000;
     s.lastfolder = "/tmp/notes";
@@ -79,7 +88,7 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     EXPECT_EQ(now.charsize, 400);
     EXPECT_EQ(now.sizestep, 0);
     EXPECT_DOUBLE_EQ(now.strokewidth, 12.0);
-    EXPECT_EQ(now.fontnumber, 2);
+    EXPECT_EQ(now.fontnumber, brushstyle);
     EXPECT_EQ(now.inputmode, modewubi);
     ASSERT_TRUE(writesettings(path, now));
     EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
