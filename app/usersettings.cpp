@@ -117,6 +117,7 @@ settingsread readsettings(const std::string& path, usersettings& s) {
     if (mode == "system") s.inputmode = modesystem;
     readbool(f, inputgroup, "full-width", s.fullwidth);
     readbool(f, inputgroup, "chinese-punctuation", s.chinesepunctuation);
+    readbool(f, inputgroup, "wide-sentence", s.widesentence);
     readint(f, windowgroup, "width", 1, largestwindow, s.width);
     readint(f, windowgroup, "height", 1, largestwindow, s.height);
     readbool(f, windowgroup, "maximised", s.maximised);
@@ -145,6 +146,7 @@ bool writesettings(const std::string& path, const usersettings& s) {
     g_key_file_set_string(f, inputgroup, "mode", modes[m]);
     g_key_file_set_boolean(f, inputgroup, "full-width", s.fullwidth);
     g_key_file_set_boolean(f, inputgroup, "chinese-punctuation", s.chinesepunctuation);
+    g_key_file_set_boolean(f, inputgroup, "wide-sentence", s.widesentence);
     g_key_file_set_integer(f, windowgroup, "width", s.width);
     g_key_file_set_integer(f, windowgroup, "height", s.height);
     g_key_file_set_boolean(f, windowgroup, "maximised", s.maximised);
@@ -177,6 +179,7 @@ void applysettings(const usersettings& s, CquillarcDlg& d) {
         p->setmode(s.inputmode);
         p->fullwidth = s.fullwidth;
         p->chinesepunctuation = s.chinesepunctuation;
+        p->widesentence = s.widesentence;
         p->draw();
     }
 }
@@ -192,6 +195,7 @@ usersettings capturesettings(const CquillarcDlg& d, usersettings s) {
         s.inputmode = p->mode;
         s.fullwidth = p->fullwidth;
         s.chinesepunctuation = p->chinesepunctuation;
+        s.widesentence = p->widesentence;
     }
     return s;
 }

@@ -29,6 +29,7 @@ struct usersettings {
     int32_t inputmode = 1;  // 0 English, 1 Pinyin, 2 Wubi, 3 the desktop's
     bool fullwidth = false;
     bool chinesepunctuation = true;
+    bool widesentence = true;  // a long sentence candidate in wider cells (pyinput::widesentence)
     // [window]
     int32_t width = 1200;  // the un-maximised size
     int32_t height = 800;

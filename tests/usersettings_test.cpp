@@ -102,13 +102,11 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
 }
 
 TEST_F(usersettingstest, theStartUpStateOfTheFileForTheComparisons) {
-    // The values that start the window as a program built without a file.
+    // The file the end-to-end tests start the window with holds the values
+    // of a program built without one: the same state, the same pictures,
+    // a long Pinyin sentence's included.
     ASSERT_EQ(system(("mkdir -p " + dir.path.string() + "/quillarc").c_str()), 0);
-    writeall(path,
-             "[editor]\nstroke-style=1\nsize-step=0\ncharacter-size=300\nwidth-step=0\n"
-             "stroke-width=20\nnew-text-encoding=GBK\nnew-text-line-breaks=CRLF\n"
-             "[input]\nmode=wubi\nfull-width=true\nchinese-punctuation=true\n"
-             "[window]\nshow-events=true\n");
+    writeall(path, readbytes(QUILLARC_STARTSTATE));
     usersettings s;
     ASSERT_EQ(readsettings(path, s), settingsread::read);
     testprogram plain(1280, 800), set(1280, 800);
@@ -116,8 +114,14 @@ TEST_F(usersettingstest, theStartUpStateOfTheFileForTheComparisons) {
     EXPECT_EQ(capturesettings(set.dialog, s), capturesettings(plain.dialog, s));
     EXPECT_EQ(set.dialog.editor->form, plain.dialog.editor->form);
     EXPECT_EQ(set.window().showevents, plain.window().showevents);
-    for (int32_t i = 0; i < 1280 * 800; i++)
-        ASSERT_EQ(set.canvas().pixels.get()[i], plain.canvas().pixels.get()[i]) << i;
+    EXPECT_EQ(firstdifference(set.canvas(), plain.canvas()), "");
+    for (testprogram* t : {&plain, &set}) {
+        t->dialog.inputmethod()->setmode(modepinyin);
+        for (char c : std::string("woxiangyaoyigeshijiebuxuyaohenduodongxi"))
+            t->window().onchar(c, 1, 0);
+    }
+    ASSERT_TRUE(set.dialog.inputmethod()->phraseshown);
+    EXPECT_EQ(firstdifference(set.canvas(), plain.canvas()), "");
 }
 
 TEST_F(usersettingstest, badValuesKeepTheirDefaultsADamagedFileIsKeptAside) {
