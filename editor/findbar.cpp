@@ -187,6 +187,7 @@ bool findbar::key(int32_t vk, bool ctrl) {
             return true;
         }
         case vktab:
+            fresh = false;
             if (mode == findmode::replace) field = 1 - field;
             draw();
             return true;
@@ -213,6 +214,17 @@ bool findbar::key(int32_t vk, bool ctrl) {
 
 bool findbar::character(uint8_t b) {
     std::string& f = typing();
+    // A character typed over what came from the selection replaces it.
+    if (fresh && field == 0 && mode != findmode::gotoline && b != bytepaste &&
+        (b == bytebackspace || !iscontrolbyte(b))) {
+        fresh = false;
+        f.clear();
+        if (b == bytebackspace) {
+            searchastyped();
+            redrawall();
+            return true;
+        }
+    }
     if (!pending.empty() || b >= 0x80) {
         // A two- or four-byte character comes a byte at a time.
         pending += char(b);
@@ -267,6 +279,7 @@ void findbar::click(int32_t x) {
         redrawall();
         return;
     }
+    fresh = false;
     int32_t now = mode == findmode::replace && x >= g.label1 ? 1 : 0;
     if (now != field) pending.clear();
     field = now;
@@ -306,8 +319,12 @@ void findbar::show(findmode m) {
     t.selection(from, to);
     if (to > from && to - from <= longestprefill && m != findmode::gotoline) {
         std::string s = t.bytes(from, to);
-        if (searchable(s)) what = s;
+        if (searchable(s)) {
+            what = s;
+            fresh = true;
+        }
     }
+    if (to <= from || m == findmode::gotoline) fresh = false;
     origin = from;
     mode = m;
     field = 0;
@@ -489,6 +506,13 @@ void findbar::draw() {
             shown = j < shown.size() ? "<" + shown.substr(j) : std::string();
         }
         if (!shown.empty() && room > 0) text(x, shown);
+        if (typing && focused && fresh) {
+            // Fresh from the selection: under a bar, as a selection is.
+            c->pencolour = fieldbar;
+            int32_t w = textwidth(shown, u);
+            for (int32_t y = h - u / 2; y <= h; y++) port.portline(x, y, x + w, y);
+            return;
+        }
         if (typing && focused) {
             // The field's cursor: a bar under the cell after its text.
             int32_t bx = x + textwidth(shown, u);

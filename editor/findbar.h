@@ -43,6 +43,9 @@ struct findbar final : amyview {
     std::string what, with, linenumber;
     // The field typed into: 0 what (or the line number), 1 the replacement.
     int32_t field = 0;
+    // What to find came from the selection and is still as it came: the
+    // first character typed replaces it.
+    bool fresh = false;
     // The count of matches or what went wrong (GBK).
     std::string message;
     // True while the input method composes (its Escape is its own); set
@@ -65,7 +68,7 @@ struct findbar final : amyview {
     void draw() override;
 
     // Opens the line in mode m with the keyboard (the selection, when it is
-    // a short stretch of one line, becomes what to find).
+    // a short stretch of one line, becomes what to find, fresh).
     void show(findmode m);
     // Closes it and gives the editor its rows back.
     void close();

@@ -102,6 +102,16 @@ TEST_F(findtest, typingSelectsTheFirstMatchAndCounts) {
     type("x");
     EXPECT_EQ(message(), "找不到");
     EXPECT_EQ(ep.text(), "one two one two one");
+    // Opened on a selection, the line takes it; what is typed then
+    // replaces it.
+    chord("Escape");
+    ep.at(0, 2);
+    chord("F", true);
+    EXPECT_EQ(f.what, "one");
+    EXPECT_EQ(message(), "第1处，共3处");
+    type("tw");
+    EXPECT_EQ(f.what, "tw");
+    EXPECT_EQ(selectionstart(), 4);
 }
 
 // F3 and Shift+F3 step through the matches with the line open or closed;
