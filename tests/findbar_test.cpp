@@ -21,16 +21,8 @@ struct findtest : ::testing::Test {
     editview& e = ep.e;
     findbar& f = *ep.p.dialog.findline;
 
-    // A shortcut's chord through the keyboard, as the player presses it.
     void chord(const char* key, bool ctrl = false, bool shift = false) {
-        keyboard& k = ep.p.plat.keys;
-        amybitmapwin& w = ep.p.window();
-        if (ctrl) k.press(w, findkey("CtrlL"), -1, 0);
-        if (shift) k.press(w, findkey("ShiftL"), -1, 0);
-        k.press(w, findkey(key), -1, 0);
-        k.release(findkey(key), -1);
-        if (shift) k.release(findkey("ShiftL"), -1);
-        if (ctrl) k.release(findkey("CtrlL"), -1);
+        ep.chord(key, ctrl, shift);
     }
     // Bytes typed into whatever has the keyboard, past the input method.
     void type(const std::string& s) {

@@ -45,16 +45,7 @@ const wordcase wordcases[] = {
 struct wordtest : ::testing::Test {
     editorprogram ep{800, 600, 50};
     editview& e = ep.e;
-    void press(const char* key, bool ctrl, bool shift = false) {
-        keyboard& k = ep.p.plat.keys;
-        amybitmapwin& w = ep.p.window();
-        if (ctrl) k.press(w, findkey("CtrlL"), -1, 0);
-        if (shift) k.press(w, findkey("ShiftL"), -1, 0);
-        k.press(w, findkey(key), -1, 0);
-        k.release(findkey(key), -1);
-        if (shift) k.release(findkey("ShiftL"), -1);
-        if (ctrl) k.release(findkey("CtrlL"), -1);
-    }
+    void press(const char* key, bool ctrl, bool shift = false) { ep.chord(key, ctrl, shift); }
     std::string selected() {
         if (e.cursor == e.anchor) return "";
         int32_t s = 0, t = 0;
