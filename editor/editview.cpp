@@ -429,6 +429,7 @@ drawnpage editview::pagenow() const {
     p.textcolour = textcolour;
     p.fontnumber = port.drawsettings().fontnumber.load();
     p.strokewidth = port.drawsettings().strokewidth.load();
+    p.glyphlessboxes = port.drawsettings().glyphlessboxes.load();
     if (linecount > visiblelines) {
         int32_t h = port.bottom - port.top;
         int32_t y = int32_t(h * (double(firstline) / double(linecount - visiblelines)));

@@ -14,7 +14,7 @@ bool drawnpage::sameplace(const drawnpage& o) const {
            columns == o.columns && visiblelines == o.visiblelines && textcolour == o.textcolour &&
            fontnumber == o.fontnumber &&
            std::memcmp(&strokewidth, &o.strokewidth, sizeof strokewidth) == 0 &&
-           rows.size() == o.rows.size();
+           glyphlessboxes == o.glyphlessboxes && rows.size() == o.rows.size();
 }
 
 namespace {

@@ -53,6 +53,7 @@ struct drawnpage {
     uint32_t textcolour = 0;
     int32_t fontnumber = 0;
     double strokewidth = 0;
+    bool glyphlessboxes = false;
     // The scroll thumb's rows relative to the band (none: top > bottom).
     int32_t thumbtop = 0, thumbbottom = -1;
     // The screen rows that hold a display line (0 .. textrows - 1).

@@ -19,4 +19,9 @@ struct settings {
     std::atomic<int32_t> flightcharwidth{200};    // flight character box width, pixels
     std::atomic<int32_t> flightcharheight{200};   // box height, 0 = the width
     std::atomic<double> flightstrokewidth{20.0};  // flight outline width, pixels
+    // Characters without a glyph (font/glyphless.h) shown as boxes, and
+    // counted on the status line when text comes in; off, they stay blank
+    // cells (four-byte characters keep their box either way) and nothing
+    // is said.
+    std::atomic<bool> glyphlessboxes{false};
 };

@@ -18,6 +18,7 @@
 #include "font/extrafont.h"
 #include "font/font.h"
 #include "font/gbk.h"
+#include "font/glyphless.h"
 #include "font/screen.h"
 #include "font/settings.h"
 
@@ -387,7 +388,10 @@ void viewport::portglyphthick(int64_t x, int64_t y, int32_t glyph, int32_t width
 bool viewport::portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t width,
                               int32_t height) {
     // The first two bytes say it: no GBK character has a digit second.
-    if (!gbklead(text[0]) || text[1] < '0' || text[1] > '9') return false;
+    if (!gbklead(text[0])) return false;
+    bool fourbytes = text[1] >= '0' && text[1] <= '9';
+    if (!fourbytes && !(drawsettings().glyphlessboxes.load() && glyphless(drawfont(), text)))
+        return false;
     if (height == 0) height = width;  // as a glyph's cell
     if (width < mincell || width > maxcell || height < mincell || height > maxcell) return true;
     mybitmap* c = canvas();

@@ -199,8 +199,9 @@ struct viewport {
                                     outlineframe& frame) const;
     void portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
     // For a four-byte character (which has no glyph; text holds at least its
-    // first two bytes): the outline of a box inside the cell, in the pen
-    // colour, and true. False, drawing nothing, for any other text.
+    // first two bytes), and where the settings ask for it for any glyphless
+    // one (font/glyphless.h): the outline of a box inside the cell, in the
+    // pen colour, and true. False, drawing nothing, for any other text.
     bool portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t width, int32_t height);
     // The thin glyph at stream position glyph (portglyph) and the smooth
     // one at cursor (smoothglyph) through the character cache on c, for
