@@ -10,6 +10,7 @@
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/glyphdraw.h"
+#include "font/glyphless.h"
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "views/numbers.h"
@@ -49,9 +50,12 @@ void drawflighttext(const currentfont& font, mybitmap& canvas, const settings& s
     surface brushed{&canvas, &set, &font};
     viewport whole(&brushed, 0, 0, canvas.width - 1, canvas.height - 1);
     bool brush = set.fontnumber.load() == brushstyle;
+    bool boxes = set.glyphlessboxes.load();
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char* at) {
         char one[3] = {char(at[0]), twobyte ? char(at[1]) : '\0', '\0'};
-        if (brush)
+        if (boxes && glyphless(font, one))
+            whole.portchar(x, 0, one, w, h);  // its box, as the editor shows it
+        else if (brush)
             drawbrushchar(whole, x, 0, one, w, h);
         else if (canvas.thickness > 1)
             drawcharstring(font, canvas, x, one, w, h);

@@ -46,8 +46,9 @@ bool flightbox(const settings& set, int32_t& w, int32_t& h);
 
 // Draws the text's glyphs by the placement: thin (drawcode) unless the
 // canvas thickness is above 1 (drawcharstring), or in the brush style the
-// characters as the brush style draws them (drawbrushchar). Draws nothing
-// for a box size outside the accepted range or a null text.
+// characters as the brush style draws them (drawbrushchar); where the
+// settings ask for it, a glyphless character as its box (font/glyphless.h).
+// Draws nothing for a box size outside the accepted range or a null text.
 void drawflighttext(const currentfont& font, mybitmap& canvas, const settings& set,
                     const char* text);
 
