@@ -912,6 +912,7 @@ bool editview::loadfile(const std::string& path) {
     ondisk = stampfrom(path, st);  // as read
     if (window) window->desk.recentfile(path);
     showstatus(gbkmessage("读入文件%s", shown.c_str()) + formtail(form));
+    if (window) window->status.addnote(glyphlessnote(window->drawing, text.get(), size_t(length)));
     return true;
 }
 
@@ -933,6 +934,7 @@ void editview::openpath(const std::string& path) {
     if (!loadfile(path)) return;
     draw();
     showstatus(utf8togbk(path, badbytes::drop) + formtail(form));
+    if (window) window->status.addnote(glyphlessnote(window->drawing, text.get(), size_t(length)));
 }
 
 void editview::open() {
@@ -1121,4 +1123,5 @@ void editview::pastetext(bool have, const std::string& got) {
         showstatus(gbkmessage("粘贴的文字中有%d个字符GBK不能表示，已换成□", unheld));
     else if (!notes.empty())
         showstatus(gbkmessage("粘贴了%d字节：", m) + notes);
+    if (window) window->status.addnote(glyphlessnote(window->drawing, s.data(), size_t(m)));
 }

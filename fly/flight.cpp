@@ -393,6 +393,10 @@ void startflight(program& window, flightstate& flight, const char* text, int32_t
     window.set.flightstrokewidth = t;
     window.set.flightcharwidth = w;
     window.set.flightcharheight = h;
+    // Said before the flight saves the picture, which it puts back after.
+    std::string note = glyphlessnote(window.drawing, flight.flighttext, strlen(flight.flighttext));
+    if (!note.empty() && !flight.flightbusy.load())
+        window.status.showstatus(gbkmessage("|飞字的文字中") + note);
 
     std::array<char, flighttextsize> own;
     memcpy(own.data(), flight.flighttext, own.size());

@@ -155,7 +155,9 @@ int flightthread(program& window, flightstate& flight, const char* text);
 // text after it in the form "%lf,%d,%d" (defaults 20.0, 200, 200; a height
 // left out equals the width), stores them in the window's flightstrokewidth,
 // flightcharwidth and flightcharheight, and starts a flight thread with its
-// own copy of the text. A null text counts as empty. Numbers read with a
+// own copy of the text; where the settings show glyphless characters as
+// boxes, the status line's right half first says how many the text holds
+// (none said while a flight runs). A null text counts as empty. Numbers read with a
 // decimal point whatever the locale; whole numbers beyond the int32 range
 // are clamped to it.
 void startflight(program& window, flightstate& flight, const char* text, int32_t length,

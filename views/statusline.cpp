@@ -5,7 +5,9 @@
 
 #include "canvas/canvaslock.h"
 #include "font/gbk.h"
+#include "font/glyphless.h"
 #include "font/screen.h"
+#include "font/settings.h"
 #include "font/viewport.h"
 
 void statusline::showstatus(const std::string& message) {
@@ -13,6 +15,12 @@ void statusline::showstatus(const std::string& message) {
         right = message;
     else
         left = message;
+    draw();
+}
+
+void statusline::addnote(const std::string& note) {
+    if (note.empty()) return;
+    left += (left.empty() ? "" : utf8togbk("，", badbytes::drop)) + note;
     draw();
 }
 
@@ -42,4 +50,10 @@ std::string gbkmessage(const char* utf8format, ...) {
     va_end(again);
     out.resize(size_t(n > 0 ? n : 0));
     return out;
+}
+
+std::string glyphlessnote(const surface& on, const char* gbk, size_t n) {
+    if (!on.set || !on.set->glyphlessboxes.load()) return {};
+    int32_t count = glyphlesscount(on.drawfont(), gbk, n);
+    return count > 0 ? gbkmessage("有%d个字符没有字形，显示为□", count) : std::string();
 }

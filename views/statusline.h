@@ -3,9 +3,11 @@
 // and the right one (the controller's, always starting with "|").
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class canvaslock;
+struct surface;
 struct viewport;
 
 struct statusline {
@@ -21,6 +23,9 @@ struct statusline {
     // else, the empty message included, the left) and redraws the whole
     // line into `statusport` when it exists. GBK text.
     void showstatus(const std::string& message);
+    // Adds a note to the left message, after a "，" (alone when the message
+    // is empty), and redraws the line; nothing for an empty note. GBK text.
+    void addnote(const std::string& note);
     // Draws the line again as it stands.
     void draw();
     // The line's text: the left message followed by the right one.
@@ -30,3 +35,9 @@ struct statusline {
 // A status message from a UTF-8 printf format, in GBK. The arguments are
 // GBK text or numbers.
 std::string gbkmessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));
+
+// What is said of the characters without a glyph (font/glyphless.h) among
+// the n bytes of GBK text at gbk when drawing on `on` shows them as boxes:
+// "有3个字符没有字形，显示为□" (GBK), empty when there are none or its
+// settings leave them blank.
+std::string glyphlessnote(const surface& on, const char* gbk, size_t n);
