@@ -109,6 +109,7 @@ settingsread readsettings(const std::string& path, usersettings& s) {
     readstring(f, editorgroup, "new-text-line-breaks", breaks);
     if (breaks == "CRLF" || breaks == "LF") s.crlf = breaks == "CRLF";
     readstring(f, editorgroup, "last-folder", s.lastfolder);
+    readbool(f, editorgroup, "glyphless-boxes", s.glyphlessboxes);
     std::string mode;
     readstring(f, inputgroup, "mode", mode);
     if (mode == "english") s.inputmode = modeenglish;
@@ -141,6 +142,7 @@ bool writesettings(const std::string& path, const usersettings& s) {
     g_key_file_set_string(f, editorgroup, "new-text-encoding", s.encoding.c_str());
     g_key_file_set_string(f, editorgroup, "new-text-line-breaks", s.crlf ? "CRLF" : "LF");
     g_key_file_set_string(f, editorgroup, "last-folder", s.lastfolder.c_str());
+    g_key_file_set_boolean(f, editorgroup, "glyphless-boxes", s.glyphlessboxes);
     const char* modes[] = {"english", "pinyin", "wubi", "system"};
     int32_t m = s.inputmode >= 0 && s.inputmode <= modesystem ? s.inputmode : modepinyin;
     g_key_file_set_string(f, inputgroup, "mode", modes[m]);
@@ -168,6 +170,7 @@ void applysettings(const usersettings& s, CquillarcDlg& d) {
     w.set.charsize = s.charsize;
     w.widthstep = s.widthstep;
     w.set.strokewidth = s.strokewidth;
+    w.set.glyphlessboxes = s.glyphlessboxes;
     w.showevents = s.showevents;
     if (editview* e = d.editor) {
         if (!formbyname(s.encoding, e->form)) formbyname("UTF-8", e->form);
@@ -191,6 +194,7 @@ usersettings capturesettings(const CquillarcDlg& d, usersettings s) {
     s.charsize = w.set.charsize;
     s.widthstep = w.widthstep;
     s.strokewidth = w.set.strokewidth;
+    s.glyphlessboxes = w.set.glyphlessboxes;
     if (const pyinput* p = d.inputmethod()) {
         s.inputmode = p->mode;
         s.fullwidth = p->fullwidth;

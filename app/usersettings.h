@@ -25,6 +25,7 @@ struct usersettings {
     std::string encoding = "UTF-8";  // a new text's form: UTF-8, GBK, GB18030, UTF-16
     bool crlf = false;               // and its line breaks: LF, or CR LF
     std::string lastfolder;          // where the file dialogs open, empty for none
+    bool glyphlessboxes = true;  // characters without a glyph as boxes (settings::glyphlessboxes)
     // [input]
     int32_t inputmode = 1;  // 0 English, 1 Pinyin, 2 Wubi, 3 the desktop's
     bool fullwidth = false;
