@@ -21,6 +21,7 @@
 #include "fly/flight.h"
 #include "font/font.h"
 #include "font/gbk.h"
+#include "font/glyphless.h"
 #include "font/settings.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
@@ -119,15 +120,31 @@ int32_t seconds(const char* what, const char* s, int32_t lo, int32_t hi) {
     return int32_t(std::lround(readnumber(what, s, lo / 1000.0, hi / 1000.0) * 1000.0));
 }
 
-// The characters of a GBK text that the built-in font draws (a space draws nothing).
+// The characters of a GBK text that the built-in font (with the further
+// hanzi's) draws (a space draws nothing).
 int32_t drawncharacters(const std::string& gbk) {
     int32_t n = 0;
     for (size_t i = 0; i < gbk.size(); i++) {
         uint16_t code = uint8_t(gbk[i]);
         if (code >= 0x80 && i + 1 < gbk.size()) code = uint16_t(code | uint8_t(gbk[++i]) << 8);
-        if (code != ' ' && builtinfont().findglyph(code) != noglyph) n++;
+        if (code != ' ' && hasglyph(builtinfont(), code)) n++;
     }
     return n;
+}
+
+// Says how many characters of the text have no glyph (not an error: they
+// show as boxes and fly nothing).
+void sayglyphless(const std::string& gbk) {
+    int32_t n = glyphlesscount(builtinfont(), gbk.data(), gbk.size());
+    if (n == 1)
+        fprintf(stderr,
+                "quillarc-export: 1 character has no glyph; it shows as a box and does "
+                "not fly\n");
+    else if (n > 1)
+        fprintf(stderr,
+                "quillarc-export: %d characters have no glyph; they show as boxes and do not "
+                "fly\n",
+                int(n));
 }
 
 std::string sizetext(long long bytes) {
@@ -467,6 +484,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
 
+    if (!r.quiet) sayglyphless(r.film.text);
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
     bool progressgone = false;  // nobody reads the progress lines any more

@@ -133,6 +133,9 @@ bool recordflight(const filmoptions& o,
             }
             e.locate(0);
             dialog.window.set.fontnumber = o.style;
+            // Characters without a glyph as the window shows them on its
+            // first run: boxes.
+            dialog.window.set.glyphlessboxes = true;
         }
         // The press of "飞字", at the middle of its button.
         const viewport& b = dialog.buttonbar->buttons[flybutton]->port;
