@@ -49,6 +49,7 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_EQ(s.encoding, "UTF-8");
     EXPECT_FALSE(s.crlf);
     EXPECT_FALSE(s.showevents);
+    EXPECT_TRUE(s.glyphlessboxes);
     // The size shows 20 editor rows in a window maximised on a 1080-row
     // screen (its canvas 1920 x 1034 under a title bar), 14 un-maximised.
     struct {
@@ -69,6 +70,7 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_TRUE(in.chinesepunctuation);
     EXPECT_EQ(p.dialog.editor->form.encoding, textencoding::utf8);
     EXPECT_EQ(p.dialog.editor->form.breaks, linebreakstyle::lf);
+    EXPECT_TRUE(p.window().set.glyphlessboxes.load());  // boxes for characters without a glyph
     p.window().onmousemove(0, 5, 5);
     EXPECT_EQ(p.window().status.right, "");
 }
@@ -81,6 +83,7 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     p.window().onevent(evwidth, 0, 0, 0, 0, 0);                                 // 400 x 0.03
     for (int32_t i = 0; i < 4; i++) p.window().onevent(evfont, 0, 0, 0, 0, 0);  // the brush
     p.dialog.inputmethod()->setmode(modewubi);
+    p.window().set.glyphlessboxes = false;
     s.width = 1000;
     s.lastfolder = "/tmp/notes";
     s.exportchoices["format"] = "webp";
@@ -90,6 +93,7 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     EXPECT_DOUBLE_EQ(now.strokewidth, 12.0);
     EXPECT_EQ(now.fontnumber, brushstyle);
     EXPECT_EQ(now.inputmode, modewubi);
+    EXPECT_FALSE(now.glyphlessboxes);
     ASSERT_TRUE(writesettings(path, now));
     EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
     usersettings back;
