@@ -122,12 +122,14 @@ struct program {
         dialog.onsize(w, h);
         plat.settle();
     }
-    // The size and style as the buttons set them.
-    void set(int32_t size, int32_t style) {
+    // The size and style as the buttons set them; boxes for characters
+    // without a glyph as the desktop program's first run has them.
+    void set(int32_t size, int32_t style, bool boxes = false) {
         settings& set = dialog.window.set;
         set.charsize = size;
         set.strokewidth = size * 0.06;
         set.fontnumber = style;
+        set.glyphlessboxes = boxes;
         editor().relayout();
     }
 };
@@ -141,10 +143,10 @@ program& benchprogram() {
 constexpr const char* typed[] = {"\xce\xd2", "\xc3\xc7", "\xd7\xd6", "\xcc\xec",
                                  "\xc9\xcf", "\xb5\xc4", "\xba\xc3", "\xb1\xca"};
 
-void editor(benchmark::State& state, bool cold) {
+void editor(benchmark::State& state, bool cold, bool boxes = false) {
     program& p = benchprogram();
     p.resize(benchwidth, benchheight);
-    p.set(int32_t(state.range(0)), int32_t(state.range(1)));
+    p.set(int32_t(state.range(0)), int32_t(state.range(1)), boxes);
     editview& e = p.editor();
     // The whole band every time: a page with nothing changed is otherwise
     // left as it is, and a change of size, style or width redraws it whole.
@@ -197,6 +199,9 @@ void editortype(benchmark::State& state) {
 
 void editorwarm(benchmark::State& state) {
     editor(state, false);
+}
+void editorboxes(benchmark::State& state) {
+    editor(state, false, true);
 }
 void editorcold(benchmark::State& state) {
     editor(state, true);
@@ -352,6 +357,7 @@ BENCHMARK(editortype)->Name("editor_type")->Apply(widthssizesandstyles);
 BENCHMARK(editorwarm)->Name("editor")->Apply(sizesandstyles);
 BENCHMARK(editorcold)->Name("editor_cold")->Apply(sizesandstyles)->UseRealTime();
 BENCHMARK(editorwarm)->Name("editor_brush")->Apply(brushsizes);
+BENCHMARK(editorboxes)->Name("editor_glyphless_boxes")->Apply(sizesandstyles);
 BENCHMARK(editorcold)->Name("editor_brush_cold")->Apply(brushsizes)->UseRealTime();
 #ifdef QUILLARC_PANGO_PEER
 BENCHMARK(pangowarm)->Name("pango")->Apply(sizesandstyles);
