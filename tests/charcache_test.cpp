@@ -498,19 +498,23 @@ TEST(charcache, everyBuiltinGlyphRecordsTheStraightforwardPixels) {
 
 // A whole editor page: the redraw that replays the cache leaves the same
 // picture as a draw with the cache off, in every style, with the cursor
-// bar, the line-break marks and the scroll thumb (translucent pens) on it.
+// bar, the line-break marks and the scroll thumb (translucent pens) on it,
+// and characters without a glyph blank or boxed (the boxes go through no
+// cache).
 TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
     testprogram p(700, 500);
     editview& e = *p.window().editor;
     std::string text;
-    for (int i = 0; i < 40; i++) text += "ab \xd6\xd0\xce\xc4 Quill\r\n";
+    for (int i = 0; i < 40; i++) text += "ab \xd6\xd0\xce\xc4 Quill\x81\x42\x81\x30\x84\x38\r\n";
     memcpy(e.text.get(), text.data(), text.size());
     e.length = int32_t(text.size());
     e.text[e.length] = 0;
     p.window().set.charsize = 50;
     p.window().set.strokewidth = 3;
-    for (int32_t style = 0; style <= 4; style++) {
+    for (int32_t k = 0; k < 2 * (brushstyle + 1); k++) {
+        int32_t style = k % (brushstyle + 1);
         p.window().set.fontnumber = style;
+        p.window().set.glyphlessboxes = k > brushstyle;
         e.relayout();
         e.locate(5);
         p.window().drawing.cachechars = false;
@@ -521,7 +525,8 @@ TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
         p.window().drawing.cachechars = true;
         e.draw();
         e.draw();
-        EXPECT_EQ(firstdifference(p.canvas(), straight), "") << "style " << style;
+        EXPECT_EQ(firstdifference(p.canvas(), straight), "")
+            << "style " << style << " boxes " << (k > brushstyle);
     }
 }
 

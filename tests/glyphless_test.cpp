@@ -140,33 +140,6 @@ TEST(glyphless, theEditorDrawsABoxForAGlyphlessCharacterInEveryStyle) {
     }
 }
 
-// The box goes through no cache: a page of glyphless characters redraws
-// the pixels of a draw without the cache.
-TEST(glyphless, boxesDrawTheSameWithAndWithoutTheCharacterCache) {
-    testprogram p(700, 500);
-    editview& e = *p.window().editor;
-    std::string text;
-    for (int i = 0; i < 20; i++) text += "a" + rare + yi + copyright + ge + "\r\n";
-    memcpy(e.text.get(), text.data(), text.size());
-    e.length = int32_t(text.size());
-    e.text[e.length] = 0;
-    p.window().set.charsize = 50;
-    p.window().set.glyphlessboxes = true;
-    for (int32_t style = 0; style <= brushstyle; style++) {
-        p.window().set.fontnumber = style;
-        e.relayout();
-        p.window().drawing.cachechars = false;
-        e.draw();
-        mybitmap straight(p.canvas().width, p.canvas().height);
-        memcpy(straight.pixels.get(), p.canvas().pixels.get(),
-               size_t(straight.width) * straight.height * 4);
-        p.window().drawing.cachechars = true;
-        e.draw();
-        e.draw();
-        EXPECT_EQ(firstdifference(p.canvas(), straight), "") << "style " << style;
-    }
-}
-
 // The flight's text phase shows the box as well (in the brush style too),
 // and the flight flies nothing for it.
 TEST(glyphless, theFlightShowsTheBoxAndFliesNothingForIt) {
