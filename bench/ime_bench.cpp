@@ -55,13 +55,10 @@ void keystroke(benchmark::State& state, int32_t mode, const char* before, char l
 
 void lookup(benchmark::State& state, int32_t mode, const char* composition) {
     program p;
-    pyinput& in = p.input();
+    inputengine& in = p.input().core;
     for (auto _ : state) {
+        in.clear();
         strcpy(in.composition, composition);
-        in.selector1.reset();
-        in.selector2.reset();
-        in.pageposition = 0;
-        in.pagecount = 0;
         in.wordposition = 0;
         if (mode == modewubi) {
             benchmark::DoNotOptimize(in.wubilookup());
