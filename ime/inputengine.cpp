@@ -153,9 +153,11 @@ bool inputengine::phrasecomposition() const {
 }
 
 void inputengine::phraselookup() {
-    learningnotice = learning().load();
+    std::string said = learning().load();
+    if (!said.empty()) learningnotice = said;
     phrases.compose(composition, length());
-    modelnotice = phrases.takemessage();
+    std::string why = phrases.takemessage();
+    if (!why.empty()) modelnotice = why;
     for (std::string& s : slots) s.clear();
     phrasing = true;
 }
