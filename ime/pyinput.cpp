@@ -93,12 +93,16 @@ int32_t pyinput::compositionlength() const {
 }
 
 void pyinput::setmode(int32_t m) {
+    startmode(m);
+    if (mode == modepinyin) preparepinyin();
+}
+
+void pyinput::startmode(int32_t m) {
     if (compositionlength() > 0) commitletters();
     // The system's mode only while the desktop offers it.
     if (m == modesystem && !systemoffered) m = lastchinese;
     mode = m >= 0 && m <= modesystem ? m : modeenglish;
     if (mode == modepinyin || mode == modewubi) lastchinese = mode;
-    if (mode == modepinyin) preparepinyin();
     draw();
 }
 

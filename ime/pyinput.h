@@ -135,8 +135,12 @@ struct pyinput final : amyview {
     void draw() override;
 
     // Switches to mode m (0 .. 2): an open composition goes in first as
-    // its typed letters. Draws.
+    // its typed letters. Draws. Pinyin starts loading the sentence model.
     void setmode(int32_t m);
+    // The same for the mode the program starts in (its settings'), but the
+    // sentence model waits for the first letter typed in Pinyin: a program
+    // that starts in Pinyin and types none keeps none of it in memory.
+    void startmode(int32_t m);
 
     // Empties the composition and both selectors, back to the first page;
     // draws.
