@@ -15,6 +15,8 @@
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "ime/inputengine.h"
+#include "procstatus.h"
 #include "tests/pinyinevalcases.h"
 
 #ifdef QUILLARC_LIBIME_PEER
@@ -65,16 +67,50 @@ void quillarc(benchmark::State& state) {
         CquillarcDlg dialog{plat};
         dialog.oninitdialog(1280, 800);
         plat.settle();
+        long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
         for (auto _ : state)
             r = pinyinevalrun(clauses, initials, [&](const std::string& letters) {
                 return pinyinevaltype(dialog.window, letters);
             });
+        // What typing the whole set added to the program: the sentence
+        // model, the glyphs drawn, the learnt and cached state.
+        state.counters["rss_added_mib"] =
+            double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
         plat.shutdown();
     }
     std::filesystem::remove_all(data);
     report(state, "quillarc", r);
 }
 BENCHMARK(quillarc)->Name("pinyineval/quillarc")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The phrase builder alone: the built-in tables and the unigram sentence,
+// what composes while the sentence model loads or where it is missing. The
+// input engine with no model and no program, each case's letters typed one
+// by one; the first five candidates (a syllable's page offers none of the
+// clause's text).
+void builder(benchmark::State& state) {
+    std::vector<pinyinevalcase> clauses, initials;
+    if (!loadcases(state, clauses, initials)) return;
+    phraselearning none("");
+    inputengine e([&none]() -> phraselearning& { return none; }, nullptr);
+    pinyinevalrates r;
+    for (auto _ : state)
+        r = pinyinevalrun(clauses, initials, [&](const std::string& letters) {
+            e.clear();
+            for (char c : letters) {
+                e.append(c);
+                e.lookup(false);
+            }
+            std::vector<std::string> got;
+            for (const phrasecandidate& c : e.phrases.candidates()) {
+                if (!e.phrasing || got.size() == 5) break;
+                got.push_back(gbktoutf8(c.text, badbytes::drop));
+            }
+            return got;
+        });
+    report(state, "builder", r);
+}
+BENCHMARK(builder)->Name("pinyineval/builder")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef QUILLARC_LIBIME_PEER
 // Debian's libime-data.
