@@ -30,6 +30,14 @@
 
 namespace {
 
+// What the resident memory grew by since `before`.
+void reportgrowth(benchmark::State& state, const residentmib& before) {
+    residentmib after = residentmib::now();
+    state.counters["rss_added_mib"] = after.all - before.all;
+    state.counters["rss_anon_added_mib"] = after.anon - before.anon;
+    state.counters["rss_file_added_mib"] = after.file - before.file;
+}
+
 void report(benchmark::State& state, const char* engine, const pinyinevalrates& r) {
     const char* names[pinyinevalbucketcount] = {"b2_3", "b4_6", "b7_10", "b11_16"};
     for (int32_t b = 0; b < pinyinevalbucketcount; b++)
@@ -67,15 +75,14 @@ void quillarc(benchmark::State& state) {
         CquillarcDlg dialog{plat};
         dialog.oninitdialog(1280, 800);
         plat.settle();
-        long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
+        residentmib before = residentmib::now();
         for (auto _ : state)
             r = pinyinevalrun(clauses, initials, [&](const std::string& letters) {
                 return pinyinevaltype(dialog.window, letters);
             });
         // What typing the whole set added to the program: the sentence
         // model, the glyphs drawn, the learnt and cached state.
-        state.counters["rss_added_mib"] =
-            double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
+        reportgrowth(state, before);
         plat.shutdown();
     }
     std::filesystem::remove_all(data);
@@ -127,6 +134,7 @@ void libime(benchmark::State& state) {
         return;
     }
     pinyinevalrates r;
+    residentmib before = residentmib::now();
     try {
         auto dict = std::make_unique<libime::PinyinDictionary>();
         dict->load(libime::PinyinDictionary::SystemDict, libimedict,
@@ -150,6 +158,7 @@ void libime(benchmark::State& state) {
                 }
                 return got;
             });
+        reportgrowth(state, before);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
