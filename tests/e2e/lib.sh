@@ -116,8 +116,8 @@ e2e_openbox() {
 
 # The settings file that starts the window in the player's start-up state
 # (the player reads none): stroke style 1, size 300, stroke width 20, Wubi
-# with full width, new texts in GBK with CR LF, maximised, the last event
-# on the status line. E2E_SETTINGS=none starts without a file, =keep with
+# with full width, the sentence candidate in cells like the others, new
+# texts in GBK with CR LF, maximised, the last event on the status line. E2E_SETTINGS=none starts without a file, =keep with
 # the one the test wrote.
 e2e_settings() {
     mkdir -p "$XDG_CONFIG_HOME/quillarc"
