@@ -60,6 +60,8 @@ grep -q "$(e2e_trace tracearrived) $ELSEWHERE/second.txt\$" "$E2E_DIR/app.err" |
     e2e_fail "the file reached the program under another name"
 holds $'second\nfile'
 e2e_until 30 bash -c "xdotool search --name '^second.txt — 字符飞行程序\$'" || e2e_fail "the title names no second.txt"
+e2e_until 50 grep -q "href=\"file://$ELSEWHERE/second.txt\"" "$XDG_DATA_HOME/recently-used.xbel" ||
+    e2e_fail "the file is not among the recent files"
 
 # A changed text: the question first; Escape keeps the text, 不保存 opens
 # the file.
