@@ -9,14 +9,12 @@
 #include <new>
 #include <utility>
 
+#include "font/extrafont.h"
 #include "font/font.h"
 #include "font/outline.h"
 #include "font/settings.h"
 
 namespace {
-
-// The grid of path points and centres: 2^32 steps per pixel.
-constexpr double gridsteps = 4294967296.0;
 
 // Address space that costs no resident memory until written; null when the
 // system refuses it.
@@ -24,10 +22,6 @@ void* reservepages(size_t bytes) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
-}
-
-double ongrid(double v) {
-    return std::nearbyint(v * gridsteps) / gridsteps;
 }
 
 flightstroke& recordat(flightstores& st, int32_t i) {
@@ -71,6 +65,7 @@ void flightstores::empty() {
     pathstoreused = 0;
     trackstoreused = 0;
     flightstoresfull = false;
+    pieces.empty();
 }
 
 bool makestroke(const currentfont& font, flightstores& st, const settings& set,
@@ -176,16 +171,18 @@ bool makestroke(const currentfont& font, flightstores& st, const settings& set,
 
 void addglyphstrokes(const currentfont& font, flightstores& st, const settings& set, int32_t x,
                      uint16_t code, int32_t width, int32_t height) {
-    int32_t glyph = font.findglyph(code);
+    // The further hanzi come from their own font (glyphfont).
+    int32_t glyph;
+    const currentfont& from = glyphfont(font, code, glyph);
     if (glyph == noglyph || !st.flightstrokes) return;
     int64_t cursor = glyph;
-    while (cursor < font.streamlength) {
+    while (cursor < from.streamlength) {
         if (st.flightcount >= maxflightstrokes) {
             st.flightstoresfull = true;
             return;
         }
         flightstroke& r = recordat(st, st.flightcount);
-        if (!makestroke(font, st, set, r, x, int32_t(cursor), width, height)) return;
+        if (!makestroke(from, st, set, r, x, int32_t(cursor), width, height)) return;
         st.flightcount++;
         cursor += r.npoints;
         if (r.laststroke) return;
