@@ -237,10 +237,13 @@ void readflownline(CquillarcDlg& program, flownline& f) {
     {
         holdcanvas hold(program.window.lock);
         editview* e = program.editor;
-        if (e)
-            cursorflightline(e->text.get(), e->length, e->cursor, f.line, f.params);
-        else
+        if (e) {
+            int32_t at = 0;
+            std::string around = e->linesaround(e->cursor, 2 * flighttextsize, at);
+            cursorflightline(around.data(), int32_t(around.size()), at, f.line, f.params);
+        } else {
             cursorflightline(nullptr, 0, 0, f.line, f.params);
+        }
         f.canvaswidth = program.window.winwidth;
         f.canvasheight = program.window.winheight;
     }

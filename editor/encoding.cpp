@@ -63,19 +63,15 @@ std::string rebreak(const char* t, size_t n, const char* to, std::vector<linebre
 
 }  // namespace
 
-std::vector<linebreakstyle> followbreaks(fileform& form, const char* t, int32_t at, int32_t o,
-                                         const char* in, int32_t i,
-                                         const std::vector<linebreakstyle>& given) {
+std::vector<linebreakstyle> followbreaks(fileform& form, size_t before, size_t gone, const char* in,
+                                         int32_t i, const std::vector<linebreakstyle>& given) {
     if (form.mixed.empty()) return {};
-    auto lfs = [](const char* s, int32_t m) {
-        return size_t(std::count(s, s + std::max(m, 0), lf));
-    };
-    size_t k = std::min(lfs(t, at), form.mixed.size());
-    size_t gone = std::min(lfs(t + at, o), form.mixed.size() - k);
+    size_t k = std::min(before, form.mixed.size());
+    gone = std::min(gone, form.mixed.size() - k);
     auto first = form.mixed.begin() + std::ptrdiff_t(k);
     std::vector<linebreakstyle> removed(first, first + std::ptrdiff_t(gone));
     first = form.mixed.erase(first, first + std::ptrdiff_t(gone));
-    size_t added = lfs(in, i);
+    size_t added = size_t(std::count(in, in + std::max(i, 0), lf));
     if (given.size() == added)
         form.mixed.insert(first, given.begin(), given.end());
     else

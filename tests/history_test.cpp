@@ -180,17 +180,19 @@ TEST(history, theSavedStateFollowsUndoAndLoadStartsAfresh) {
 // undo to exactly the text before.
 TEST(history, undoAcrossTheTextCapacity) {
     editorprogram t(4000, 383);
-    std::string full(maxtext - 3, '1');
+    const int32_t capacity = 100000;
+    t.e.text.setcapacity(capacity);
+    std::string full(capacity - 3, '1');
     t.put(full);
     t.at(0);
     t.p.plat.clipboard = "中中";
     t.p.plat.cliphastext = true;
     t.button(5);
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), capacity - 1);
     t.type("ab");  // a fits, b does not
-    EXPECT_EQ(t.e.length, maxtext);
+    EXPECT_EQ(t.e.length(), capacity);
     t.send(evchar, ctrlz);
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), capacity - 1);
     t.send(evchar, ctrlz);
     EXPECT_EQ(t.text(), full);
     t.send(evchar, ctrly);
@@ -209,10 +211,11 @@ TEST(history, memoryIsBounded) {
     int undone = 0;
     while (t.e.undoedit()) undone++;
     EXPECT_EQ(undone, int(maxundosteps));
-    EXPECT_EQ(t.e.length, 150 * 3 - 100 * 2 + 50);  // the oldest steps stay done
+    EXPECT_EQ(t.e.length(), 150 * 3 - 100 * 2 + 50);  // the oldest steps stay done
     // Big steps: the bytes bound.
     t.put("");
-    t.p.plat.clipboard = std::string(maxtext / 2, 'x');
+    const int32_t half = 500000;
+    t.p.plat.clipboard = std::string(half, 'x');
     t.p.plat.cliphastext = true;
     for (int i = 0; i < 30; i++) {
         t.send(evchar, ctrla);
@@ -220,5 +223,5 @@ TEST(history, memoryIsBounded) {
     }
     EXPECT_LE(t.e.undo.bytes, maxundobytes);
     EXPECT_LT(t.e.undo.undos.size(), 30u);
-    EXPECT_EQ(t.e.length, maxtext / 2);
+    EXPECT_EQ(t.e.length(), half);
 }
