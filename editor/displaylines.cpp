@@ -43,8 +43,8 @@ void walk(textreader& r, int32_t n, int32_t columns, int32_t s, bool afterbreak,
             j++;
             if (!emit(j, true)) return;
         } else if (b & 0x80) {
-            int32_t k = 1;
-            while (k < 4 && (r.attr(j + k) & attrtrail)) k++;
+            // Two bytes, or four (a digit second, the third a trail byte).
+            int32_t k = uint8_t(r.at(j + 1) - '0') < 10 && (r.attr(j + 2) & attrtrail) ? 4 : 2;
             if (!place(2, j)) return;
             j += k;
         } else if (b == '\t') {

@@ -35,6 +35,7 @@ editview::editview(program* w) : filename(zeroed<char>(maxfilename)) {
 // --- text and cursor ---------------------------------------------------------
 
 bool editview::settext(const std::string& gbk) {
+    savedprint();
     if (!text.settext(gbk)) return false;
     undo.clear();
     form.mixed.clear();
@@ -173,6 +174,7 @@ bool editview::insertat(int32_t p, const char* s, int32_t m,
                         const std::vector<linebreakstyle>& styles) {
     if (m <= 0) return true;
     p = std::clamp(p, 0, length());
+    savedprint();
     if (!text.insert(p, s, m)) return false;
     edits++;
     undo.note(p, std::string(), std::string(s, size_t(m)));
@@ -184,6 +186,7 @@ void editview::removerange(int32_t start, int32_t end) {
     start = std::clamp(start, 0, length());
     end = std::clamp(end, start, length());
     if (end == start) return;
+    savedprint();
     edits++;
     std::string gone = text.slice(start, end);
     std::vector<linebreakstyle> styles;
@@ -830,7 +833,7 @@ filestate editview::currentfile() const {
     f.filename = filename.get();
     f.form = form;
     f.lossy = lossy;
-    f.saved = saved;
+    f.saved = savedprint();
     return f;
 }
 
@@ -841,6 +844,7 @@ void editview::setfile(const filestate& f) {
     form = f.form;
     lossy = f.lossy;
     saved = f.saved;
+    savedlater = false;
     savedgeneration = ~uint64_t(0);  // compared by fingerprint
 }
 

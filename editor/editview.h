@@ -70,8 +70,6 @@ struct editview : amyview, private pagepainter, private textedits {
     // lines for the current columns.
     textbuffer text;
     displaylines lines;
-    // The text as its file holds it (changed() compares).
-    textfingerprint saved;
     int32_t columns = 0;
     int32_t visiblelines = 0;
     int32_t firstline = 0;
@@ -267,8 +265,14 @@ struct editview : amyview, private pagepainter, private textedits {
     void put(int32_t at, const std::string& bytes,
              const std::vector<linebreakstyle>& styles) override;
     void take(int32_t start, int32_t end) override;
-    // The edit count when the text was last read or saved.
+    // The text as its file holds it (changed() compares): its edit count
+    // and fingerprint, which is worked out only when first needed (a
+    // changed() asked before an edit, or the edit), so that reading a file
+    // does not wait for it. Its size is always known.
     uint64_t savedgeneration = 0;
+    mutable textfingerprint saved;
+    mutable bool savedlater = false;
+    const textfingerprint& savedprint() const;
     // The selection last offered as PRIMARY, -1 for none.
     int32_t primarystart = -1, primaryend = -1;
     // The page redraw and its record of the last page.

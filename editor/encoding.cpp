@@ -55,7 +55,10 @@ std::string rebreak(const char* t, size_t n, const char* to, std::vector<linebre
             if (styles) styles->push_back(linebreakstyle::lf);
             put(true);
         } else {
-            out += b;
+            size_t k = j + 1;
+            while (k < n && t[k] != cr && t[k] != lf) k++;
+            out.append(t + j, k - j);
+            j = k - 1;
         }
     }
     return out;
@@ -100,15 +103,16 @@ decodedtext decodefile(const char* raw, size_t n) {
         bool le = uint8_t(raw[0]) == 0xFF;
         d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf, {}};
         gbk = utf16togbk({raw + 2, n - 2}, le, badbytes::replace, &d.replaced);
-    } else if (hasnonascii(raw, n) && invalidutf8({raw, n}) == 0) {
+    } else if (hasnonascii(raw, n) && validutf8({raw, n})) {
         d.form = {textencoding::utf8, false, linebreakstyle::lf, {}};
         gbk = utf8togbk({raw, n}, badbytes::replace, &d.replaced);
     } else {
         d.form = {textencoding::gbk, false, linebreakstyle::crlf, {}};
-        gbk.assign(raw, n);
     }
+    // A GBK file's bytes are the text's as they stand.
+    bool asis = d.form.encoding == textencoding::gbk;
     std::vector<linebreakstyle> styles;
-    d.text = rebreak(gbk.data(), gbk.size(), "\r\n", &styles);
+    d.text = rebreak(asis ? raw : gbk.data(), asis ? n : gbk.size(), "\r\n", &styles);
     if (!styles.empty()) d.form.breaks = styles[0];
     if (std::any_of(styles.begin(), styles.end(),
                     [&](linebreakstyle s) { return s != d.form.breaks; }))

@@ -117,12 +117,25 @@ std::string tocrlf(const char* t, int32_t n) {
 
 bool editview::changed() const {
     // Not one edit since the text was read or saved, or the same bytes.
-    return text.generation() != savedgeneration && text.fingerprint() != saved;
+    if (text.generation() == savedgeneration) {
+        savedprint();  // while the text is the saved one
+        return false;
+    }
+    return text.fingerprint() != savedprint();
 }
 
 void editview::marksaved() {
-    saved = text.fingerprint();
     savedgeneration = text.generation();
+    saved = {text.size(), 0, 0};
+    savedlater = true;
+}
+
+const textfingerprint& editview::savedprint() const {
+    if (savedlater && text.generation() == savedgeneration) {
+        saved = text.fingerprint();
+        savedlater = false;
+    }
+    return saved;
 }
 
 namespace {
@@ -381,22 +394,25 @@ bool editview::loadfile(const std::string& path) {
     std::string raw;
     bool bad = false, big = false, memory = false;
     try {
-        raw.reserve(size_t(std::clamp<int64_t>(int64_t(st.st_size), 0, maxrawfile)) + 1);
-        char chunk[65536];
+        // Read straight into the string, grown as the file turns out longer.
+        size_t got = 0;
+        raw.resize(size_t(std::clamp<int64_t>(int64_t(st.st_size), 0, maxrawfile)) + 1);
         for (;;) {
-            ssize_t k = read(fd, chunk, sizeof chunk);
+            if (got == raw.size()) raw.resize(std::min<size_t>(raw.size() * 2, maxrawfile + 1));
+            ssize_t k = read(fd, raw.data() + got, raw.size() - got);
             if (k < 0) {
                 if (errno == EINTR) continue;
                 bad = true;
                 break;
             }
             if (k == 0) break;
-            raw.append(chunk, size_t(k));
-            if (int64_t(raw.size()) > maxrawfile) {
+            got += size_t(k);
+            if (int64_t(got) > maxrawfile) {
                 big = true;
                 break;
             }
         }
+        raw.resize(got);
     } catch (const std::bad_alloc&) {
         memory = true;
     }

@@ -11,21 +11,67 @@ constexpr int32_t blockshift = 16;
 // A block this small merges with a neighbour.
 constexpr int32_t smallblock = textblockbytes / 4;
 
-// Arithmetic modulo the Mersenne prime 2^61 - 1, for the fingerprint.
+// The fingerprint's hashes: a polynomial in a base modulo the Mersenne
+// prime 2^61 - 1, and one in another base modulo 2^64.
 constexpr uint64_t hashprime = (uint64_t(1) << 61) - 1;
 constexpr uint64_t hashbasea = 0x1F3A5C7E9B2D4F61ull % hashprime;
-constexpr uint64_t hashbaseb = 0x0D6B8F2A4C1E3957ull % hashprime;
+constexpr uint64_t hashbaseb = 0x9E3779B97F4A7C15ull;  // odd
+
+uint64_t reduce(unsigned __int128 r) {
+    uint64_t s = (uint64_t(r) & hashprime) + (uint64_t(r >> 61) & hashprime) + uint64_t(r >> 122);
+    s = (s & hashprime) + (s >> 61);
+    return s >= hashprime ? s - hashprime : s;
+}
 
 uint64_t mulmod(uint64_t x, uint64_t y) {
-    unsigned __int128 r = (unsigned __int128)x * y;
-    uint64_t lo = uint64_t(r) & hashprime, hi = uint64_t(r >> 61);
-    uint64_t s = lo + hi;
-    return s >= hashprime ? s - hashprime : s;
+    return reduce((unsigned __int128)x * y);
 }
 
 uint64_t addmod(uint64_t x, uint64_t y) {
     uint64_t s = x + y;
     return s >= hashprime ? s - hashprime : s;
+}
+
+// The powers 1 .. 8 of the bases.
+struct hashpowers {
+    uint64_t a[9], b[9];
+    hashpowers() {
+        a[0] = b[0] = 1;
+        for (int i = 1; i <= 8; i++) {
+            a[i] = mulmod(a[i - 1], hashbasea);
+            b[i] = b[i - 1] * hashbaseb;
+        }
+    }
+};
+const hashpowers powers;
+
+// Both hashes of t[0, n) (each byte counted plus one), and the bases to
+// the power n, eight bytes a step.
+void hashbytes(const char* t, size_t n, uint64_t& ha, uint64_t& hb, uint64_t& pa, uint64_t& pb) {
+    const auto* u = reinterpret_cast<const unsigned char*>(t);
+    ha = hb = 0;
+    pa = pb = 1;
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        unsigned __int128 sa = (unsigned __int128)ha * powers.a[8];
+        uint64_t sb = hb * powers.b[8];
+        for (int k = 0; k < 8; k++) {
+            uint64_t v = uint64_t(u[j + size_t(k)]) + 1;
+            sa += (unsigned __int128)v * powers.a[7 - k];
+            sb += v * powers.b[7 - k];
+        }
+        ha = reduce(sa);
+        hb = sb;
+        pa = mulmod(pa, powers.a[8]);
+        pb *= powers.b[8];
+    }
+    for (; j < n; j++) {
+        uint64_t v = uint64_t(u[j]) + 1;
+        ha = addmod(mulmod(ha, hashbasea), v);
+        hb = hb * hashbaseb + v;
+        pa = mulmod(pa, hashbasea);
+        pb *= hashbaseb;
+    }
 }
 
 }  // namespace
@@ -285,21 +331,37 @@ bool textbuffer::settext(const char* s, size_t n) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    auto attrat = [&](size_t j) -> uint8_t& {
-        return made[j >> blockshift].attrs[j & (textblockbytes - 1)];
-    };
-    for (size_t j = 0; j < n;) {
-        uint8_t b = uint8_t(s[j]);
-        if (b < 0x80) {
-            if (b == '\n' || b == '\t') attrat(j) = b == '\n' ? attrlf : attrtab;
-            j++;
-            continue;
+    // The attributes block by block; a character's later bytes may fall
+    // in the next block.
+    static const struct asciiattrs {
+        uint8_t a[128] = {};
+        asciiattrs() {
+            a[uint8_t('\n')] = attrlf;
+            a[uint8_t('\t')] = attrtab;
         }
-        uint8_t a[4];
-        int32_t left = int32_t(std::min(n - j, size_t(4)));
-        int32_t k = characterattrs(s + j, left, a);
-        for (int32_t q = 0; q < k && q < left; q++) attrat(j + size_t(q)) = a[q];
-        j += size_t(k);
+    } ascii;
+    size_t j = 0;
+    for (size_t i = 0; i < made.size(); i++) {
+        uint8_t* a = made[i].attrs.data();
+        size_t base = i << blockshift, end = base + made[i].bytes.size();
+        for (; j < end; j++) {
+            uint8_t b = uint8_t(s[j]);
+            if (b < 0x80) {
+                a[j - base] = ascii.a[b];
+                continue;
+            }
+            uint8_t c[4];
+            int32_t left = int32_t(std::min(n - j, size_t(4)));
+            int32_t k = characterattrs(s + j, left, c);
+            for (int32_t q = 0; q < k && q < left; q++) {
+                size_t at = j + size_t(q);
+                if (at < end)
+                    a[at - base] = c[q];
+                else
+                    made[i + 1].attrs[at - end] = c[q];
+            }
+            j += size_t(k) - 1;
+        }
     }
     int32_t before = total;
     blocks = std::move(made);
@@ -315,22 +377,11 @@ textfingerprint textbuffer::fingerprint() const {
     f.size = total;
     for (const block& b : blocks) {
         if (!b.hashed) {
-            uint64_t ha = 0, hb = 0, pa = 1, pb = 1;
-            for (char c : b.bytes) {
-                uint64_t v = uint64_t(uint8_t(c)) + 1;
-                ha = addmod(mulmod(ha, hashbasea), v);
-                hb = addmod(mulmod(hb, hashbaseb), v);
-                pa = mulmod(pa, hashbasea);
-                pb = mulmod(pb, hashbaseb);
-            }
-            b.ha = ha;
-            b.hb = hb;
-            b.pa = pa;
-            b.pb = pb;
+            hashbytes(b.bytes.data(), b.bytes.size(), b.ha, b.hb, b.pa, b.pb);
             b.hashed = true;
         }
         f.a = addmod(mulmod(f.a, b.pa), b.ha);
-        f.b = addmod(mulmod(f.b, b.pb), b.hb);
+        f.b = f.b * b.pb + b.hb;
     }
     return f;
 }

@@ -34,9 +34,9 @@ constexpr uint8_t attrtrail = 0x08;  // a later byte of a two- or four-byte char
 constexpr uint8_t attrtab = 0x10;
 constexpr uint8_t attrlf = 0x20;
 
-// The text's size and two 61-bit polynomial hashes of its bytes: equal
-// texts have equal fingerprints, and two different texts of one size share
-// one with a chance of about 2^-120.
+// The text's size and two polynomial hashes of its bytes (modulo 2^61 - 1
+// and modulo 2^64): equal texts have equal fingerprints, and two different
+// texts of one size share one only by a chance coincidence of both.
 struct textfingerprint {
     int64_t size = 0;
     uint64_t a = 0, b = 0;

@@ -606,6 +606,33 @@ TEST(editorcapacity, aLongChineseFileLoadsAtTheStartUpSize) {
     EXPECT_EQ(readbytes(dir / "copy.txt"), s + g("文"));
 }
 
+// A 60 MB novel in GBK opens whole, takes a character at each end and is
+// saved byte for byte as it was but for those two.
+TEST(largefile, sixtyMegabytesOpenEditAndSaveByteExact) {
+    tempdir dir;
+    std::string line =
+        g("第一章　山中有一座古老的寺庙，") + "Quill 2024\t" + g("长夜未央。") + "\r\n";
+    std::string s;
+    s.reserve(60000000 + line.size());
+    while (s.size() < 60000000) s += line;
+    writebytes(dir / "novel.txt", s);
+    fileprogram t(1280, 800, 50);
+    t.open(dir / "novel.txt");
+    ASSERT_EQ(t.e.length(), int32_t(s.size()));
+    EXPECT_FALSE(t.e.changed());
+    t.at(0);
+    t.type(g("序"));
+    t.at(t.e.length());
+    t.type("END");
+    EXPECT_TRUE(t.e.changed());
+    EXPECT_EQ(t.e.line, t.e.linecount() - 1);
+    t.button(1);
+    std::string back = readbytes(dir / "novel.txt");
+    EXPECT_EQ(back.size(), s.size() + 5);
+    EXPECT_TRUE(back == g("序") + s + "END");  // no diff of megabytes
+    EXPECT_FALSE(t.e.changed());
+}
+
 // --- faults that lost or changed text ----------------------------------------
 
 // "另存" with a name that exists asks before replacing it; No brings the
