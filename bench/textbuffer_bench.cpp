@@ -13,6 +13,8 @@
 // S thousand bytes (50 MB, or 100 KB of the same novel), taken out again
 // untimed;
 // "text_type_ends": the same at the start right after one at the end.
+// "text_replaceranges": 10,000 ranges across the 50 MB replaced as one undo
+// step (what a replace-all asks of the editor).
 // "text_memory": the program's resident memory grown by loading the novel
 // and typing 1,000 hanzi at places across it (undo history included), as
 // a multiple of the text's size (counter "times").
@@ -153,6 +155,18 @@ void typeone(editview& e) {
     e.onevent(evchar, int8_t(typedhanzi[1]), 0, 0, 0, 0);
 }
 
+// One hanzi typed at the cursor, timed, after the page is drawn; taken out
+// again untimed.
+void timedtype(benchmark::State& state, program& p) {
+    editview& e = p.editor();
+    e.draw();
+    auto t = std::chrono::steady_clock::now();
+    typeone(e);
+    benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
+    state.SetIterationTime(seconds(t));
+    e.backspace();
+}
+
 void texttype(benchmark::State& state) {
     program p;
     editview& e = p.editor();
@@ -160,12 +174,7 @@ void texttype(benchmark::State& state) {
     int32_t at = place(e, state.range(1));
     for (auto _ : state) {
         e.locate(at);
-        e.draw();
-        auto t = std::chrono::steady_clock::now();
-        typeone(e);
-        benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
-        state.SetIterationTime(seconds(t));
-        e.backspace();
+        timedtype(state, p);
     }
     state.counters["bytes"] = double(e.length());
 }
@@ -178,14 +187,28 @@ void texttypeends(benchmark::State& state) {
         e.locate(e.length());
         typeone(e);
         e.locate(0);
-        e.draw();
-        auto t = std::chrono::steady_clock::now();
-        typeone(e);
-        benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
-        state.SetIterationTime(seconds(t));
-        e.backspace();
+        timedtype(state, p);
         e.locate(e.length());
         e.backspace();
+    }
+}
+
+// 10,000 ranges spread over the 50 MB text replaced by a hanzi as one undo
+// step (editview::replaceranges), laid out again; undone untimed.
+void textreplace(benchmark::State& state) {
+    program p;
+    editview& e = p.editor();
+    e.settext(novel(novelbytes));
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (int32_t i = 0; i < 10000; i++) {
+        int32_t at = e.characterstart(int32_t(int64_t(e.length()) * i / 10000));
+        ranges.push_back({at, e.characterend(e.characterend(at))});
+    }
+    for (auto _ : state) {
+        if (!e.replaceranges(ranges, typedhanzi)) state.SkipWithError("no room");
+        state.PauseTiming();
+        e.undoedit();
+        state.ResumeTiming();
     }
 }
 
@@ -376,6 +399,7 @@ BENCHMARK(texttype)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(texttypeends)->Name("text_type_ends")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(textreplace)->Name("text_replaceranges")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(textmemory)->Name("text_memory")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(structureends)
     ->Name("structure_ends")

@@ -225,3 +225,30 @@ TEST(history, memoryIsBounded) {
     EXPECT_LT(t.e.undo.undos.size(), 30u);
     EXPECT_EQ(t.e.length(), half);
 }
+
+// Replacing many ranges (a replace-all) is one undo step, and the display
+// lines follow every range.
+TEST(history, replacedRangesUndoAsOneStep) {
+    editorprogram t;
+    const std::string zhong = g("中"), start = "ab" + zhong + "cd\r\n" + zhong + zhong + "e";
+    t.put(start);
+    std::vector<std::pair<int32_t, int32_t>> found;
+    for (size_t p = start.find(zhong); p != std::string::npos; p = start.find(zhong, p + 2))
+        found.push_back({int32_t(p), int32_t(p + 2)});
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_TRUE(t.e.replaceranges(found, "xyz"));
+    EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
+    EXPECT_EQ(t.e.cursor, int32_t(t.text().size()) - 1);  // after the last one
+    editorprogram fresh;
+    fresh.put(t.text());
+    EXPECT_EQ(t.lines(), fresh.lines());
+    t.send(evchar, ctrlz);
+    EXPECT_EQ(t.text(), start);
+    fresh.put(start);
+    EXPECT_EQ(t.lines(), fresh.lines());
+    t.send(evchar, ctrly);
+    EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
+    t.e.text.setcapacity(t.e.length() + 2);
+    EXPECT_FALSE(t.e.replaceranges({{0, 1}, {2, 3}}, "123"));  // four more bytes: no room
+    EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
+}
