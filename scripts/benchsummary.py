@@ -123,6 +123,8 @@ def rows(bench):
               "the same in 100 KB", "≤ 1 ms, ≤ 2× the peer", lambda o, p: o <= 1 and o <= 2 * p)
     timed("hanzi typed at the start after the end", "one hanzi typed at the start of 50 MB "
           "right after one at the end", "text_type_ends", None, "", "≤ 1 ms", lambda o, p: o <= 1)
+    timed("replace 10,000 ranges", "10,000 ranges of 50 MB replaced as one undo step, laid out",
+          "text_replaceranges", None, "", "", lambda o, p: None)
     if "text_memory" in bench:
         b = bench["text_memory"]
         out.append(row("text memory", f"resident memory for a 50 MB text, undo history included "
