@@ -46,8 +46,7 @@ constexpr uint32_t editormarker = 0xFFFF0000;  // line breaks and the end block
 constexpr uint32_t editorbar = 0x640000FF;     // cursor and selection bars
 constexpr uint32_t editorthumb = 0x6400FF00;   // scroll thumb
 
-// The editor's buffers come from calloc: zero, and resident only where the
-// text has been written.
+// The file name's buffer comes from calloc: zero, a C string from the start.
 struct freebuffer {
     void operator()(void* p) const { free(p); }
 };
