@@ -239,9 +239,6 @@ exportline readflownline(CquillarcDlg& program) {
     f.text = gbktoutf8(line, badbytes::drop);
     flightsettings(params, f.stroke, f.charwidth, f.charheight);
     f.style = program.window.set.fontnumber.load();
-    // The flight draws the brush style's strokes with style 1's square
-    // ends, and so does the exporter.
-    if (f.style == brushstyle) f.style = 1;
     return f;
 }
 
@@ -417,6 +414,10 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
         output = readexportdialog(d, last);
     gtk_widget_destroy(d.dialog);
     if (output.empty()) return;
+    if (const char* why = exportrefusal(last)) {
+        message(parent, GTK_MESSAGE_ERROR, "导出动画失败", why);
+        return;
+    }
     bool replace;
     if (!mayreplaceframes(parent, output, replace)) return;
 

@@ -369,7 +369,7 @@ void structureread(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t sum = 0;
         if (state.range(0) == 0) {
-            textreader r(blocks);
+            bytereader r(blocks);
             for (int32_t p = 0; p < blocks.size(); p++) sum += uint8_t(r.at(p));
         } else if (state.range(0) == 1) {
             for (size_t p = 0; p < gap.size(); p++) sum += uint8_t(gap.at(p));

@@ -17,7 +17,7 @@ bool isletter(uint8_t b) {
 // text ends. A line after a line feed starts with no columns taken; one
 // that a character started begins with that character.
 template <class F>
-void walk(textreader& r, int32_t n, int32_t columns, int32_t s, bool afterbreak, F emit) {
+void walk(bytereader& r, int32_t n, int32_t columns, int32_t s, bool afterbreak, F emit) {
     int32_t c = 0, j = s;
     bool wrapped = !afterbreak;  // the first character is the one that started the line
     auto place = [&](int32_t width, int32_t at) {
@@ -159,7 +159,7 @@ void displaylines::splice(int32_t i0, int32_t i1, const std::vector<int32_t>& fr
 void displaylines::layout(const textbuffer& t, int32_t columns) {
     width = columns;
     std::vector<int32_t> all{0};
-    textreader r(t);
+    bytereader r(t);
     int32_t n = t.size();
     walk(r, n, columns, 0, true, [&](int32_t k, bool) {
         all.push_back(k);
@@ -182,7 +182,7 @@ void displaylines::update(const textbuffer& t, const bufferchange& c) {
     // byte may fit the line before now.
     int32_t r = std::max(lineof(c.from) - 1, 0);
     int32_t s = start(r);
-    textreader read(t);
+    bytereader read(t);
     bool afterbreak = s == 0 || (read.at(s - 1) == '\n' && !(read.attr(s - 1) & attrtrail) &&
                                  (r == 0 || start(r - 1) != s));
     std::vector<int32_t> fresh;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "editor/wordmoves.h"
 #include "font/charcache.h"
 #include "font/gbk.h"
 #include "font/screen.h"
@@ -228,7 +229,7 @@ bool editview::replaceranges(const std::vector<std::pair<int32_t, int32_t>>& ran
     for (const auto& [a, b] : ranges) grows += int64_t(bytes.size()) - (b - a);
     if (int64_t(length()) + grows > text.capacity()) return false;
     step gather(*this, stepkind::other);
-    int32_t shift = 0, last = cursor;
+    int32_t shift = 0;
     bool all = true;
     for (const auto& [a, b] : ranges) {
         int32_t start = std::clamp(a + shift, 0, length());
@@ -236,11 +237,10 @@ bool editview::replaceranges(const std::vector<std::pair<int32_t, int32_t>>& ran
         removerange(start, end);
         all = all && insertat(start, bytes.data(), int32_t(bytes.size()));
         shift += int32_t(bytes.size()) - (end - start);
-        last = start + int32_t(bytes.size());
     }
     layout();
     selecting = false;
-    locate(last);
+    locate(ranges.empty() ? cursor : std::clamp(ranges.front().first, 0, length()));
     return all;
 }
 
@@ -362,7 +362,7 @@ void editview::relayout() {
         return;
     }
     port.left = 0;
-    port.top = editortop;
+    port.top = editortop + topinset;
     port.right = c->width;
     port.bottom = c->height;
     int32_t size = port.drawsettings().charsize.load();
@@ -609,7 +609,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
         case evkey:
             undo.breaktyping();
             selecting = window && window->desk.leftshiftstate() < 0;
-            key(a);
+            key(a, d < 0);
             return a == vkenter;
         case evchar:
             selecting = false;
@@ -633,6 +633,13 @@ bool editview::mouse(int32_t type, int32_t x, int32_t y, int32_t flags) {
         }
         selecting = false;
         if (outside) return true;
+        if (flags & (mousedoubleclick | mousetripleclick)) {
+            selectunit(*this, x / charwidth, y / lineheight, flags & mousetripleclick);
+            draw();
+            return false;
+        }
+        // Shift+click extends the selection.
+        selecting = (flags & mouseshiftheld) != 0;
         clickto(x / charwidth, y / lineheight);
         draw();
         return false;
@@ -713,8 +720,13 @@ bool editview::page(bool up) {
     return true;
 }
 
-void editview::key(int32_t vk) {
+void editview::key(int32_t vk, bool ctrl) {
     // Move or edit; then the cursor is brought into view and the editor drawn.
+    if (ctrl && wordkey(*this, vk)) {
+        scrolltocursor();
+        draw();
+        return;
+    }
     switch (vk) {
         case vkright:
             stepright();

@@ -60,6 +60,9 @@ zeroedbuffer<T> zeroed(size_t n) {
 struct editview : amyview, private pagepainter, private textedits {
     // The record. Positions are indices into text.
     bool active = false;
+    // Rows at the band's top given to the find line (editor/findbar.h)
+    // while it is open.
+    int32_t topinset = 0;
     zeroedbuffer<char> filename;  // maxfilename bytes, NUL-terminated, UTF-8 path
     int32_t moveskip = 10;
     int32_t cursor = 0;
@@ -148,11 +151,11 @@ struct editview : amyview, private pagepainter, private textedits {
     void backspace();
     // Delete the selection, or the character at the cursor.
     void deleterange();
-    // [start, end) replaced by bytes, as one undo step, the cursor after
-    // them; false, the text unchanged, without room.
+    // [start, end) replaced by bytes, as one undo step, the cursor at
+    // start; false, the text unchanged, without room.
     bool replacetext(int32_t start, int32_t end, const std::string& bytes);
     // Each of the ranges (in order, apart) replaced by bytes, as one undo
-    // step, the cursor after the last; false, the text unchanged, without
+    // step, the cursor at the first; false, the text unchanged, without
     // room.
     bool replaceranges(const std::vector<std::pair<int32_t, int32_t>>& ranges,
                        const std::string& bytes);
@@ -294,7 +297,7 @@ struct editview : amyview, private pagepainter, private textedits {
     // The steps of onevent: the mouse at (x, y) relative to the view, a
     // key, a typed byte, a button command.
     bool mouse(int32_t type, int32_t x, int32_t y, int32_t flags);
-    void key(int32_t vk);
+    void key(int32_t vk, bool ctrl);
     void button(int32_t type);
     // Cursor moves of the keys; false when the key does nothing.
     void stepright();

@@ -164,9 +164,9 @@ class textbuffer {
 };
 
 // Reads a text byte by byte, a span at a time: faster than at() for a walk.
-class textreader {
+class bytereader {
   public:
-    explicit textreader(const textbuffer& t) : text(&t) {}
+    explicit bytereader(const textbuffer& t) : text(&t) {}
     char at(int32_t p) {
         if (uint32_t(p - s.at) >= uint32_t(s.n) && !fetch(p)) return 0;
         return s.bytes[p - s.at];

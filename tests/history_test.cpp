@@ -238,7 +238,7 @@ TEST(history, replacedRangesUndoAsOneStep) {
     ASSERT_EQ(found.size(), 3u);
     ASSERT_TRUE(t.e.replaceranges(found, "xyz"));
     EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
-    EXPECT_EQ(t.e.cursor, int32_t(t.text().size()) - 1);  // after the last one
+    EXPECT_EQ(t.e.cursor, 2);  // at the first one
     editorprogram fresh;
     fresh.put(t.text());
     EXPECT_EQ(t.lines(), fresh.lines());

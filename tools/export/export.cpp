@@ -21,6 +21,7 @@
 #include "fly/flight.h"
 #include "font/font.h"
 #include "font/gbk.h"
+#include "font/settings.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/filmexport.h"
 #include "tools/export/filmfit.h"
@@ -34,8 +35,7 @@ namespace {
 constexpr int32_t mincharside = 2;  // character box, pixels
 constexpr int32_t maxcharside = 5000;
 constexpr double maxstroke = 1000.0;  // outline width, pixels
-constexpr int32_t maxstyle = 4;
-constexpr int32_t barwidth = 40;  // characters of the terminal progress bar
+constexpr int32_t barwidth = 40;      // characters of the terminal progress bar
 
 const char* usage =
     "usage: quillarc-export [OPTIONS] TEXT OUTPUT\n"
@@ -53,7 +53,8 @@ const char* usage =
     "  -r, --fps N             frames a second, 1 to 60, GIF 1 to 50 (25)\n"
     "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
     "                          the layout to the arrival (whole)\n"
-    "  -f, --style N           stroke style 0 to 4, as the button 字体 cycles it (1)\n"
+    "  -f, --style N           stroke style 0 to 5, as the button 字体 cycles it, or\n"
+    "                          brush (5: filled, antialiased brush strokes) (1)\n"
     "  -t, --stroke-width T    width of the flying outlines, pixels (20)\n"
     "  -w, --char-width W      character box width, 2 to 5000 (200)\n"
     "  -H, --char-height H     character box height, 2 to 5000 (the width)\n"
@@ -249,7 +250,9 @@ request parse(int argc, char** argv) {
                     throw badinput{std::string("bad part '") + optarg + "' (whole or out)"};
                 break;
             case 'f':
-                r.film.style = readwhole("style", optarg, 0, maxstyle);
+                r.film.style = strcmp(optarg, "brush") == 0
+                                   ? brushstyle
+                                   : readwhole("style", optarg, 0, brushstyle);
                 break;
             case 't':
                 stroke = readnumber("stroke width", optarg, 0.0, maxstroke);
