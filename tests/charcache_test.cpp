@@ -504,9 +504,7 @@ TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
     editview& e = *p.window().editor;
     std::string text;
     for (int i = 0; i < 40; i++) text += "ab \xd6\xd0\xce\xc4 Quill\r\n";
-    memcpy(e.text.get(), text.data(), text.size());
-    e.length = int32_t(text.size());
-    e.text[e.length] = 0;
+    e.settext(text);
     p.window().set.charsize = 50;
     p.window().set.strokewidth = 3;
     for (int32_t style = 0; style <= 4; style++) {
