@@ -24,7 +24,7 @@ bool accessinsert(editview& e, int32_t p, const std::string& utf8) {
     std::string gbk = utf8togbk(utf8, badbytes::replace, &replaced);
     std::string s = crlfbreaks(gbk.data(), gbk.size());
     e.selecting = false;
-    e.locate(std::clamp(p, 0, e.length));
+    e.locate(std::clamp(p, 0, e.length()));
     bool all = true;
     for (size_t i = 0; i < s.size() && all;) {
         uint8_t b = uint8_t(s[i]);
@@ -44,8 +44,8 @@ bool accessinsert(editview& e, int32_t p, const std::string& utf8) {
 }
 
 void accessdelete(editview& e, int32_t start, int32_t end) {
-    start = std::clamp(start, 0, e.length);
-    end = std::clamp(end, start, e.length);
+    start = std::clamp(start, 0, e.length());
+    end = std::clamp(end, start, e.length());
     if (end > start) {
         e.selecting = false;
         e.cursor = start;
@@ -57,13 +57,13 @@ void accessdelete(editview& e, int32_t start, int32_t end) {
 
 void accesscaret(editview& e, int32_t p) {
     e.selecting = false;
-    e.locate(std::clamp(p, 0, e.length));
+    e.locate(std::clamp(p, 0, e.length()));
     e.draw();
 }
 
 void accessselect(editview& e, int32_t start, int32_t end) {
-    start = std::clamp(start, 0, e.length);
-    end = std::clamp(end, 0, e.length);
+    start = std::clamp(start, 0, e.length());
+    end = std::clamp(end, 0, e.length());
     if (start > end) std::swap(start, end);
     if (start == end) return accesscaret(e, start);
     // Kept selecting, as a selection of the whole text is, so that drawing

@@ -122,10 +122,11 @@ void relayouteditor(amybitmapwin& win) {
 // "飞字": flies the editor's cursor line with the parameters of the line
 // below it (the default line without an editor).
 void startflightfromeditor(amybitmapwin& win) {
-    if (win.editor)
-        startflight(win, win.flight, win.editor->text.get(), win.editor->length,
-                    win.editor->cursor);
-    else
+    if (win.editor) {
+        int32_t at = 0;
+        std::string around = win.editor->linesaround(win.editor->cursor, 2 * flighttextsize, at);
+        startflight(win, win.flight, around.data(), int32_t(around.size()), at);
+    } else
         startflight(win, win.flight, nullptr, 0, 0);
 }
 

@@ -407,10 +407,9 @@ void sync(accessstate& st) {
     {
         holdcanvas hold(st.window().lock);
         const editview& e = *st.shell->dialog->editor;
-        int32_t n = std::clamp(e.length, 0, maxtext);
-        if (int32_t(st.text.gbk.size()) != n ||
-            memcmp(st.text.gbk.data(), e.text.get(), size_t(n))) {
-            accesstext now = st.reader.read(e.text.get(), n);
+        if (!e.text.equals(st.text.gbk.data(), st.text.gbk.size())) {
+            std::string t = e.text.str();
+            accesstext now = st.reader.read(t.data(), int32_t(t.size()));
             d = difference(st.text, now);
             removed = st.text.slice(d.at, d.at + d.removed);
             st.text = std::move(now);
@@ -591,7 +590,7 @@ void text_init(AtkTextIface* iface) {
 void edit_settext(AtkEditableText* t, const gchar* s) {
     std::string utf8 = s ? s : "";
     edit(ATK_TEXT(t), [&](editview& e, const accesstext&) {
-        accessdelete(e, 0, e.length);
+        accessdelete(e, 0, e.length());
         return accessinsert(e, 0, utf8) ? TRUE : FALSE;
     });
 }

@@ -226,10 +226,13 @@ exportline readflownline(CquillarcDlg& program) {
     {
         holdcanvas hold(program.window.lock);
         editview* e = program.editor;
-        if (e)
-            cursorflightline(e->text.get(), e->length, e->cursor, line, params);
-        else
+        if (e) {
+            int32_t at = 0;
+            std::string around = e->linesaround(e->cursor, 2 * flighttextsize, at);
+            cursorflightline(around.data(), int32_t(around.size()), at, line, params);
+        } else {
             cursorflightline(nullptr, 0, 0, line, params);
+        }
         f.canvaswidth = program.window.winwidth;
         f.canvasheight = program.window.winheight;
     }

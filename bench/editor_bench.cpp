@@ -164,7 +164,7 @@ void editor(benchmark::State& state, bool cold, bool boxes = false) {
         benchmark::DoNotOptimize(p.dialog.window.canvas.pixels[0]);
     }
     e.drawonlychanges = true;
-    state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
+    state.counters["lines"] = std::min(e.visiblelines, e.linecount() - e.firstline);
     state.counters["columns"] = e.columns;
     if (!cold) state.counters["cachedspans"] = double(on.chars->spans());
     if (!cold && on.brushes && on.brushes->size() > 0)
@@ -192,7 +192,7 @@ void editortype(benchmark::State& state) {
         state.ResumeTiming();
     }
     e.draw();
-    state.counters["lines"] = std::min(e.visiblelines, e.linecount - e.firstline);
+    state.counters["lines"] = std::min(e.visiblelines, e.linecount() - e.firstline);
     state.counters["columns"] = e.columns;
     state.counters["cachedspans"] = double(p.dialog.window.chars.spans());
 }
@@ -217,10 +217,9 @@ struct visibleline {
 
 std::vector<visibleline> visiblelines(editview& e) {
     std::vector<visibleline> out;
-    for (int32_t i = 0; i < e.visiblelines && i < e.linecount - e.firstline; i++) {
+    for (int32_t i = 0; i < e.visiblelines && i < e.linecount() - e.firstline; i++) {
         int32_t k = e.firstline + i;
-        std::string gbk(e.text.get() + e.linestarts[k],
-                        size_t(e.linestarts[k + 1] - e.linestarts[k]));
+        std::string gbk = e.text.slice(e.linestart(k), e.linestart(k + 1));
         while (!gbk.empty() && (gbk.back() == '\n' || gbk.back() == '\r')) gbk.pop_back();
         out.push_back({gbktoutf8(gbk, badbytes::drop), e.port.top + i * e.lineheight});
     }

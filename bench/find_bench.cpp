@@ -13,7 +13,7 @@
 // "replace_all": every match of the frequent word found and the new text
 // built (the bulk edit the editor's replace all makes); "replace_all_editor"
 // the whole command in the editor, with its undo step and layout, on the
-// editor's largest text (1,000,000 bytes, its share of the matches).
+// whole 50 MB text.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -164,8 +164,7 @@ void replacealleditor(benchmark::State& state) {
     dialog.oninitdialog(1920, 1080);
     editview& e = *dialog.editor;
     findbar& f = *dialog.findline;
-    // The novel's start, up to a line break.
-    std::string page = novel().substr(0, novel().rfind('\n', size_t(maxtext) - 1000) + 1);
+    const std::string& page = novel();
     size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -3,16 +3,10 @@
 // start and the first line at the top.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "editor/editview.h"
 
 inline void putpage(editview& e, const std::string& gbk) {
-    memcpy(e.text.get(), gbk.data(), gbk.size());
-    e.length = int32_t(gbk.size());
-    e.text[e.length] = 0;
-    e.layout();
-    e.locate(0);
-    e.firstline = 0;
+    e.settext(gbk);
 }

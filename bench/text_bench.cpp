@@ -76,12 +76,8 @@ struct program {
     editview& editor() { return *dialog.window.editor; }
     void put(const std::string& gbk) {
         editview& e = editor();
-        memcpy(e.text.get(), gbk.data(), gbk.size());
-        e.length = int32_t(gbk.size());
-        e.text[e.length] = 0;
-        e.undo.clear();
-        e.layout();
-        e.locate(e.length / 2);
+        e.settext(gbk);
+        e.locate(e.length() / 2);
     }
 };
 
@@ -92,14 +88,7 @@ void typing(benchmark::State& state) {
     int32_t replaced = 0;
     p.put(utf8togbk(chineseutf8(750000), badbytes::replace, &replaced));
     editview& e = p.editor();
-    for (auto _ : state) {
-        if (e.length >= maxtext - 2) {
-            state.PauseTiming();
-            e.undoedit();
-            state.ResumeTiming();
-        }
-        e.insertbytes('a');
-    }
+    for (auto _ : state) e.insertbytes('a');
     state.counters["historybytes"] = double(e.undo.bytes);
 }
 
@@ -119,17 +108,20 @@ void undoredo(benchmark::State& state) {
     state.counters["historybytes"] = double(e.undo.bytes);
 }
 
+// Bytes of the text a recovery write is measured with.
+constexpr size_t recoverytext = 1000000;
+
 // The UI thread's share of a recovery write: the text copied.
 void recoverycopy(benchmark::State& state) {
     program p;
     int32_t replaced = 0;
-    p.put(utf8togbk(chineseutf8(1500000), badbytes::replace, &replaced).substr(0, size_t(maxtext)));
+    p.put(utf8togbk(chineseutf8(1500000), badbytes::replace, &replaced).substr(0, recoverytext));
     editview& e = p.editor();
     for (auto _ : state) {
-        std::string copy(e.text.get(), size_t(e.length));
+        std::string copy = e.text.str();
         benchmark::DoNotOptimize(copy.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.length));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.length()));
 }
 
 // The whole write of the recovery file of a 1 MB text, as a signal makes it.
@@ -144,12 +136,12 @@ void recoverywrite(benchmark::State& state) {
         files.state = folder;
         program p(files);
         int32_t replaced = 0;
-        p.put(utf8togbk(chineseutf8(1500000), badbytes::replace, &replaced)
-                  .substr(0, size_t(maxtext)));
+        p.put(
+            utf8togbk(chineseutf8(1500000), badbytes::replace, &replaced).substr(0, recoverytext));
         recoverykeeper& keeper = *p.dialog.recovery;
         for (auto _ : state)
             if (!keeper.writenow()) state.SkipWithError("the write failed");
-        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.editor().length));
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.editor().length()));
         keeper.remove();
     }
     std::filesystem::remove_all(folder);

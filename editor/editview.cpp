@@ -25,141 +25,70 @@ constexpr char tab = '\t';
 // Scroll thumb: rows above its position, pixels.
 constexpr int32_t thumbrise = 15;
 
-bool isletter(uint8_t b) {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
-
-// The layout walk over t[0, n) for `columns` display columns. Writes
-// attrs (cleared by the caller) and starts when they are given; returns
-// the number of display lines. When more than maxlinestarts - 1 lines
-// would be needed, full is set and the rest of the text stays in the last
-// line.
-int32_t walklayout(const char* t, int32_t n, int32_t columns, uint8_t* attrs, int32_t* starts,
-                   bool& full) {
-    int32_t i = 0, c = 0;
-    full = false;
-    if (starts) starts[0] = 0;
-    auto newline = [&](int32_t k) {
-        if (i + 1 > maxlinestarts - 2) {
-            full = true;
-            return;
-        }
-        i++;
-        if (starts) starts[i] = k;
-    };
-    int32_t j = 0;
-    while (j < n) {
-        uint8_t b = uint8_t(t[j]);
-        if (b == lf) {
-            if (attrs) attrs[j] = attrlf;
-            newline(j + 1);
-            c = 0;
-            j++;
-        } else if (b & 0x80) {
-            // A lead byte at the end pairs with the terminating zero.
-            int32_t k = gbkfourbytes(t + j, size_t(n - j)) ? 4 : 2;
-            if (attrs) {
-                attrs[j] = attrlead;
-                for (int32_t q = 1; q < k; q++) attrs[j + q] = attrtrail;
-            }
-            c += 2;
-            if (c >= columns) {
-                newline(j);
-                c = 2;
-            }
-            j += k;
-        } else if (b == tab) {
-            if (attrs) attrs[j] = attrtab;
-            if (c + 1 < columns) {
-                c += 4;
-            } else {
-                newline(j);
-                c = 4;
-            }
-            j++;
-        } else if (isletter(b)) {
-            int32_t most = std::max(columns, 1);
-            int32_t run = 0;
-            while (run < most && j + run < n && isletter(uint8_t(t[j + run]))) run++;
-            c += run;
-            if (c >= columns) {
-                newline(j);
-                c = run;
-            }
-            j += run;
-        } else {
-            c++;
-            if (c >= columns) {
-                newline(j);
-                c = 1;
-            }
-            j++;
-        }
-    }
-    if (starts) starts[i + 1] = n;
-    return i + 1;
-}
-
 }  // namespace
 
-editview::editview(program* w)
-    : filename(zeroed<char>(maxfilename)),
-      text(zeroed<char>(maxtext + 2)),
-      savedtext(zeroed<char>(maxtext + 2)),
-      attrs(zeroed<uint8_t>(maxtext + 2)),
-      linestarts(zeroed<int32_t>(maxlinestarts)) {
+editview::editview(program* w) : filename(zeroed<char>(maxfilename)) {
     window = w;
     port = viewport(w ? &w->drawing : nullptr, 0, 0, 30, 30);
     layout();
 }
 
-// --- text buffer and cursor ---------------------------------------------------
+// --- text and cursor ---------------------------------------------------------
 
-bool editview::layout() {
+bool editview::settext(const std::string& gbk) {
+    savedprint();
+    if (!text.settext(gbk)) return false;
+    undo.clear();
+    form.mixed.clear();
+    pendingbytes = 0;
+    selecting = false;
+    cursor = anchor = 0;
+    firstline = 0;
+    layout();
+    locate(0);
+    return true;
+}
+
+void editview::layout() {
     int32_t cw = std::max(charwidth, 1), lh = std::max(lineheight, 1);
     columns = (port.right - port.left) / cw - 1;
     visiblelines = (port.bottom - port.top) / lh;
-    // Only the bytes an earlier layout may have marked need clearing.
-    memset(attrs.get(), 0, size_t(std::clamp(attrsextent, 0, maxtext + 2)));
-    linecount = walklayout(text.get(), length, columns, attrs.get(), linestarts.get(), linesfull);
-    attrsextent = std::clamp(length + 2, 0, maxtext + 2);
-    return !linesfull;
-}
-
-bool editview::fits(const char* t, int32_t n) const {
-    bool full = false;
-    walklayout(t, n, columns, nullptr, nullptr, full);
-    return !full;
+    if (columns != lines.columns()) {
+        text.takechange();
+        lines.layout(text, columns);
+    } else {
+        lines.update(text, text.takechange());
+    }
 }
 
 void editview::movecursorto(int32_t col, int32_t ln) {
-    if (length == 0) {
+    if (length() == 0) {
         column = line = 0;
         return;
     }
     column = col;
-    line = std::clamp(ln, 0, linecount - 1);
-    int32_t s = linestarts[line];
-    int32_t n = linestarts[line + 1] - s;
-    if (line == linecount - 1 && col >= n) {
+    line = std::clamp(ln, 0, lines.count() - 1);
+    int32_t s = lines.start(line);
+    int32_t n = lines.start(line + 1) - s;
+    if (line == lines.count() - 1 && col >= n) {
         column = n;
-        cursor = length;
+        cursor = length();
         return;
     }
     if (col >= n - 1) column = n - 1;
     if (column < 0) column = 0;
     cursor = s + column;
-    if (attrs[cursor] & attrtrail) {
+    if (text.attr(cursor) & attrtrail) {
         int32_t lead = characterstart(cursor);
         column -= cursor - lead;
         cursor = lead;
     } else {
-        while (cursor < length && text[cursor] == cr) {
+        while (cursor < length() && text[cursor] == cr) {
             cursor++;
             column++;
         }
         // The end of a line is its CR, never the LF after it.
-        if (cursor > 0 && cursor < length && text[cursor] == lf && text[cursor - 1] == cr) {
+        if (cursor > 0 && cursor < length() && text[cursor] == lf && text[cursor - 1] == cr) {
             cursor--;
             column--;
         }
@@ -169,33 +98,31 @@ void editview::movecursorto(int32_t col, int32_t ln) {
 void editview::locate(int32_t p) {
     // The cursor never stands between CR and LF: the end of a line is its
     // CR, so that Backspace there takes the character before the break.
-    if (p > 0 && p < length && text[p] == lf && text[p - 1] == cr) p--;
+    if (p > 0 && p < length() && text[p] == lf && text[p - 1] == cr) p--;
     if (p < 0) {
         column = line = 0;
         firstline = 0;
         p = 0;
-    } else if (p >= linestarts[linecount]) {
-        p = std::min(p, length);
-        line = linecount - 1;
-        column = p - linestarts[line];
+    } else if (p >= lines.start(lines.count())) {
+        p = std::min(p, length());
+        line = lines.count() - 1;
+        column = p - lines.start(line);
         if (line < firstline)
             firstline = line;
         else if (line >= firstline + visiblelines)
             firstline = line - visiblelines + 1;
     } else {
-        int32_t i = 0;
-        while (i + 1 < linecount && linestarts[i + 1] <= p) i++;
-        line = i;
-        column = p - linestarts[i];
+        line = lines.lineof(p);
+        column = p - lines.start(line);
     }
     cursor = p;
     if (!selecting) anchor = p;
 }
 
 void editview::clickto(int32_t sc, int32_t sr) {
-    int32_t ln = std::clamp(firstline + sr, 0, linecount - 1);
-    int32_t s = linestarts[ln];
-    int32_t n = linestarts[ln + 1] - s;
+    int32_t ln = std::clamp(firstline + sr, 0, lines.count() - 1);
+    int32_t s = lines.start(ln);
+    int32_t n = lines.start(ln + 1) - s;
     int32_t v = 0;
     for (int32_t k = 0; k < n; k++) {
         int32_t vv = v + (text[s + k] == tab ? 3 : 0);
@@ -205,21 +132,21 @@ void editview::clickto(int32_t sc, int32_t sr) {
         }
         v = vv + 1;
     }
-    movecursorto(ln == linecount - 1 ? n : n - 1, ln);
+    movecursorto(ln == lines.count() - 1 ? n : n - 1, ln);
 }
 
 bool editview::needsrepair(int32_t p) const {
-    return p < length && text[p] == lf && (p == 0 || text[p - 1] != cr);
+    return p < length() && text[p] == lf && (p == 0 || text[p - 1] != cr);
 }
 
 int32_t editview::insertionpoint() {
     int32_t p = cursor;
-    if (p >= length) return length;
+    if (p >= length()) return length();
     if (p < 0) return 0;
     // A line's end (its CR) is repaired as its LF is.
-    if (text[p] == cr && p + 1 < length && text[p + 1] == lf) p++;
+    if (text[p] == cr && p + 1 < length() && text[p + 1] == lf) p++;
     if (text[p] != lf) return p;
-    const char* t = text.get();
+    const textbuffer& t = text;
     if (p == 0 || t[p - 1] != cr) {
         // A LF without CR gets one, room permitting.
         if (!insertat(p, "\r", 1)) return p;
@@ -244,47 +171,93 @@ int32_t editview::insertionpoint() {
     return k;
 }
 
-bool editview::insertat(int32_t p, const char* s, int32_t m) {
+bool editview::insertat(int32_t p, const char* s, int32_t m,
+                        const std::vector<linebreakstyle>& styles) {
     if (m <= 0) return true;
-    if (length + m > maxtext) return false;
+    p = std::clamp(p, 0, length());
+    savedprint();
+    if (!text.insert(p, s, m)) return false;
     edits++;
     undo.note(p, std::string(), std::string(s, size_t(m)));
-    char* t = text.get();
-    followbreaks(form, t, p, 0, s, m);
-    memmove(t + p + m, t + p, size_t(length - p));
-    memcpy(t + p, s, size_t(m));
-    length += m;
-    t[length] = 0;
+    if (!form.mixed.empty()) followbreaks(form, size_t(text.linebreaksbefore(p)), 0, s, m, styles);
     return true;
 }
 
 void editview::removerange(int32_t start, int32_t end) {
-    start = std::clamp(start, 0, length);
-    end = std::clamp(end, start, length);
+    start = std::clamp(start, 0, length());
+    end = std::clamp(end, start, length());
     if (end == start) return;
+    savedprint();
     edits++;
-    char* t = text.get();
-    std::vector<linebreakstyle> gone = followbreaks(form, t, start, end - start, nullptr, 0);
-    undo.note(start, std::string(t + start, size_t(end - start)), std::string(), std::move(gone));
-    memmove(t + start, t + end, size_t(length - end));
-    length -= end - start;
-    memset(t + length, 0, size_t(end - start));
+    std::string gone = text.slice(start, end);
+    std::vector<linebreakstyle> styles;
+    if (!form.mixed.empty())
+        styles = followbreaks(form, size_t(text.linebreaksbefore(start)),
+                              size_t(std::count(gone.begin(), gone.end(), lf)), nullptr, 0);
+    text.remove(start, end);
+    undo.note(start, std::move(gone), std::string(), std::move(styles));
+}
+
+void editview::put(int32_t at, const std::string& bytes,
+                   const std::vector<linebreakstyle>& styles) {
+    insertat(at, bytes.data(), int32_t(bytes.size()), styles);
+}
+
+void editview::take(int32_t start, int32_t end) {
+    removerange(start, end);
 }
 
 bool editview::insertsome(const char* s, int32_t m, int32_t& at) {
-    refusedforlines = false;
     int32_t need = m + (needsrepair(cursor) ? 1 : 0);
-    if (length + need > maxtext) return false;
+    if (int64_t(length()) + need > text.capacity()) return false;
     at = insertionpoint();
-    insertat(at, s, m);
-    if (!layout()) {
-        removerange(at, at + m);
+    if (!insertat(at, s, m)) {
         layout();
-        locate(cursor);
-        refusedforlines = true;
         return false;
     }
+    layout();
     return true;
+}
+
+bool editview::replacetext(int32_t start, int32_t end, const std::string& bytes) {
+    return replaceranges({{start, end}}, bytes);
+}
+
+bool editview::replaceranges(const std::vector<std::pair<int32_t, int32_t>>& ranges,
+                             const std::string& bytes) {
+    int64_t grows = 0;
+    for (const auto& [a, b] : ranges) grows += int64_t(bytes.size()) - (b - a);
+    if (int64_t(length()) + grows > text.capacity()) return false;
+    step gather(*this, stepkind::other);
+    int32_t shift = 0;
+    bool all = true;
+    for (const auto& [a, b] : ranges) {
+        int32_t start = std::clamp(a + shift, 0, length());
+        int32_t end = std::clamp(b + shift, start, length());
+        removerange(start, end);
+        all = all && insertat(start, bytes.data(), int32_t(bytes.size()));
+        shift += int32_t(bytes.size()) - (end - start);
+    }
+    layout();
+    selecting = false;
+    locate(ranges.empty() ? cursor : std::clamp(ranges.front().first, 0, length()));
+    return all;
+}
+
+std::string editview::linesaround(int32_t p, int32_t most, int32_t& at) const {
+    // The text a flight reads ends at its first zero byte.
+    int32_t end = length();
+    text.forspans(0, length(), [&](const textbuffer::span& s) {
+        const void* z = memchr(s.bytes, 0, size_t(s.n));
+        if (z) end = s.at + int32_t(static_cast<const char*>(z) - s.bytes);
+        return !z;
+    });
+    int32_t start = std::clamp(p, 0, end);
+    if (start < end && start > 0 && text[start] == lf && text[start - 1] == cr) start--;
+    while (start > 0 && text[start - 1] != cr && text[start - 1] != lf) start--;
+    std::string out = text.slice(start, std::min(end, start + std::max(most, 0)));
+    at = std::min(std::clamp(p, 0, end) - start, int32_t(out.size()));
+    return out;
 }
 
 // Text typed in front of a line break leaves the cursor just after it, on
@@ -318,11 +291,14 @@ bool editview::insertlinebreak() {
 }
 
 int32_t editview::characterend(int32_t r) const {
-    if (r >= length) return length;
+    if (r >= length()) return length();
     if (text[r] == lf) return r + 1;
-    if (attrs[r] & attrlead)
-        return std::min(r + gbkcharbytes(text.get() + r, size_t(length - r) + 1), length);
-    if (text[r] == cr && text[r + 1] == lf) return std::min(r + 2, length);
+    if (text.attr(r) & attrlead) {
+        int32_t k = 1;
+        while (k < 4 && text.trail(r + k)) k++;
+        return std::min(r + k, length());
+    }
+    if (text[r] == cr && text[r + 1] == lf) return std::min(r + 2, length());
     return r + 1;
 }
 
@@ -330,12 +306,12 @@ int32_t editview::showncolumn() const {
     // A four-byte character counts two columns, as a two-byte one does.
     int32_t s = cursor - column, shown = column;
     for (int32_t j = std::max(s, 0); j < cursor; j++)
-        if ((attrs[j] & attrtrail) && (attrs[j - 1] & attrtrail)) shown--;
+        if ((text.attr(j) & attrtrail) && (text.attr(j - 1) & attrtrail)) shown--;
     return shown;
 }
 
 int32_t editview::characterstart(int32_t r) const {
-    while (r > 0 && (attrs[r] & attrtrail)) r--;
+    while (r > 0 && (text.attr(r) & attrtrail)) r--;
     return r;
 }
 
@@ -347,7 +323,7 @@ void editview::backspace() {
     }
     if (cursor <= 0 || (cursor == 1 && text[1] == lf)) return;
     int32_t k = 1;
-    if (attrs[cursor - 1] & attrtrail)
+    if (text.attr(cursor - 1) & attrtrail)
         k = cursor - characterstart(cursor - 1);
     else if (text[cursor - 1] == lf && cursor >= 2 && text[cursor - 2] == cr)
         k = 2;
@@ -361,7 +337,7 @@ void editview::backspace() {
 void editview::deleterange() {
     step gather(*this, stepkind::other);
     if (cursor > anchor) std::swap(cursor, anchor);
-    if (cursor >= length) return;
+    if (cursor >= length()) return;
     int32_t q = insertionpoint();
     int32_t end = characterend(anchor);
     removerange(q, end);
@@ -373,7 +349,7 @@ void editview::deleterange() {
 void editview::selectedrange(int32_t& start, int32_t& end) const {
     int32_t lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
     start = lo;
-    if (lo > 0 && lo < length && text[lo] == lf && text[lo - 1] == cr) start = lo - 1;
+    if (lo > 0 && lo < length() && text[lo] == lf && text[lo - 1] == cr) start = lo - 1;
     end = characterend(hi);
 }
 
@@ -430,15 +406,15 @@ drawnpage editview::pagenow() const {
     p.fontnumber = port.drawsettings().fontnumber.load();
     p.strokewidth = port.drawsettings().strokewidth.load();
     p.glyphlessboxes = port.drawsettings().glyphlessboxes.load();
-    if (linecount > visiblelines) {
+    if (lines.count() > visiblelines) {
         int32_t h = port.bottom - port.top;
-        int32_t y = int32_t(h * (double(firstline) / double(linecount - visiblelines)));
+        int32_t y = int32_t(h * (double(firstline) / double(lines.count() - visiblelines)));
         p.thumbtop = y - thumbrise;
         p.thumbbottom = y + lineheight;
     }
     // A strip per whole screen row and one for the rows below them.
     p.rows.resize(size_t(std::max(visiblelines, 0)) + 1);
-    p.textrows = std::min(visiblelines, linecount - firstline);
+    p.textrows = std::min(visiblelines, lines.count() - firstline);
     return p;
 }
 
@@ -447,25 +423,24 @@ drawnrow editview::rownow(int32_t r, int32_t t) const {
     row.thickness = t;
     if (r < 0 || r >= visiblelines || columns > maxdrawcolumns) return row;
     int32_t k = firstline + r;
-    if (k < 0 || k >= linecount) return row;
+    if (k < 0 || k >= lines.count()) return row;
     int32_t lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
     auto mark = [&](int32_t p, int32_t v) {
         if (lo <= p && p <= hi && v >= 0 && v <= columns && v < maxmarkcolumns) row.marks[v] = true;
     };
-    int32_t j = linestarts[k], e = linestarts[k + 1];
+    int32_t j = lines.start(k), e = lines.start(k + 1);
     int32_t v = 0;
-    // Past columns + 3 nothing of a row is visible; only a last line that
-    // holds the rest of an overfull text gets there.
+    // Past columns + 3 nothing of a row is visible.
     while (j < e && v <= columns + 3) {
         uint8_t b = uint8_t(text[j]);
         if (b == tab) {
             for (int32_t q = 0; q < 4; q++) mark(j, v + q);
             v += 4;
-        } else if (attrs[j] & attrtrail) {
+        } else if (text.attr(j) & attrtrail) {
             // A character's second cell; a four-byte one's last two bytes
             // take none.
             mark(j, v);
-            if (!(attrs[j - 1] & attrtrail)) v++;
+            if (!(text.attr(j - 1) & attrtrail)) v++;
         } else if (b == cr) {
             // Not drawn and no column of its own; a cursor on it shows
             // under the line break that follows.
@@ -488,9 +463,9 @@ drawnrow editview::rownow(int32_t r, int32_t t) const {
         j++;
     }
     // End of the text.
-    if (j >= length && k == linecount - 1) {
+    if (j >= length() && k == lines.count() - 1) {
         row.endcolumn = v;
-        mark(length, v);
+        mark(length(), v);
     }
     return row;
 }
@@ -557,8 +532,8 @@ void editview::draw() {
     if (!selecting) anchor = cursor;
     redraw.draw(port, pagenow(), *this, {drawonlychanges, recordahead});
     setthickness(0);
-    showstatus(gbkmessage("当前%d行,%d列,共%d字节,共%d行", line + 1, showncolumn() + 1, length,
-                          linecount));
+    showstatus(gbkmessage("当前%d行,%d列,共%d字节,共%d行", line + 1, showncolumn() + 1, length(),
+                          lines.count()));
     offerprimary();
 }
 
@@ -567,9 +542,9 @@ void editview::scrollto(int32_t y) {
     if (y < lineheight) {
         firstline = 0;
     } else if (y > h - lineheight) {
-        firstline = linecount - visiblelines / 2;
+        firstline = lines.count() - visiblelines / 2;
     } else {
-        int64_t product = int64_t(y - lineheight) * int64_t(linecount - 1);
+        int64_t product = int64_t(y - lineheight) * int64_t(lines.count() - 1);
         int32_t span = h - 2 * lineheight;
         firstline = span > 0 ? int32_t(double(product) / double(span) + 0.5) : 0;
     }
@@ -583,7 +558,7 @@ void editview::scrolltocursor() {
 }
 
 void editview::scrolllines(int32_t n) {
-    int32_t last = std::max(0, linecount - visiblelines);
+    int32_t last = std::max(0, lines.count() - visiblelines);
     int32_t f = int32_t(std::clamp<int64_t>(int64_t(firstline) + n, 0, last));
     if (f == firstline) return;
     firstline = f;
@@ -591,14 +566,14 @@ void editview::scrolllines(int32_t n) {
 }
 
 void editview::stepline(bool up) {
-    if (up ? line < 1 : line >= linecount - 1) return;
+    if (up ? line < 1 : line >= lines.count() - 1) return;
     movecursorto(column, up ? line - 1 : line + 1);
     scrolltocursor();
     draw();
 }
 
 void editview::scrollbarclick(int32_t y) {
-    if (linecount > visiblelines) {
+    if (lines.count() > visiblelines) {
         scrollto(y);
         anchor = cursor;
         selecting = false;
@@ -608,7 +583,7 @@ void editview::scrollbarclick(int32_t y) {
 
 void editview::refuse() {
     draw();
-    showstatus(gbkmessage(refusedforlines ? "行数已满，不能再加" : "内容已满，不能再加"));
+    showstatus(gbkmessage("内容已满，不能再加"));
 }
 
 void editview::afterinsertion() {
@@ -618,8 +593,8 @@ void editview::afterinsertion() {
 
 bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t) {
     if (!active) return false;
-    cursor = std::clamp(cursor, 0, length);
-    anchor = std::clamp(anchor, 0, length);
+    cursor = std::clamp(cursor, 0, length());
+    anchor = std::clamp(anchor, 0, length());
     switch (type) {
         case evclick:
         case evmove: {
@@ -707,26 +682,26 @@ void editview::button(int32_t type) {
 }
 
 void editview::stepright() {
-    const char* t = text.get();
+    const textbuffer& t = text;
     int32_t q = cursor;
-    if (cursor < length) {
+    if (cursor < length()) {
         uint8_t b = uint8_t(t[cursor]);
         q = cursor + 1;
-        if (b == cr && q < length && t[q] == lf)
+        if (b == cr && q < length() && t[q] == lf)
             q++;  // over the line break
-        else if (attrs[cursor] & attrlead)
+        else if (text.attr(cursor) & attrlead)
             q = characterend(cursor);
     }
-    locate(std::min(q, length));
+    locate(std::min(q, length()));
 }
 
 bool editview::stepleft() {
-    const char* t = text.get();
+    const textbuffer& t = text;
     if (cursor <= 0 || (cursor == 1 && t[1] == lf)) return false;
     int32_t p = cursor - 1;
     if (t[cursor - 1] == cr) p = cursor - 2;
     int32_t q = p;
-    if (p >= 0 && (attrs[p] & attrtrail)) q = characterstart(p);
+    if (p >= 0 && (text.attr(p) & attrtrail)) q = characterstart(p);
     locate(std::max(q, 0));
     return true;
 }
@@ -739,7 +714,7 @@ bool editview::page(bool up) {
         movecursorto(column, newline);
         return true;
     }
-    if (firstline + visiblelines >= linecount) return false;
+    if (firstline + visiblelines >= lines.count()) return false;
     int32_t newline = line + visiblelines;
     firstline += visiblelines;
     movecursorto(column, newline);
@@ -762,7 +737,7 @@ void editview::key(int32_t vk, bool ctrl) {
             break;
         case vkup:
         case vkdown:
-            if (vk == vkup ? line <= 0 : line >= linecount - 1) return;
+            if (vk == vkup ? line <= 0 : line >= lines.count() - 1) return;
             movecursorto(column, vk == vkup ? line - 1 : line + 1);
             break;
         case vkhome:
@@ -771,8 +746,8 @@ void editview::key(int32_t vk, bool ctrl) {
         case vkend: {
             // The last line's end is after its last character; any other
             // line's is its break or its last character.
-            int32_t n = linestarts[line + 1] - linestarts[line];
-            movecursorto(line == linecount - 1 ? n : n - 1, line);
+            int32_t n = lines.start(line + 1) - lines.start(line);
+            movecursorto(line == lines.count() - 1 ? n : n - 1, line);
             break;
         }
         case vkpageup:
@@ -871,7 +846,7 @@ filestate editview::currentfile() const {
     f.filename = filename.get();
     f.form = form;
     f.lossy = lossy;
-    f.savedtext.assign(savedtext.get(), size_t(savedlength));
+    f.saved = savedprint();
     return f;
 }
 
@@ -881,35 +856,19 @@ void editview::setfile(const filestate& f) {
     filename[n] = 0;
     form = f.form;
     lossy = f.lossy;
-    savedlength = int32_t(std::min(f.savedtext.size(), size_t(maxtext)));
-    memcpy(savedtext.get(), f.savedtext.data(), size_t(savedlength));
-    memset(savedtext.get() + savedlength, 0, size_t(maxtext + 2 - savedlength));
+    saved = f.saved;
+    savedlater = false;
+    savedgeneration = ~uint64_t(0);  // compared by fingerprint
 }
 
-void editview::replay(const undostep& s, bool forwards) {
-    char* t = text.get();
-    auto apply = [&](int32_t at, const std::string& out, const std::string& in,
-                     const std::vector<linebreakstyle>& styles) {
-        int32_t o = int32_t(out.size()), i = int32_t(in.size());
-        followbreaks(form, t, at, o, in.data(), i, styles);
-        memmove(t + at + i, t + at + o, size_t(length - at - o));
-        memcpy(t + at, in.data(), size_t(i));
-        length += i - o;
-        if (i < o) memset(t + length, 0, size_t(o - i));
-        t[length] = 0;
-    };
-    if (forwards)
-        for (const byteedit& e : s.edits) apply(e.at, e.removed, e.inserted, {});
-    else
-        for (auto e = s.edits.rbegin(); e != s.edits.rend(); ++e)
-            apply(e->at, e->inserted, e->removed, e->removedbreaks);
+void editview::afterreplay(const undostep& s, bool forwards) {
     if (s.changesfile) setfile(forwards ? s.fileafter : s.filebefore);
     pendingbytes = 0;
     layout();
     int32_t c = forwards ? s.cursorafter : s.cursorbefore;
     int32_t a = forwards ? s.anchorafter : s.anchorbefore;
-    c = std::clamp(c, 0, length);
-    a = std::clamp(a, 0, length);
+    c = std::clamp(c, 0, length());
+    a = std::clamp(a, 0, length());
     selecting = a != c;
     anchor = a;
     locate(c);
@@ -919,29 +878,21 @@ void editview::replay(const undostep& s, bool forwards) {
 }
 
 bool editview::undoedit() {
-    undo.breaktyping();
-    if (undo.undos.empty()) return false;
-    undostep s = std::move(undo.undos.back());
-    undo.undos.pop_back();
-    replay(s, false);
-    undo.redos.push_back(std::move(s));
-    return true;
+    const undostep* s = undo.undo(*this);
+    if (s) afterreplay(*s, false);
+    return s;
 }
 
 bool editview::redoedit() {
-    undo.breaktyping();
-    if (undo.redos.empty()) return false;
-    undostep s = std::move(undo.redos.back());
-    undo.redos.pop_back();
-    replay(s, true);
-    undo.undos.push_back(std::move(s));
-    return true;
+    const undostep* s = undo.redo(*this);
+    if (s) afterreplay(*s, true);
+    return s;
 }
 
 void editview::selectall() {
     undo.breaktyping();
     anchor = 0;
-    selecting = length > 0;
-    locate(length);
+    selecting = length() > 0;
+    locate(length());
     draw();
 }

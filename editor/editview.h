@@ -1,17 +1,15 @@
-// The editor: one GBK text in a fixed buffer, laid out into display lines,
-// drawn below the input line, with a cursor, a selection, files and the
-// clipboard.
+// The editor: one GBK text (editor/textbuffer.h), laid out into display
+// lines (editor/displaylines.h), drawn below the input line, with a cursor,
+// a selection, files and the clipboard.
 //
 // Glossary:
-//   position      an index into `text`, 0 .. length (length is the end).
-//   character     one byte below 0x80, a four-byte GB18030 sequence, or a
-//                 lead byte with the high bit set and the byte after it (the
-//                 layout pairs them whatever the second byte is); attrs
-//                 marks the first byte lead and the others trail.
+//   position      an index into `text`, 0 .. length() (length() is the end).
+//   character     as textbuffer.h says: one byte below 0x80, a four-byte
+//                 GB18030 sequence, or a lead byte and the byte after it.
 //   line break    the pair CR LF; the LF ends a display line, the CR takes
 //                 a layout column but is never drawn.
 //   display line  a stretch of text shown on one screen row: display line
-//                 i is text[linestarts[i] .. linestarts[i + 1]).
+//                 i is text[linestart(i) .. linestart(i + 1)).
 //   selection     the characters from min(cursor, anchor) through
 //                 max(cursor, anchor), both ends included; empty while
 //                 anchor == cursor.
@@ -27,31 +25,20 @@
 #include <string>
 #include <vector>
 
+#include "editor/displaylines.h"
 #include "editor/encoding.h"
 #include "editor/history.h"
 #include "editor/pageredraw.h"
+#include "editor/safesave.h"
+#include "editor/textbuffer.h"
 #include "views/myview.h"
 
 struct recoveryrecord;
 
-// The write that saving uses, with the contract of POSIX write(2).
-using filewritefn = ssize_t (*)(int fd, const void* data, size_t n);
-
-// Editor capacities.
-constexpr int32_t maxtext = 1000000;  // bytes of text
-// Entries of linestarts: room for a display line per byte of text and the
-// closing entry, so that any text that fits the buffer lays out at every
-// size and width (calloc'd, so resident only as far as lines are written).
-constexpr int32_t maxlinestarts = maxtext + 3;
+// Editor capacities (the text's: maxtext, editor/textbuffer.h).
 constexpr int32_t wheellines = 3;        // display lines a wheel notch scrolls
 constexpr int32_t maxfilename = 500;     // bytes of filename, the terminating zero included
 constexpr int32_t maxdrawcolumns = 300;  // more display columns than this draw no text
-
-// Attribute bits, one byte per text byte, set by layout.
-constexpr uint8_t attrlead = 0x04;   // first byte of a two- or four-byte character
-constexpr uint8_t attrtrail = 0x08;  // a later byte of a two- or four-byte character
-constexpr uint8_t attrtab = 0x10;
-constexpr uint8_t attrlf = 0x20;
 
 // Colours of the editor, 0xAARRGGBB.
 constexpr uint32_t editorbackground = 0xFFFFFFFF;
@@ -59,8 +46,7 @@ constexpr uint32_t editormarker = 0xFFFF0000;  // line breaks and the end block
 constexpr uint32_t editorbar = 0x640000FF;     // cursor and selection bars
 constexpr uint32_t editorthumb = 0x6400FF00;   // scroll thumb
 
-// The editor's buffers come from calloc: zero, and resident only where the
-// text has been written.
+// The file name's buffer comes from calloc: zero, a C string from the start.
 struct freebuffer {
     void operator()(void* p) const { free(p); }
 };
@@ -71,7 +57,7 @@ zeroedbuffer<T> zeroed(size_t n) {
     return zeroedbuffer<T>(static_cast<T*>(calloc(n, sizeof(T))));
 }
 
-struct editview : amyview, private pagepainter {
+struct editview : amyview, private pagepainter, private textedits {
     // The record. Positions are indices into text.
     bool active = false;
     // Rows at the band's top given to the find line (editor/findbar.h)
@@ -82,16 +68,10 @@ struct editview : amyview, private pagepainter {
     int32_t cursor = 0;
     int32_t anchor = 0;
     bool selecting = false;
-    // text, savedtext and attrs hold maxtext bytes and two spare ones:
-    // text[length] is always zero (the text is also a C string), and a lead
-    // byte at the end never pairs with a byte outside the buffer.
-    zeroedbuffer<char> text;
-    zeroedbuffer<char> savedtext;
-    zeroedbuffer<uint8_t> attrs;
-    int32_t length = 0;
-    int32_t savedlength = 0;
-    int32_t linecount = 0;
-    zeroedbuffer<int32_t> linestarts;  // maxlinestarts entries
+    // The text, its bytes read as text[p] (0 past the end), and its display
+    // lines for the current columns.
+    textbuffer text;
+    displaylines lines;
     int32_t columns = 0;
     int32_t visiblelines = 0;
     int32_t firstline = 0;
@@ -101,18 +81,13 @@ struct editview : amyview, private pagepainter {
     uint32_t textcolour = 0xFF000000;
     int32_t column = 0;
     int32_t line = 0;
-    // Set by layout when the text needs more display lines than linestarts
-    // holds: the last display line then holds the rest of the text. The
-    // table holds a line per byte, so this never happens to a text that
-    // fits the buffer.
-    bool linesfull = false;
     // The first bytes of a two- or four-byte character whose last byte has
     // not come yet (pendingbytes of them).
     char pending[4] = {};
     int32_t pendingbytes = 0;
-    // The write that saving uses (files.h); tests put in one that fails.
+    // The write that saving uses (safesave.h); tests put in one that fails.
     filewritefn savewrite = ::write;
-    // The save journal (files.h): the program's private state folder, given
+    // The save journal (safesave.h): the program's private state folder, given
     // by whoever builds the program; empty: saves in place are refused.
     std::string savejournal;
     // How the current file stored its text (a new text: GBK, CR LF), and
@@ -140,14 +115,17 @@ struct editview : amyview, private pagepainter {
     editview(const editview&) = delete;
     editview& operator=(const editview&) = delete;
 
-    // --- text buffer and cursor -------------------------------------------
+    // --- text and cursor ---------------------------------------------------
+    int32_t length() const { return text.size(); }
+    int32_t linecount() const { return lines.count(); }
+    int32_t linestart(int32_t i) const { return lines.start(i); }
+    // Replaces the whole text (the history forgotten, nothing selected, the
+    // cursor at the start); false, the text as it was, without room.
+    bool settext(const std::string& gbk);
     // Recomputes columns and visiblelines from port and the character
-    // metrics, then attrs, linestarts and linecount from the text. Returns
-    // false (and sets linesfull) when the text needs more display lines
-    // than linestarts holds.
-    bool layout();
-    // Whether a text t[0, n) would fit linestarts at the current columns.
-    bool fits(const char* t, int32_t n) const;
+    // metrics, then the display lines: all of them when the columns
+    // changed, else those the edits since the last layout reached.
+    void layout();
     // Cursor at byte offset col of display line ln (ln limited to the
     // lines), never on a second byte or a CR. Leaves anchor and firstline.
     void movecursorto(int32_t col, int32_t ln);
@@ -163,8 +141,8 @@ struct editview : amyview, private pagepainter {
     // repair moves cursor and anchor with the bytes they stand on.
     int32_t insertionpoint();
     // Insert one byte, or the bytes of a two- or four-byte character; false when
-    // the text would pass maxtext bytes or maxlinestarts display lines (the
-    // text is then unchanged but for a line-break repair).
+    // the text would pass maxtext bytes or memory ran out (the text is then
+    // unchanged but for a line-break repair).
     bool insertbytes(uint8_t b1);
     bool insertbytes(const char* s, int32_t m);
     // Insert CR LF; false as for insertbytes.
@@ -173,6 +151,18 @@ struct editview : amyview, private pagepainter {
     void backspace();
     // Delete the selection, or the character at the cursor.
     void deleterange();
+    // [start, end) replaced by bytes, as one undo step, the cursor at
+    // start; false, the text unchanged, without room.
+    bool replacetext(int32_t start, int32_t end, const std::string& bytes);
+    // Each of the ranges (in order, apart) replaced by bytes, as one undo
+    // step, the cursor at the first; false, the text unchanged, without
+    // room.
+    bool replaceranges(const std::vector<std::pair<int32_t, int32_t>>& ranges,
+                       const std::string& bytes);
+    // The text a flight reads around position p: from the start of the
+    // line that holds p, at most `most` bytes, none from the text's first
+    // zero byte on; at is p in it (at most its end).
+    std::string linesaround(int32_t p, int32_t most, int32_t& at) const;
 
     // --- view ----------------------------------------------------------------
     // Places the editor at (0, editortop, canvas width, canvas height) for the
@@ -266,19 +256,27 @@ struct editview : amyview, private pagepainter {
         step& operator=(const step&) = delete;
     };
     filestate currentfile() const;
+    // The text as it is now is the file's.
+    void marksaved();
     void setfile(const filestate& f);
     // Opens path (after the question about a changed text).
     void openpath(const std::string& path);
-    // Applies a step's edits forwards or backwards, without noting them.
-    void replay(const undostep& s, bool forwards);
-    // attrs beyond this many bytes are zero (layout writes only the text's
-    // bytes and the one after it).
-    int32_t attrsextent = 0;
+    // The text, cursor and selection after a step was undone or redone.
+    void afterreplay(const undostep& s, bool forwards);
+    // The step's edits (history's replay), through insertat and removerange.
+    void put(int32_t at, const std::string& bytes,
+             const std::vector<linebreakstyle>& styles) override;
+    void take(int32_t start, int32_t end) override;
+    // The text as its file holds it (changed() compares): its edit count
+    // and fingerprint, which is worked out only when first needed (a
+    // changed() asked before an edit, or the edit), so that reading a file
+    // does not wait for it. Its size is always known.
+    uint64_t savedgeneration = 0;
+    mutable textfingerprint saved;
+    mutable bool savedlater = false;
+    const textfingerprint& savedprint() const;
     // The selection last offered as PRIMARY, -1 for none.
     int32_t primarystart = -1, primaryend = -1;
-    // Why the last insertion was refused: the display lines (true) or the
-    // bytes (false) ran out.
-    bool refusedforlines = false;
     // The page redraw and its record of the last page.
     pageredraw redraw;
 
@@ -317,11 +315,13 @@ struct editview : amyview, private pagepainter {
     void refuse();
     bool needsrepair(int32_t p) const;
     // Inserts m bytes at the insertion point (returned in at); false, with
-    // the text as it was, when the bytes or the display lines run out.
+    // the text as it was, when there is no room.
     bool insertsome(const char* s, int32_t m, int32_t& at);
-    // Raw buffer edits: m bytes in at p (false without room), [start, end)
+    // The text's edits: m bytes in at p (false without room), [start, end)
     // out. Every change of the text goes through these two, which note it
-    // for undo.
-    bool insertat(int32_t p, const char* s, int32_t m);
+    // for undo and keep the file's line-break styles in step (the breaks
+    // put in take styles, when given one each).
+    bool insertat(int32_t p, const char* s, int32_t m,
+                  const std::vector<linebreakstyle>& styles = {});
     void removerange(int32_t start, int32_t end);
 };

@@ -55,7 +55,10 @@ std::string rebreak(const char* t, size_t n, const char* to, std::vector<linebre
             if (styles) styles->push_back(linebreakstyle::lf);
             put(true);
         } else {
-            out += b;
+            size_t k = j + 1;
+            while (k < n && t[k] != cr && t[k] != lf) k++;
+            out.append(t + j, k - j);
+            j = k - 1;
         }
     }
     return out;
@@ -63,19 +66,15 @@ std::string rebreak(const char* t, size_t n, const char* to, std::vector<linebre
 
 }  // namespace
 
-std::vector<linebreakstyle> followbreaks(fileform& form, const char* t, int32_t at, int32_t o,
-                                         const char* in, int32_t i,
-                                         const std::vector<linebreakstyle>& given) {
+std::vector<linebreakstyle> followbreaks(fileform& form, size_t before, size_t gone, const char* in,
+                                         int32_t i, const std::vector<linebreakstyle>& given) {
     if (form.mixed.empty()) return {};
-    auto lfs = [](const char* s, int32_t m) {
-        return size_t(std::count(s, s + std::max(m, 0), lf));
-    };
-    size_t k = std::min(lfs(t, at), form.mixed.size());
-    size_t gone = std::min(lfs(t + at, o), form.mixed.size() - k);
+    size_t k = std::min(before, form.mixed.size());
+    gone = std::min(gone, form.mixed.size() - k);
     auto first = form.mixed.begin() + std::ptrdiff_t(k);
     std::vector<linebreakstyle> removed(first, first + std::ptrdiff_t(gone));
     first = form.mixed.erase(first, first + std::ptrdiff_t(gone));
-    size_t added = lfs(in, i);
+    size_t added = size_t(std::count(in, in + std::max(i, 0), lf));
     if (given.size() == added)
         form.mixed.insert(first, given.begin(), given.end());
     else
@@ -104,15 +103,16 @@ decodedtext decodefile(const char* raw, size_t n) {
         bool le = uint8_t(raw[0]) == 0xFF;
         d.form = {le ? textencoding::utf16le : textencoding::utf16be, true, linebreakstyle::lf, {}};
         gbk = utf16togbk({raw + 2, n - 2}, le, badbytes::replace, &d.replaced);
-    } else if (hasnonascii(raw, n) && invalidutf8({raw, n}) == 0) {
+    } else if (hasnonascii(raw, n) && validutf8({raw, n})) {
         d.form = {textencoding::utf8, false, linebreakstyle::lf, {}};
         gbk = utf8togbk({raw, n}, badbytes::replace, &d.replaced);
     } else {
         d.form = {textencoding::gbk, false, linebreakstyle::crlf, {}};
-        gbk.assign(raw, n);
     }
+    // A GBK file's bytes are the text's as they stand.
+    bool asis = d.form.encoding == textencoding::gbk;
     std::vector<linebreakstyle> styles;
-    d.text = rebreak(gbk.data(), gbk.size(), "\r\n", &styles);
+    d.text = rebreak(asis ? raw : gbk.data(), asis ? n : gbk.size(), "\r\n", &styles);
     if (!styles.empty()) d.form.breaks = styles[0];
     if (std::any_of(styles.begin(), styles.end(),
                     [&](linebreakstyle s) { return s != d.form.breaks; }))

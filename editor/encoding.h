@@ -66,11 +66,10 @@ std::string formname(const fileform& form);
 std::string crlfbreaks(const char* t, size_t n);
 std::string lfbreaks(const char* t, size_t n);
 
-// Keeps a mixed form's table in step with an edit of the editor's text t
-// (before the edit): the bytes [at, at + o) replaced by in[0, i). The breaks
-// removed leave the table and are returned; those put in get the styles
-// given (when there is one for each of them: an undo gives back the ones
-// it removed), else the form's style.
-std::vector<linebreakstyle> followbreaks(fileform& form, const char* t, int32_t at, int32_t o,
-                                         const char* in, int32_t i,
-                                         const std::vector<linebreakstyle>& given = {});
+// Keeps a mixed form's table in step with an edit of the editor's text:
+// the bytes after the text's first `before` line feeds, holding `gone` line
+// feeds, replaced by in[0, i). The breaks removed leave the table and are
+// returned; those put in get the styles given (when there is one for each
+// of them: an undo gives back the ones it removed), else the form's style.
+std::vector<linebreakstyle> followbreaks(fileform& form, size_t before, size_t gone, const char* in,
+                                         int32_t i, const std::vector<linebreakstyle>& given = {});

@@ -12,9 +12,23 @@ size_t undostep::bytes() const {
     for (const byteedit& e : edits)
         n += editoverhead + e.removed.size() + e.inserted.size() + e.removedbreaks.size();
     if (changesfile)
-        n += filebefore.savedtext.size() + fileafter.savedtext.size() + filebefore.filename.size() +
-             fileafter.filename.size() + filebefore.form.mixed.size() + fileafter.form.mixed.size();
+        n += filebefore.filename.size() + fileafter.filename.size() + filebefore.form.mixed.size() +
+             fileafter.form.mixed.size();
     return n;
+}
+
+void replay(const undostep& s, bool forwards, textedits& to) {
+    if (forwards) {
+        for (const byteedit& e : s.edits) {
+            to.take(e.at, e.at + int32_t(e.removed.size()));
+            to.put(e.at, e.inserted, {});
+        }
+        return;
+    }
+    for (auto e = s.edits.rbegin(); e != s.edits.rend(); ++e) {
+        to.take(e->at, e->at + int32_t(e->inserted.size()));
+        to.put(e->at, e->removed, e->removedbreaks);
+    }
 }
 
 void history::begin(stepkind kind, int32_t cursor, int32_t anchor) {
@@ -74,6 +88,24 @@ void history::end(int32_t cursor, int32_t anchor) {
     current = undostep{};
     typingopen = undos.back().kind == stepkind::typing;
     trim();
+}
+
+const undostep* history::undo(textedits& to) {
+    breaktyping();
+    if (undos.empty()) return nullptr;
+    redos.push_back(std::move(undos.back()));
+    undos.pop_back();
+    replay(redos.back(), false, to);
+    return &redos.back();
+}
+
+const undostep* history::redo(textedits& to) {
+    breaktyping();
+    if (redos.empty()) return nullptr;
+    undos.push_back(std::move(redos.back()));
+    redos.pop_back();
+    replay(undos.back(), true, to);
+    return &undos.back();
 }
 
 void history::clear() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/encoding.h"
+#include "editor/textbuffer.h"
 
 // History capacities: whichever is reached first drops the oldest steps.
 constexpr size_t maxundosteps = 100;
@@ -33,7 +34,7 @@ struct filestate {
     std::string filename;
     fileform form;
     bool lossy = false;
-    std::string savedtext;
+    textfingerprint saved;  // the text as the file holds it
 };
 
 struct undostep {
@@ -48,6 +49,22 @@ struct undostep {
     size_t cost = 0;
     size_t bytes() const;
 };
+
+// The two edits a step is replayed through (the editor's, which keep the
+// file's line-break styles in step).
+struct textedits {
+    // styles: those of the line breaks put in (none: the file's own).
+    virtual void put(int32_t at, const std::string& bytes,
+                     const std::vector<linebreakstyle>& styles) = 0;
+    virtual void take(int32_t start, int32_t end) = 0;
+
+  protected:
+    ~textedits() = default;
+};
+
+// Applies a step's edits to `to`: forwards as they were made (redo), or
+// backwards, each undone, from the last (undo).
+void replay(const undostep& s, bool forwards, textedits& to);
 
 struct history {
     std::deque<undostep> undos;   // oldest first
@@ -68,6 +85,10 @@ struct history {
     void end(int32_t cursor, int32_t anchor);
     // Forgets everything (a new text was loaded).
     void clear();
+    // Undoes the last step through `to`, which then waits for a redo, or
+    // redoes the next; the step, null when there is none.
+    const undostep* undo(textedits& to);
+    const undostep* redo(textedits& to);
     // Ends typing's merging (the cursor moved, a command ran).
     void breaktyping() { typingopen = false; }
 

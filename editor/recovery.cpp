@@ -159,8 +159,8 @@ recoveryrecord recoverykeeper::snapshot() const {
     recoveryrecord r;
     r.filename = editor.filename.get();
     r.form = editor.form;
-    r.cursor = std::clamp(editor.cursor, 0, editor.length);
-    r.text.assign(editor.text.get(), size_t(editor.length));
+    r.cursor = std::clamp(editor.cursor, 0, editor.length());
+    r.text = editor.text.str();
     return r;
 }
 
@@ -263,13 +263,13 @@ void editview::restore(const recoveryrecord& r) {
     }
     {
         step gather(*this, stepkind::other);
-        removerange(0, length);
+        removerange(0, length());
         insertat(0, r.text.data(), int32_t(r.text.size()));
         form = r.form;
     }
     selecting = false;
     layout();
-    locate(std::clamp(r.cursor, 0, length));
+    locate(std::clamp(r.cursor, 0, length()));
     anchor = cursor;
     draw();
 }
@@ -292,8 +292,7 @@ void recoverykeeper::offer() {
             close(fd);
             continue;
         }
-        if (got != readoutcome::ok || !decoderecovery(bytes, r) ||
-            !editor.fits(r.text.data(), int32_t(r.text.size()))) {
+        if (got != readoutcome::ok || !decoderecovery(bytes, r)) {
             std::string bad = path + recoverybadsuffix;
             rename(path.c_str(), bad.c_str());
             close(fd);
@@ -322,7 +321,7 @@ void recoverykeeper::offer() {
             if (w)
                 w->status.showstatus(gbkmessage("已恢复上次没有保存的内容（%s），共%d字节",
                                                 utf8togbk(name, badbytes::drop).c_str(),
-                                                editor.length));
+                                                editor.length()));
             return;
         }
         if (a == reply::no) {

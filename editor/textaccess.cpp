@@ -1,19 +1,16 @@
 #include "editor/textaccess.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "editor/editview.h"
+#include "font/glyphless.h"
+#include "views/host.h"
+#include "views/statusline.h"
 
 namespace {
 
 constexpr char cr = '\r';
 constexpr char lf = '\n';
-
-// A replacement whose old and new bytes together stay below this is kept
-// for undo as one edit over the whole stretch it changed; a larger one as
-// an edit per range, which costs only the ranges' bytes.
-constexpr size_t wholestretchbytes = maxundobytes / 4;
 
 }  // namespace
 
@@ -33,41 +30,43 @@ std::string replacedtext(std::string_view text, const std::vector<int64_t>& star
 }
 
 int64_t editortext::size() const {
-    return e.length;
+    return e.length();
 }
 
-void editortext::pieces(int64_t, int64_t, const piecefn& take) const {
-    take(0, e.text.get(), size_t(e.length));
+void editortext::pieces(int64_t from, int64_t to, const piecefn& take) const {
+    e.text.forspans(int32_t(std::clamp<int64_t>(from, 0, e.length())),
+                    int32_t(std::clamp<int64_t>(to, 0, e.length())),
+                    [&](const textbuffer::span& s) { return take(s.at, s.bytes, size_t(s.n)); });
 }
 
 uint8_t editortext::byte(int64_t p) const {
-    return p >= 0 && p < e.length ? uint8_t(e.text[p]) : 0;
+    return p >= 0 && p < e.length() ? uint8_t(e.text[p]) : 0;
 }
 
 std::string editortext::bytes(int64_t from, int64_t to) const {
-    from = std::clamp<int64_t>(from, 0, e.length);
-    to = std::clamp<int64_t>(to, from, e.length);
-    return std::string(e.text.get() + from, size_t(to - from));
+    from = std::clamp<int64_t>(from, 0, e.length());
+    to = std::clamp<int64_t>(to, from, e.length());
+    return e.text.slice(int32_t(from), int32_t(to));
 }
 
 int64_t editortext::charstart(int64_t p) const {
-    return e.characterstart(int32_t(std::clamp<int64_t>(p, 0, e.length)));
+    return e.characterstart(int32_t(std::clamp<int64_t>(p, 0, e.length())));
 }
 
 int64_t editortext::charend(int64_t p) const {
-    return e.characterend(int32_t(std::clamp<int64_t>(p, 0, e.length)));
+    return e.characterend(int32_t(std::clamp<int64_t>(p, 0, e.length())));
 }
 
 int64_t editortext::charbefore(int64_t p) const {
     if (p <= 0) return 0;
-    int64_t q = std::min<int64_t>(p, e.length) - 1;
+    int64_t q = std::min<int64_t>(p, e.length()) - 1;
     if (byte(q) == lf && q > 0 && byte(q - 1) == cr) return q - 1;
     return charstart(q);
 }
 
 void editortext::placecursor(int64_t p) {
     e.selecting = false;
-    e.locate(int32_t(std::clamp<int64_t>(p, 0, e.length)));
+    e.locate(int32_t(std::clamp<int64_t>(p, 0, e.length())));
 }
 
 void editortext::select(int64_t from, int64_t to) {
@@ -94,12 +93,12 @@ void editortext::selection(int64_t& from, int64_t& to) const {
 void editortext::showcursor() {
     if (e.line >= e.firstline && e.line < e.firstline + e.visiblelines) return;
     int32_t top = e.line - e.visiblelines / 2;
-    e.firstline = std::clamp(top, 0, std::max(e.linecount - e.visiblelines, 0));
+    e.firstline = std::clamp(top, 0, std::max(e.linecount() - e.visiblelines, 0));
 }
 
 void editortext::remove(int64_t from, int64_t to) {
-    from = std::clamp<int64_t>(from, 0, e.length);
-    to = std::clamp<int64_t>(to, from, e.length);
+    from = std::clamp<int64_t>(from, 0, e.length());
+    to = std::clamp<int64_t>(to, from, e.length());
     if (to == from) return;
     // The editor's own deletion of a selection: it keeps the line breaks'
     // record and the undo step.
@@ -111,45 +110,31 @@ void editortext::remove(int64_t from, int64_t to) {
 bool editortext::replaceranges(const std::vector<int64_t>& starts, int64_t m,
                                const std::string& with) {
     if (starts.empty() || m <= 0) return true;
-    int64_t grow = int64_t(with.size()) - m;
-    int64_t newlength = e.length + grow * int64_t(starts.size());
-    if (newlength > maxtext) return false;
-    std::string_view old(e.text.get(), size_t(e.length));
-    std::string now = replacedtext(old, starts, m, with);
-    if (!e.fits(now.data(), int32_t(now.size()))) return false;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    ranges.reserve(starts.size());
+    for (int64_t s : starts) ranges.push_back({int32_t(s), int32_t(s + m)});
     e.undo.breaktyping();
-    e.undo.begin(stepkind::other, e.cursor, e.anchor);
-    int64_t first = starts.front(), last = starts.back() + m;
-    if (size_t(2 * (last - first) + grow * int64_t(starts.size())) <= wholestretchbytes) {
-        e.undo.note(
-            int32_t(first), std::string(old.substr(size_t(first), size_t(last - first))),
-            now.substr(size_t(first), size_t(last - first + grow * int64_t(starts.size()))));
-    } else {
-        // Each range where it stands once the ones before it are replaced.
-        for (size_t i = 0; i < starts.size(); i++)
-            e.undo.note(int32_t(starts[i] + grow * int64_t(i)),
-                        std::string(old.substr(size_t(starts[i]), size_t(m))), with);
-    }
-    e.edits++;
-    memcpy(e.text.get(), now.data(), now.size());
-    if (now.size() < old.size()) memset(e.text.get() + now.size(), 0, old.size() - now.size());
-    e.length = int32_t(now.size());
-    e.text[e.length] = 0;
     e.pendingbytes = 0;
-    e.layout();
-    e.selecting = false;
-    e.locate(int32_t(first));
-    e.undo.end(e.cursor, e.anchor);
-    return true;
+    return e.replaceranges(ranges, with);
 }
 
 int64_t editortext::lines() const {
-    return e.linecount;
+    return e.linecount();
 }
 
 void editortext::gotoline(int64_t i) {
     e.selecting = false;
-    e.movecursorto(0, int32_t(std::clamp<int64_t>(i, 0, e.linecount - 1)));
+    e.movecursorto(0, int32_t(std::clamp<int64_t>(i, 0, e.linecount() - 1)));
     e.anchor = e.cursor;
     showcursor();
+}
+
+std::string editortext::glyphlessnote() const {
+    if (!e.window || !glyphlessboxed(e.window->drawing)) return {};
+    glyphlesstally t(e.window->drawing.drawfont());
+    pieces(0, size(), [&](int64_t, const char* bytes, size_t n) {
+        t.add(bytes, n);
+        return true;
+    });
+    return ::glyphlessnote(e.window->drawing, t.count());
 }

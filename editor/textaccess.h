@@ -57,4 +57,7 @@ struct editortext final : textreader {
     // Display lines, and the cursor at the start of display line i.
     int64_t lines() const;
     void gotoline(int64_t i);
+    // What the status line says of the text's characters without a glyph
+    // (views/statusline.h glyphlessnote); empty without a window.
+    std::string glyphlessnote() const;
 };

@@ -88,7 +88,7 @@ bool wordkey(editview& e, int32_t vk) {
             e.firstline = 0;
             return true;
         case vkend:
-            e.locate(e.length);
+            e.locate(e.length());
             return true;
         case vkleft:
         case vkright: {

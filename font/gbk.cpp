@@ -74,6 +74,39 @@ size_t utf8length(const unsigned char* p, size_t left) {
 
 }  // namespace
 
+bool validutf8(std::string_view s) {
+    const auto* t = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    for (size_t j = 0; j < n;) {
+        unsigned char b = t[j];
+        if (b < 0x80) {
+            j++;
+            continue;
+        }
+        // The second byte's range, by the first (RFC 3629's table).
+        unsigned char lo = 0x80, hi = 0xBF;
+        size_t k;
+        if (b >= 0xC2 && b <= 0xDF) {
+            k = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            k = 3;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            k = 4;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - j < k || t[j + 1] < lo || t[j + 1] > hi) return false;
+        for (size_t q = 2; q < k; q++)
+            if ((t[j + q] & 0xC0) != 0x80) return false;
+        j += k;
+    }
+    return true;
+}
+
 int32_t invalidutf8(std::string_view s) {
     converter c("UTF-32LE", "UTF-8");
     int32_t bad = 0;

@@ -38,6 +38,10 @@ std::string utf8togbk(std::string_view utf8, badbytes bad, int32_t* replaced = n
 std::string gbktoutf8(std::string_view gbk, badbytes bad);
 // How many stretches of bytes that are not UTF-8 s holds.
 int32_t invalidutf8(std::string_view s);
+// Whether s is UTF-8 through and through (no overlong form, surrogate or
+// code point past U+10FFFF, nothing cut off at the end): invalidutf8(s) == 0,
+// found without converting.
+bool validutf8(std::string_view s);
 // UTF-16 (either byte order) as the program's text, as utf8togbk does it:
 // a unit that is no character counts as bytes that are not UTF-8.
 std::string utf16togbk(std::string_view utf16, bool littleendian, badbytes bad,

@@ -35,3 +35,21 @@ bool glyphless(const currentfont& font, const char* text);
 // paired into characters as the editor pairs them (a four-byte character
 // is one; a lead byte that ends the bytes is none).
 int32_t glyphlesscount(const currentfont& font, const char* gbk, size_t n);
+
+// glyphlesscount over a text handed over in pieces, in order: a character
+// that one piece begins and the next ends counts as in the whole text.
+class glyphlesstally {
+  public:
+    explicit glyphlesstally(const currentfont& f) : font(f) {}
+    void add(const char* bytes, size_t n);
+    // The count for the pieces so far, as if they ended the text.
+    int32_t count() const;
+
+  private:
+    const currentfont& font;
+    int32_t counted = 0;
+    // The first bytes of a character whose end the pieces so far leave
+    // open (fewer than four).
+    char held[4] = {};
+    size_t heldn = 0;
+};

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (program.plat.answers.size() > 16) program.plat.answers.clear();
     }
     editview& e = *program.dialog.editor;
-    FUZZCHECK(e.length >= 0 && e.length <= maxtext);
-    FUZZCHECK(e.cursor >= 0 && e.cursor <= e.length);
+    FUZZCHECK(e.length() >= 0 && e.length() <= maxtext);
+    FUZZCHECK(e.cursor >= 0 && e.cursor <= e.length());
     return 0;
 }

@@ -113,6 +113,27 @@ def rows(bench):
             timed(what, f"{what}, style {m[3]}", name,
                   f"pango_type/width:{m[1]}/size:{m[2]}/style:{m[3]}", "pango, new layout",
                   "faster than the peer", lambda o, p: o < p)
+    timed("open a 50 MB novel", "open a 50 MB GBK novel, first page shown", "text_open",
+          "gtk_settext", "GtkTextBuffer set_text", "≤ 1 s, faster than the peer",
+          lambda o, p: o <= 1000 and o < p)
+    for at, where in ((0, "start"), (1, "middle"), (2, "end")):
+        timed(f"hanzi typed at the {where} of 50 MB",
+              f"one hanzi typed at the {where} of 50 MB, redraw included",
+              f"text_type/size:50000/at:{at}", f"text_type/size:100/at:{at}",
+              "the same in 100 KB", "≤ 1 ms, ≤ 2× the peer", lambda o, p: o <= 1 and o <= 2 * p)
+    timed("hanzi typed at the start after the end", "one hanzi typed at the start of 50 MB "
+          "right after one at the end", "text_type_ends", None, "", "≤ 1 ms", lambda o, p: o <= 1)
+    timed("replace 10,000 ranges", "10,000 ranges of 50 MB replaced as one undo step, laid out",
+          "text_replaceranges", None, "", "", lambda o, p: None)
+    if "text_memory" in bench:
+        b = bench["text_memory"]
+        out.append(row("text memory", f"resident memory for a 50 MB text, undo history included "
+                       f"({b['times']:.2f}× the text)", b["mib"], "MiB",
+                       target="≤ 3× the text", met=b["times"] <= 3))
+    for kind, name in ((1, "one gap buffer"), (2, "a piece table")):
+        timed("buffer structures", f"a byte put in at the end, then the start, of 50 MB "
+              f"(blocks; peer {name})", "structure_ends/kind:0", f"structure_ends/kind:{kind}",
+              name, "", lambda o, p: None)
     for key, what, target, met in [
             ("defaultline", "flight frame, default line", "faster than the peer",
              lambda o, p: o < p),

@@ -166,5 +166,5 @@ TEST(accessedit, selectsAndMovesTheCaret) {
     accessselect(t.e, 2, 2);  // empty: the caret there
     EXPECT_EQ(t.e.cursor, t.e.anchor);
     accesscaret(t.e, 99);
-    EXPECT_EQ(t.e.cursor, t.e.length);
+    EXPECT_EQ(t.e.cursor, t.e.length());
 }

@@ -168,9 +168,7 @@ TEST(cachefill, pagesDrawTheSameWithAndWithoutTheFilling) {
     testcache cache{p.window().drawing};
     editview& e = *p.window().editor;
     std::string text = pagetext();
-    memcpy(e.text.get(), text.data(), text.size());
-    e.length = int32_t(text.size());
-    e.text[e.length] = 0;
+    e.settext(text);
     e.drawonlychanges = false;
     struct limits {
         int64_t spans;
@@ -225,9 +223,7 @@ TEST(cachefill, editingDrawsTheSameWithAndWithoutTheFilling) {
     for (testprogram* p : {&ahead, &inplace}) {
         editview& e = *p->window().editor;
         std::string text = pagetext();
-        memcpy(e.text.get(), text.data(), text.size());
-        e.length = int32_t(text.size());
-        e.text[e.length] = 0;
+        e.settext(text);
         p->window().set.charsize = 50;
         p->window().set.strokewidth = 4;
         e.recordahead = p == &ahead;
@@ -288,9 +284,7 @@ TEST(cachefill, theProgramsHelpersAreWorkersOfTheHost) {
         dialog.oninitdialog(900, 640);
         editview& e = *dialog.window.editor;
         std::string text = pagetext();
-        memcpy(e.text.get(), text.data(), text.size());
-        e.length = int32_t(text.size());
-        e.text[e.length] = 0;
+        e.settext(text);
         e.relayout();
         e.locate(0);
         e.draw();

@@ -506,9 +506,7 @@ TEST(charcache, editorPageRedrawsTheSameWithTheCache) {
     editview& e = *p.window().editor;
     std::string text;
     for (int i = 0; i < 40; i++) text += "ab \xd6\xd0\xce\xc4 Quill\x81\x42\x81\x30\x84\x38\r\n";
-    memcpy(e.text.get(), text.data(), text.size());
-    e.length = int32_t(text.size());
-    e.text[e.length] = 0;
+    e.settext(text);
     p.window().set.charsize = 50;
     p.window().set.strokewidth = 3;
     for (int32_t k = 0; k < 2 * (brushstyle + 1); k++) {

@@ -460,23 +460,23 @@ TEST(controllerkeys, fileCommandsRunWithTheirQuestions) {
     for (const char* key : {"N", "W"}) {
         p.plat.answers.push_back({headlessplatform::answer::dismiss, ""});
         presskeys(p, key, true);
-        EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), "abcde") << key;
+        EXPECT_EQ(e.text.str(), "abcde") << key;
         p.plat.answers.push_back({headlessplatform::answer::no, ""});
         presskeys(p, key, true);
-        EXPECT_EQ(e.length, 5) << key;
+        EXPECT_EQ(e.length(), 5) << key;
     }
     EXPECT_EQ(p.plat.questions.size(), 4u);
     p.plat.answers.push_back({headlessplatform::answer::yes, ""});
     presskeys(p, "W", true);
-    EXPECT_EQ(e.length, 0);
+    EXPECT_EQ(e.length(), 0);
     // Ctrl+O reads the file back (unchanged text: no question).
     p.plat.answers.push_back({headlessplatform::answer::path, a});
     presskeys(p, "O", true);
-    EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), "abcd");
+    EXPECT_EQ(e.text.str(), "abcd");
     EXPECT_EQ(p.plat.questions.size(), 5u);
     // The desktop's commands come back to the desktop and change nothing.
     EXPECT_EQ(presskeys(p, "Q", true), deskcommand::quit);
     EXPECT_EQ(presskeys(p, "E", true), deskcommand::exportdialog);
     EXPECT_EQ(presskeys(p, "F10"), deskcommand::menu);
-    EXPECT_EQ(e.length, 4);
+    EXPECT_EQ(e.length(), 4);
 }

@@ -72,9 +72,7 @@ void runsequence(const sequence& s) {
     for (testprogram* p : {&fast, &full}) {
         editview& e = editor(*p);
         std::string t = pagetext();
-        memcpy(e.text.get(), t.data(), t.size());
-        e.length = int32_t(t.size());
-        e.text[e.length] = 0;
+        e.settext(t);
         p->window().set.fontnumber = s.style;
         setsize(*p, s.size, s.width);
         e.locate(0);
@@ -117,7 +115,7 @@ std::vector<step> typing() {
     v.push_back({"undo", [](testprogram& p) { editor(p).undoedit(); }});
     v.push_back({"the wheel", [](testprogram& p) { editor(p).stepline(false); }});
     v.push_back({"the end of the text", [](testprogram& p) {
-                     editor(p).locate(editor(p).length);
+                     editor(p).locate(editor(p).length());
                      editor(p).draw();
                  }});
     v.push_back({"a hanzi at the end", [](testprogram& p) { typehanzi(p, hanzi[2]); }});
@@ -217,9 +215,7 @@ TEST(editorredraw, unchangedStripsAreNotWritten) {
     testprogram p(900, 640);
     editview& e = *p.window().editor;
     std::string t = "\xd6\xd0\xce\xc4\r\nabc";
-    memcpy(e.text.get(), t.data(), t.size());
-    e.length = int32_t(t.size());
-    e.text[e.length] = 0;
+    e.settext(t);
     setsize(p, 100, 6);
     e.locate(0);
     e.draw();

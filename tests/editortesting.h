@@ -1,7 +1,6 @@
 // A whole program with its editor laid out small, for the editor's tests.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,15 +33,7 @@ struct editorprogram {
     }
 
     // Replaces the text (bytes as given), cursor and anchor at the start.
-    void put(const std::string& s) {
-        memcpy(e.text.get(), s.data(), s.size());
-        e.text[s.size()] = 0;
-        e.length = int32_t(s.size());
-        e.layout();
-        e.selecting = false;
-        e.firstline = 0;
-        e.locate(0);
-    }
+    void put(const std::string& s) { EXPECT_TRUE(e.settext(s)); }
     // Cursor and anchor at positions (as locate places the cursor: a LF
     // after a CR is the CR), then the layout's line and column.
     void at(int32_t cursor, int32_t anchor = -1) {
@@ -50,12 +41,11 @@ struct editorprogram {
         e.locate(cursor);
         e.anchor = anchor < 0 ? e.cursor : anchor;
     }
-    std::string text() const { return std::string(e.text.get(), size_t(e.length)); }
+    std::string text() const { return e.text.str(); }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (int32_t i = 0; i < e.linecount; i++)
-            out.emplace_back(e.text.get() + e.linestarts[i],
-                             size_t(e.linestarts[i + 1] - e.linestarts[i]));
+        for (int32_t i = 0; i < e.linecount(); i++)
+            out.push_back(e.text.slice(e.linestart(i), e.linestart(i + 1)));
         return out;
     }
     // An event through the window's controller, as the program delivers it.

@@ -46,14 +46,15 @@ TEST(editorlayout, wrapsLetterRunsTwoByteCharactersAndTabs) {
     for (const auto& c : cases) {
         t.put(c.text);
         EXPECT_EQ(t.lines(), c.lines) << gbktoutf8(c.text, badbytes::drop);
-        EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
+        EXPECT_EQ(t.e.linestart(t.e.linecount()), t.e.length());
     }
 }
 
 TEST(editorlayout, marksEveryByte) {
     editorprogram t;
     t.put("a" + g("中") + "\t\r\n\x81\x30\x84\x38");
-    std::vector<int> attrs(t.e.attrs.get(), t.e.attrs.get() + 10);
+    std::vector<int> attrs;
+    for (int32_t p = 0; p < 10; p++) attrs.push_back(t.e.text.attr(p));
     EXPECT_EQ(attrs, (std::vector<int>{0, 0x04, 0x08, 0x10, 0, 0x20, 0x04, 0x08, 0x08, 0x08}));
 }
 
@@ -73,8 +74,9 @@ TEST(editorlayout, aShorterTextKeepsNoMarksOfTheLongerOne) {
     for (const auto& c : cases) {
         t.put(longer);
         t.put(c.text);
-        EXPECT_EQ(std::vector<int>(t.e.attrs.get(), t.e.attrs.get() + 14), c.marks)
-            << gbktoutf8(c.text, badbytes::drop);
+        std::vector<int> marks;
+        for (int32_t p = 0; p < 14; p++) marks.push_back(t.e.text.attr(p));
+        EXPECT_EQ(marks, c.marks) << gbktoutf8(c.text, badbytes::drop);
     }
 }
 
@@ -229,13 +231,13 @@ TEST(editorcursor, everyWayToALineEndStandsBeforeTheBreak) {
         t.put("wxyz\r\nab\r\nwxyz\r\nw\r\nw\r\nw");  // lines 0 .. 5
         t.at(c.start);
         c.move(t);
-        ASSERT_LT(t.e.cursor, t.e.length) << c.how;
+        ASSERT_LT(t.e.cursor, t.e.length()) << c.how;
         EXPECT_NE(t.e.text[t.e.cursor], '\n') << c.how;
         int32_t at = t.e.cursor;
         t.send(evchar, bytebackspace);
         EXPECT_EQ(t.e.cursor, at - 1) << c.how;
         EXPECT_EQ(t.text().substr(at - 1, 2), "\r\n") << c.how;
-        EXPECT_NE(t.status().find("共" + std::to_string(t.e.length) + "字节"), std::string::npos)
+        EXPECT_NE(t.status().find("共" + std::to_string(t.e.length()) + "字节"), std::string::npos)
             << c.how;
         t.type("k");
         EXPECT_EQ(t.text().substr(at - 1, 3), "k\r\n") << c.how;
@@ -368,7 +370,7 @@ TEST(editorediting, backspaceAndDeleteAcrossLineBreaks) {
 TEST(editorediting, twoByteCharactersArriveAsTwoEvents) {
     editorprogram t;
     t.send(evchar, -42);  // 0xD6, sign-widened as the input method sends it
-    EXPECT_EQ(t.e.length, 0);
+    EXPECT_EQ(t.e.length(), 0);
     t.send(evchar, 0xD0);
     EXPECT_EQ(t.text(), g("中"));
     t.send(evchar, 0xD6);
@@ -553,7 +555,7 @@ TEST(editormouse, aLowCanvasMakesTheEditorDeaf) {
     t.type("ab");
     EXPECT_FALSE(t.key(vkenter));
     EXPECT_FALSE(t.send(evclick, 160, 200, 1));
-    EXPECT_EQ(t.e.length, 0);
+    EXPECT_EQ(t.e.length(), 0);
 }
 
 // --- drawing ------------------------------------------------------------------
@@ -657,25 +659,28 @@ TEST(editordraw, scrollThumbFollowsFirstLine) {
 // --- capacities ---------------------------------------------------------------
 
 TEST(editorcapacity, typingStopsAtTheTextCapacity) {
-    editorprogram t(4000, 383);  // wide: the lines never run out here
-    t.put(std::string(maxtext - 1, '1'));
-    t.at(maxtext - 1);
+    editorprogram t(4000, 383);
+    const int32_t full = 100000;
+    t.e.text.setcapacity(full);
+    t.put(std::string(full - 1, '1'));
+    t.at(full - 1);
     t.send(evchar, 0xD6);
     t.send(evchar, 0xD0);  // two bytes: no room
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), full - 1);
     EXPECT_EQ(t.status(), "内容已满，不能再加");
     t.type("a");
-    EXPECT_EQ(t.e.length, maxtext);
+    EXPECT_EQ(t.e.length(), full);
     t.type("b\n");
-    EXPECT_EQ(t.e.length, maxtext);
+    EXPECT_EQ(t.e.length(), full);
     EXPECT_EQ(t.status(), "内容已满，不能再加");
-    EXPECT_EQ(t.e.text[maxtext], 0);
+    EXPECT_EQ(t.e.text[full], 0);
 }
 
-// Any text that fits the byte buffer lays out, shows and stays editable at
-// every width and size: down to no usable column at all, where every byte
-// is a display line of its own.
-TEST(editorcapacity, anyTextThatFitsLaysOutAndStaysEditableAtEveryWidth) {
+// A text of a million bytes lays out, shows and stays editable at every
+// width and size: down to no usable column at all, where every byte is a
+// display line of its own.
+TEST(editorcapacity, aLongTextLaysOutAndStaysEditableAtEveryWidth) {
+    const int32_t big = 1000000;
     struct {
         int32_t width, size;
     } cases[] = {
@@ -686,28 +691,26 @@ TEST(editorcapacity, anyTextThatFitsLaysOutAndStaysEditableAtEveryWidth) {
     };
     std::string line = "ab" + g("中") + "\t1 ";
     std::string s;
-    while (s.size() + line.size() + 2 <= size_t(maxtext - 4)) s += line + "\r\n";
+    while (s.size() + line.size() + 2 <= size_t(big - 4)) s += line + "\r\n";
     for (const auto& c : cases) {
         editorprogram t(c.width, 383, c.size);
         t.put(s);
-        EXPECT_FALSE(t.e.linesfull) << c.width << " " << c.size;
-        EXPECT_EQ(t.e.linestarts[t.e.linecount], t.e.length);
-        t.at(t.e.length);
+        EXPECT_EQ(t.e.linestart(t.e.linecount()), t.e.length());
+        t.at(t.e.length());
         t.type("xy");
         EXPECT_TRUE(t.text() == s + "xy") << c.width << " " << c.size;  // no diff of megabytes
         t.send(evchar, 8);
         t.key(vkenter);
         EXPECT_TRUE(t.text() == s + "x\r\n");
-        EXPECT_EQ(t.e.cursor, t.e.length);
-        EXPECT_EQ(t.e.line, t.e.linecount - 1);
+        EXPECT_EQ(t.e.cursor, t.e.length());
+        EXPECT_EQ(t.e.line, t.e.linecount() - 1);
     }
-    // The whole buffer of line breaks, and of bytes at no column.
+    // A million line breaks, and of bytes at no column.
     editorprogram t(200, 383, 400);
-    t.put(std::string(maxtext, '\n'));
-    EXPECT_EQ(t.e.linecount, maxtext + 1);
-    t.put(std::string(maxtext, '1'));
-    EXPECT_FALSE(t.e.linesfull);
-    EXPECT_EQ(t.e.linestarts[t.e.linecount], maxtext);
+    t.put(std::string(big, '\n'));
+    EXPECT_EQ(t.e.linecount(), big + 1);
+    t.put(std::string(big, '1'));
+    EXPECT_EQ(t.e.linestart(t.e.linecount()), big);
 }
 
 // A text loaded at a small size keeps every line reachable after "大小"
@@ -718,10 +721,9 @@ TEST(editorcapacity, aLargerSizeAfterLoadingKeepsEveryLine) {
     t.put(s);  // 150,000 display lines
     t.p.window().set.charsize = 400;
     t.e.relayout();  // no usable column: 900,001 lines
-    EXPECT_FALSE(t.e.linesfull);
-    EXPECT_EQ(t.e.linecount, 900001);
-    t.at(t.e.length);
+    EXPECT_EQ(t.e.linecount(), 900001);
+    t.at(t.e.length());
     t.type("x");
-    EXPECT_EQ(t.e.length, 900001);
-    EXPECT_EQ(t.e.line, t.e.linecount - 1);
+    EXPECT_EQ(t.e.length(), 900001);
+    EXPECT_EQ(t.e.line, t.e.linecount() - 1);
 }

@@ -324,3 +324,38 @@ TEST(encoding, everyUnicodeCharacterSurvivesTheRoundTrip) {
     ASSERT_EQ(back.size(), all.size());
     EXPECT_TRUE(back == all);
 }
+
+// The quick test of UTF-8 that opening a file uses agrees with the
+// converter on every kind of sequence.
+TEST(encoding, quickUtf8CheckAgreesWithTheConverter) {
+    const std::vector<std::string> cases = {"",
+                                            "abc",
+                                            "\xE4\xB8\xAD",
+                                            "\xE4\xB8",
+                                            "\xC0\x80",
+                                            "\xC2\x80",
+                                            "\xE0\x9F\xBF",
+                                            "\xE0\xA0\x80",
+                                            "\xED\x9F\xBF",
+                                            "\xED\xA0\x80",
+                                            "\xF0\x8F\xBF\xBF",
+                                            "\xF0\x90\x80\x80",
+                                            "\xF4\x8F\xBF\xBF",
+                                            "\xF4\x90\x80\x80",
+                                            "\xF5\x80\x80\x80",
+                                            "\xFF",
+                                            "\x80",
+                                            "a\xE4\xB8\xADz\xD6\xD0",
+                                            "\xEF\xBF\xBF",
+                                            "\xF0\x9F\x98\x80\xE4"};
+    for (const std::string& c : cases) EXPECT_EQ(validutf8(c), invalidutf8(c) == 0) << c;
+    uint32_t seed = 1;
+    for (int i = 0; i < 2000; i++) {
+        std::string s;
+        for (int k = 0; k < 6; k++) {
+            seed = seed * 1103515245 + 12345;
+            s += char(seed >> 24 & 1 ? 0x80 | (seed >> 16 & 0x7F) : seed >> 16 & 0xFF);
+        }
+        EXPECT_EQ(validutf8(s), invalidutf8(s) == 0) << i;
+    }
+}

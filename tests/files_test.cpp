@@ -241,7 +241,7 @@ TEST(editorfiles, clearAsksOnlyForAChangedText) {
     t.open(dir / "a.txt");
     t.button(3);  // unchanged: no question
     EXPECT_TRUE(t.questions().empty());
-    EXPECT_EQ(t.e.length, 0);
+    EXPECT_EQ(t.e.length(), 0);
     EXPECT_EQ(std::string(t.e.filename.get()), "");
     t.type("xyz");
     t.answerno();
@@ -250,7 +250,7 @@ TEST(editorfiles, clearAsksOnlyForAChangedText) {
     EXPECT_EQ(t.text(), "xyz");
     t.answeryes();
     t.button(3);
-    EXPECT_EQ(t.e.length, 0);
+    EXPECT_EQ(t.e.length(), 0);
 }
 
 TEST(editorfiles, openOffersToSaveAndKeepsTheTextWhenTheSaveDoesNotHappen) {
@@ -526,17 +526,19 @@ TEST(editorclipboard, pasteTakesEveryBreakAndSaysWhatItLeftOutOrReplaced) {
 
 TEST(editorcapacity, pasteIsCutAtACharacterBoundary) {
     fileprogram t(4000, 383);
-    t.put(std::string(maxtext - 3, '1'));
+    const int32_t capacity = 100000;
+    t.e.text.setcapacity(capacity);
+    t.put(std::string(capacity - 3, '1'));
     t.at(0);
     t.p.plat.clipboard = "中中";
     t.p.plat.cliphastext = true;
     t.button(5);
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), capacity - 1);
     EXPECT_EQ(t.text().substr(0, 3), g("中") + "1");
     EXPECT_EQ(t.status(), "内容已满，只粘贴了2字节");
     t.p.plat.clipboard = "中";
     t.button(5);
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), capacity - 1);
     EXPECT_EQ(t.status(), "内容已满，不能粘贴");
 }
 
@@ -547,27 +549,28 @@ TEST(editorcapacity, pasteIntoAFullLineTableNeverHappens) {
     std::string s;
     for (int32_t i = 0; i < 200000; i++) s += "\r\n";
     t.put(s);
-    t.at(t.e.length);
+    t.at(t.e.length());
     std::string clip;
     for (int i = 0; i < 20; i++) clip += "a\n";
     t.p.plat.clipboard = clip;
     t.p.plat.cliphastext = true;
     t.button(5);
-    EXPECT_EQ(t.e.length, int32_t(s.size()) + 20 * 3);
-    EXPECT_EQ(t.e.linecount, 200000 + 21);
-    EXPECT_FALSE(t.e.linesfull);
+    EXPECT_EQ(t.e.length(), int32_t(s.size()) + 20 * 3);
+    EXPECT_EQ(t.e.linecount(), 200000 + 21);
 }
 
 TEST(editorcapacity, loadsUpToTheCapacityAndRefusesMore) {
     tempdir dir;
+    const int32_t capacity = 1000000;
     {
         fileprogram t(4000, 383);
-        writebytes(dir / "full.txt", std::string(maxtext, '1'));
+        t.e.text.setcapacity(capacity);
+        writebytes(dir / "full.txt", std::string(capacity, '1'));
         t.open(dir / "full.txt");
-        EXPECT_EQ(t.e.length, maxtext);
-        writebytes(dir / "over.txt", std::string(maxtext + 1, '1'));
+        EXPECT_EQ(t.e.length(), capacity);
+        writebytes(dir / "over.txt", std::string(capacity + 1, '1'));
         t.open(dir / "over.txt");
-        EXPECT_EQ(t.e.length, maxtext);
+        EXPECT_EQ(t.e.length(), capacity);
         EXPECT_EQ(t.status(), "文件" + dir / "over.txt" + "太大，不能读入");
         // LF to CR LF makes this one too long.
         writebytes(dir / "lf.txt", std::string(600000, '\n'));
@@ -576,10 +579,11 @@ TEST(editorcapacity, loadsUpToTheCapacityAndRefusesMore) {
     }
     // As many display lines as the file has bytes, in a narrow editor.
     fileprogram narrow;
-    writebytes(dir / "lines.txt", std::string(maxtext / 2, '\n'));
+    narrow.e.text.setcapacity(capacity);
+    writebytes(dir / "lines.txt", std::string(capacity / 2, '\n'));
     narrow.open(dir / "lines.txt");
-    EXPECT_EQ(narrow.e.length, maxtext);
-    EXPECT_EQ(narrow.e.linecount, maxtext / 2 + 1);
+    EXPECT_EQ(narrow.e.length(), capacity);
+    EXPECT_EQ(narrow.e.linecount(), capacity / 2 + 1);
 }
 
 // 600 KB of Chinese at the start-up size needs more than 100,000 display
@@ -592,14 +596,41 @@ TEST(editorcapacity, aLongChineseFileLoadsAtTheStartUpSize) {
     for (int32_t i = 0; i < 300000; i++) s += g("中");
     writebytes(dir / "long.txt", s);
     t.open(dir / "long.txt");
-    EXPECT_EQ(t.e.length, 600000);
-    EXPECT_EQ(t.e.linecount, 100000);
-    t.at(t.e.length);
+    EXPECT_EQ(t.e.length(), 600000);
+    EXPECT_EQ(t.e.linecount(), 100000);
+    t.at(t.e.length());
     t.type(g("文"));
     EXPECT_EQ(t.text(), s + g("文"));
     t.answerpath(dir / "copy.txt");
     t.button(2);
     EXPECT_EQ(readbytes(dir / "copy.txt"), s + g("文"));
+}
+
+// A 60 MB novel in GBK opens whole, takes a character at each end and is
+// saved byte for byte as it was but for those two.
+TEST(largefile, sixtyMegabytesOpenEditAndSaveByteExact) {
+    tempdir dir;
+    std::string line =
+        g("第一章　山中有一座古老的寺庙，") + "Quill 2024\t" + g("长夜未央。") + "\r\n";
+    std::string s;
+    s.reserve(60000000 + line.size());
+    while (s.size() < 60000000) s += line;
+    writebytes(dir / "novel.txt", s);
+    fileprogram t(1280, 800, 50);
+    t.open(dir / "novel.txt");
+    ASSERT_EQ(t.e.length(), int32_t(s.size()));
+    EXPECT_FALSE(t.e.changed());
+    t.at(0);
+    t.type(g("序"));
+    t.at(t.e.length());
+    t.type("END");
+    EXPECT_TRUE(t.e.changed());
+    EXPECT_EQ(t.e.line, t.e.linecount() - 1);
+    t.button(1);
+    std::string back = readbytes(dir / "novel.txt");
+    EXPECT_EQ(back.size(), s.size() + 5);
+    EXPECT_TRUE(back == g("序") + s + "END");  // no diff of megabytes
+    EXPECT_FALSE(t.e.changed());
 }
 
 // --- faults that lost or changed text ----------------------------------------
@@ -686,7 +717,7 @@ TEST(editorfiles, loadingKeepsBytesThatAreNotLineBreaks) {
     fileprogram t;
     t.open(dir / "odd.txt");
     EXPECT_EQ(t.text(), raw);
-    t.at(t.e.length);
+    t.at(t.e.length());
     t.type("z");
     t.button(1);
     EXPECT_EQ(readbytes(dir / "odd.txt"), raw + "z");

@@ -113,6 +113,32 @@ TEST(glyphless, countsTheCharactersAsTheEditorPairsTheBytes) {
     EXPECT_EQ(glyphlesscount(builtinfont(), nullptr, 5), 0);
 }
 
+// Handed over in pieces, cut anywhere (inside a four-byte character too),
+// the text counts as it does whole.
+TEST(glyphless, aTextInPiecesCountsAsItDoesWhole) {
+    const std::string texts[] = {
+        rare + copyright + yi + "\x81\x35" + "A" + rare + "\x81\x35\x81" + "B" + ge + "\x81",
+        copyright + copyright + rare,
+        "a" + rare + "\x81\x30",  // a four-byte character's start at the end
+    };
+    for (const std::string& t : texts) {
+        int32_t whole = glyphlesscount(builtinfont(), t.data(), t.size());
+        EXPECT_GT(whole, 1) << t;
+        for (size_t a = 0; a <= t.size(); a++)
+            for (size_t b = a; b <= t.size(); b++) {
+                glyphlesstally tally(builtinfont());
+                tally.add(t.data(), a);
+                tally.add(t.data() + a, b - a);
+                tally.add(t.data() + b, t.size() - b);
+                ASSERT_EQ(tally.count(), whole) << t << " cut at " << a << ", " << b;
+            }
+        // Byte by byte.
+        glyphlesstally bytes(builtinfont());
+        for (char c : t) bytes.add(&c, 1);
+        EXPECT_EQ(bytes.count(), whole) << t;
+    }
+}
+
 // In the editor a glyphless character shows the box a four-byte character
 // shows; with the boxes off (the start value) it stays as blank as the
 // ideographic space; characters with a glyph draw the same either way.
@@ -234,11 +260,7 @@ TEST(glyphless, flyingSaysHowManyCharactersHaveNoGlyph) {
         amybitmapwin& w = p.window();
         w.set.glyphlessboxes = c.boxes;
         editview& e = *w.editor;
-        memcpy(e.text.get(), c.text.data(), c.text.size());
-        e.length = int32_t(c.text.size());
-        e.text[e.length] = 0;
-        e.layout();
-        e.locate(0);
+        ASSERT_TRUE(e.settext(c.text));
         w.status.showstatus("|");
         w.onevent(evfly, 0, 0, 0, 0, 0);
         p.plat.settle();

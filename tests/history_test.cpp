@@ -180,17 +180,19 @@ TEST(history, theSavedStateFollowsUndoAndLoadStartsAfresh) {
 // undo to exactly the text before.
 TEST(history, undoAcrossTheTextCapacity) {
     editorprogram t(4000, 383);
-    std::string full(maxtext - 3, '1');
+    const int32_t capacity = 100000;
+    t.e.text.setcapacity(capacity);
+    std::string full(capacity - 3, '1');
     t.put(full);
     t.at(0);
     t.p.plat.clipboard = "中中";
     t.p.plat.cliphastext = true;
     t.button(5);
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), capacity - 1);
     t.type("ab");  // a fits, b does not
-    EXPECT_EQ(t.e.length, maxtext);
+    EXPECT_EQ(t.e.length(), capacity);
     t.send(evchar, ctrlz);
-    EXPECT_EQ(t.e.length, maxtext - 1);
+    EXPECT_EQ(t.e.length(), capacity - 1);
     t.send(evchar, ctrlz);
     EXPECT_EQ(t.text(), full);
     t.send(evchar, ctrly);
@@ -209,10 +211,11 @@ TEST(history, memoryIsBounded) {
     int undone = 0;
     while (t.e.undoedit()) undone++;
     EXPECT_EQ(undone, int(maxundosteps));
-    EXPECT_EQ(t.e.length, 150 * 3 - 100 * 2 + 50);  // the oldest steps stay done
+    EXPECT_EQ(t.e.length(), 150 * 3 - 100 * 2 + 50);  // the oldest steps stay done
     // Big steps: the bytes bound.
     t.put("");
-    t.p.plat.clipboard = std::string(maxtext / 2, 'x');
+    const int32_t half = 500000;
+    t.p.plat.clipboard = std::string(half, 'x');
     t.p.plat.cliphastext = true;
     for (int i = 0; i < 30; i++) {
         t.send(evchar, ctrla);
@@ -220,5 +223,32 @@ TEST(history, memoryIsBounded) {
     }
     EXPECT_LE(t.e.undo.bytes, maxundobytes);
     EXPECT_LT(t.e.undo.undos.size(), 30u);
-    EXPECT_EQ(t.e.length, maxtext / 2);
+    EXPECT_EQ(t.e.length(), half);
+}
+
+// Replacing many ranges (a replace-all) is one undo step, and the display
+// lines follow every range.
+TEST(history, replacedRangesUndoAsOneStep) {
+    editorprogram t;
+    const std::string zhong = g("中"), start = "ab" + zhong + "cd\r\n" + zhong + zhong + "e";
+    t.put(start);
+    std::vector<std::pair<int32_t, int32_t>> found;
+    for (size_t p = start.find(zhong); p != std::string::npos; p = start.find(zhong, p + 2))
+        found.push_back({int32_t(p), int32_t(p + 2)});
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_TRUE(t.e.replaceranges(found, "xyz"));
+    EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
+    EXPECT_EQ(t.e.cursor, 2);  // at the first one
+    editorprogram fresh;
+    fresh.put(t.text());
+    EXPECT_EQ(t.lines(), fresh.lines());
+    t.send(evchar, ctrlz);
+    EXPECT_EQ(t.text(), start);
+    fresh.put(start);
+    EXPECT_EQ(t.lines(), fresh.lines());
+    t.send(evchar, ctrly);
+    EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
+    t.e.text.setcapacity(t.e.length() + 2);
+    EXPECT_FALSE(t.e.replaceranges({{0, 1}, {2, 3}}, "123"));  // four more bytes: no room
+    EXPECT_EQ(t.text(), "abxyzcd\r\nxyzxyze");
 }

@@ -473,7 +473,7 @@ TEST_F(imetest, composedTextReachesTheEditor) {
     setmode(modewubi);
     type("khaa");
     editview& e = *p.dialog.editor;
-    EXPECT_EQ(gbktoutf8(std::string(e.text.get(), size_t(e.length)), badbytes::drop), "中中式");
+    EXPECT_EQ(gbktoutf8(e.text.str(), badbytes::drop), "中中式");
 }
 
 // Enter on an open composition commits its letters as typed, half width
@@ -497,7 +497,7 @@ TEST_F(imetest, enterCommitsTheLettersAsTyped) {
         setmode(c.mode);
         type(c.typed);
         enter();
-        EXPECT_EQ(std::string(e.text.get(), size_t(e.length)), c.text) << c.typed;
+        EXPECT_EQ(e.text.str(), c.text) << c.typed;
         EXPECT_EQ(std::string(in.composition), "") << c.typed;
         EXPECT_FALSE(in.candidatesshown) << c.typed;
     }

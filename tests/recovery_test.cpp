@@ -51,7 +51,7 @@ struct recoveryprogram {
         holdcanvas hold(p.window().lock);
         keeper.offer();
     }
-    std::string text() const { return std::string(e.text.get(), size_t(e.length)); }
+    std::string text() const { return e.text.str(); }
     std::string status() { return gbktoutf8(p.window().status.left, badbytes::drop); }
 };
 
@@ -175,7 +175,7 @@ TEST(recoveryfile, theNextStartOffersAnEarlierRunsTextAndDoesWhatTheAnswerSays) 
             recoveryprogram a(state.path);
             a.p.plat.answers.push_back({answer::path, dir / "a.txt"});
             a.button(0);
-            a.e.locate(a.e.length);
+            a.e.locate(a.e.length());
             a.type("new");
             a.wait(recoveryquietms + recoverytickms);
             earlier = a.keeper.path();
@@ -195,7 +195,7 @@ TEST(recoveryfile, theNextStartOffersAnEarlierRunsTextAndDoesWhatTheAnswerSays) 
             EXPECT_EQ(b.text(), "old\r\nnew");
             EXPECT_TRUE(b.e.changed());
             EXPECT_EQ(std::string(b.e.filename.get()), dir / "a.txt");
-            EXPECT_EQ(b.e.cursor, b.e.length);
+            EXPECT_EQ(b.e.cursor, b.e.length());
             // Kept at once in this program's own file.
             EXPECT_EQ(readrecord(b.keeper.path()).text, "old\r\nnew");
             // 保存 writes the original file.
@@ -307,7 +307,7 @@ TEST(editorclipboard, aPasteLandsWhenTheClipboardAnswersAndKeysTypedMeanwhileSta
             t.p.plat.answerclipboard(c.silent);
         }
         EXPECT_EQ(t.text(), c.text);
-        EXPECT_EQ(t.e.cursor, t.e.length);
+        EXPECT_EQ(t.e.cursor, t.e.length());
         if (*c.status) {
             EXPECT_EQ(t.status(), c.status);
         }

@@ -113,8 +113,8 @@ TEST(stress, randomSessionsWhileFlightsRunOnRealThreads) {
             EXPECT_GT(plat.threadsstarted(), 1) << seed;  // flights
             EXPECT_FALSE(dialog.window.flight.flightbusy.load());
             editview& e = *dialog.editor;
-            EXPECT_LE(e.length, maxtext);
-            EXPECT_LE(e.cursor, e.length);
+            EXPECT_LE(e.length(), maxtext);
+            EXPECT_LE(e.cursor, e.length());
         }
     }
     ASSERT_EQ(chdir(was), 0);

@@ -60,13 +60,13 @@ TEST_F(wordtest, ctrlArrowsStopAtTheEndsOfWords) {
     for (const wordcase& c : wordcases) {
         ep.put(g(c.text));
         std::vector<int64_t> right, left;
-        for (int i = 0; i < 10 && e.cursor < e.length; i++) {
+        for (int i = 0; i < 10 && e.cursor < e.length(); i++) {
             press("Right", true);
             right.push_back(e.cursor);
         }
         EXPECT_EQ(right, offsets(c.rightstops)) << c.text;
         // The end of the text is no line's CR.
-        ep.at(e.length);
+        ep.at(e.length());
         for (int i = 0; i < 10 && e.cursor > 0; i++) {
             press("Left", true);
             left.push_back(e.cursor);
@@ -94,7 +94,7 @@ TEST_F(wordtest, ctrlHomeAndEndAndShiftExtends) {
     ep.put(g("第一行\r\n第二行 end"));
     ep.at(4);
     press("End", true);
-    EXPECT_EQ(e.cursor, e.length);
+    EXPECT_EQ(e.cursor, e.length());
     press("Home", true);
     EXPECT_EQ(e.cursor, 0);
     press("End", true, true);
@@ -109,7 +109,7 @@ TEST_F(wordtest, ctrlHomeAndEndAndShiftExtends) {
 TEST_F(wordtest, ctrlBackspaceAndDeleteTakeAWord) {
     std::string text = g("中文abc 123");
     ep.put(text);
-    ep.at(e.length);
+    ep.at(e.length());
     press("Backspace", true);
     EXPECT_EQ(ep.text(), g("中文abc "));
     press("Backspace", true);

@@ -52,8 +52,16 @@ std::string gbkmessage(const char* utf8format, ...) {
     return out;
 }
 
+bool glyphlessboxed(const surface& on) {
+    return on.set && on.set->glyphlessboxes.load();
+}
+
+std::string glyphlessnote(const surface& on, int32_t count) {
+    if (count <= 0 || !glyphlessboxed(on)) return {};
+    return gbkmessage("有%d个字符没有字形，显示为□", count);
+}
+
 std::string glyphlessnote(const surface& on, const char* gbk, size_t n) {
-    if (!on.set || !on.set->glyphlessboxes.load()) return {};
-    int32_t count = glyphlesscount(on.drawfont(), gbk, n);
-    return count > 0 ? gbkmessage("有%d个字符没有字形，显示为□", count) : std::string();
+    return glyphlessboxed(on) ? glyphlessnote(on, glyphlesscount(on.drawfont(), gbk, n))
+                              : std::string();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class canvaslock;
@@ -36,8 +37,13 @@ struct statusline {
 // GBK text or numbers.
 std::string gbkmessage(const char* utf8format, ...) __attribute__((format(printf, 1, 2)));
 
-// What is said of the characters without a glyph (font/glyphless.h) among
-// the n bytes of GBK text at gbk when drawing on `on` shows them as boxes:
-// "有3个字符没有字形，显示为□" (GBK), empty when there are none or its
-// settings leave them blank.
+// Whether drawing on `on` shows the characters without a glyph
+// (font/glyphless.h) as boxes (its settings ask for it), and then says how
+// many text that comes in holds.
+bool glyphlessboxed(const surface& on);
+// What is said of count such characters when drawing on `on` shows them
+// as boxes: "有3个字符没有字形，显示为□" (GBK); empty for none, or when
+// they stay blank.
+std::string glyphlessnote(const surface& on, int32_t count);
+// The same for those among the n bytes of GBK text at gbk.
 std::string glyphlessnote(const surface& on, const char* gbk, size_t n);
