@@ -249,6 +249,16 @@ void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t he
     render(s, out);
 }
 
+void brushstrokesmask(const std::vector<brushstroke>& strokes, int32_t width, int32_t height,
+                      coveragemask& out) {
+    out = coveragemask{};
+    int32_t h = height != 0 ? height : width;
+    if (width < mincell || width > maxcell || h < mincell || h > maxcell) return;
+    ftshape s;
+    addbrush(s, strokes, double(width) / brushgrid, double(h) / brushgrid);
+    render(s, out);
+}
+
 void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask, int64_t x,
                int64_t y, uint32_t colour) {
     if (canvas.empty() || mask.cover.empty()) return;
