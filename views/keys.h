@@ -27,6 +27,8 @@ constexpr int32_t evreplay = 308;  // "显示"
 constexpr int32_t evfont = 309;    // "字体"
 constexpr int32_t evsize = 310;    // "大小"
 constexpr int32_t evwidth = 311;   // "粗细"
+// The window's commands without a button (menus and keys), after the bar's.
+constexpr int32_t evwrite = 312;  // "写字": the cursor line in stroke order
 
 // Mouse flags an event's c carries.
 constexpr int32_t mouseleftheld = 1;
