@@ -68,23 +68,18 @@ void BM_writeline(benchmark::State& state) {
     writeframes(state, eight);
 }
 
+// Both in the brush style and in styles 0 and 1, a few writings each.
+void writingruns(benchmark::internal::Benchmark* b) {
+    b->ArgName("style")
+        ->Arg(brushstyle)
+        ->Arg(0)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+}
+
 }  // namespace
 
-BENCHMARK(BM_writeyong)
-    ->Name("writeframe/yong")
-    ->ArgName("style")
-    ->Arg(brushstyle)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_writeline)
-    ->Name("writeframe/line")
-    ->ArgName("style")
-    ->Arg(brushstyle)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_writeyong)->Name("writeframe/yong")->Apply(writingruns);
+BENCHMARK(BM_writeline)->Name("writeframe/line")->Apply(writingruns);
