@@ -147,33 +147,43 @@ void nextfont(amybitmapwin& win) {
 
 // The cycles of "大小" and "粗细".
 constexpr int32_t sizes[] = {400, 200, 100, 50};
-constexpr double factors[] = {0.06, 0.03, 0.015, 0.01};
+constexpr int32_t sizecount = 4;
+constexpr double factors[] = {firststrokefactor, 0.03, 0.015, 0.01};
+// The sizes Ctrl+wheel steps through: the cycle's and the first start's.
+constexpr int32_t wheelsizes[] = {400, 200, 100, 50, firstruncharsize};
 
-void nextsize(amybitmapwin& win) {
-    win.sizestep = win.sizestep >= 3 ? 0 : win.sizestep + 1;
-    win.set.charsize = sizes[win.sizestep];
-    win.set.strokewidth = win.set.charsize * 0.06;
+void showsize(amybitmapwin& win) {
     relayouteditor(win);
     redraweditor(win);
     win.status.showstatus(gbkmessage("|字号%d", int32_t(win.set.charsize)));
 }
 
-// Ctrl+wheel: the next larger (or smaller) size of the cycle; the stroke
-// keeps its factor.
+// The next smaller size of the cycle; from its smallest (or a size below
+// it) the largest.
+void nextsize(amybitmapwin& win) {
+    int32_t now = win.set.charsize, step = 0;
+    while (step < sizecount && sizes[step] >= now) step++;
+    win.sizestep = step < sizecount ? step : 0;
+    win.set.charsize = sizes[win.sizestep];
+    win.set.strokewidth = win.set.charsize * firststrokefactor;
+    showsize(win);
+}
+
+// Ctrl+wheel: the next larger (or smaller) of wheelsizes; the stroke keeps
+// its factor, the cycle goes on from the place the size stands at.
 void wheelsize(amybitmapwin& win, bool larger) {
-    int32_t now = win.set.charsize, best = -1;
-    for (int32_t i = 0; i < 4; i++) {
-        bool beyond = larger ? sizes[i] > now : sizes[i] < now;
-        if (beyond && (best < 0 || (larger ? sizes[i] < sizes[best] : sizes[i] > sizes[best])))
-            best = i;
+    int32_t now = win.set.charsize, best = 0;
+    for (int32_t s : wheelsizes) {
+        bool beyond = larger ? s > now : s < now;
+        if (beyond && (best == 0 || (larger ? s < best : s > best))) best = s;
     }
-    if (best < 0) return;
-    win.sizestep = best;
-    win.set.charsize = sizes[best];
+    if (best == 0) return;
+    win.set.charsize = best;
+    win.sizestep = sizecount - 1;
+    for (int32_t i = 0; i < sizecount; i++)
+        if (sizes[i] == best) win.sizestep = i;
     win.set.strokewidth = win.set.charsize * factors[win.widthstep & 3];
-    relayouteditor(win);
-    redraweditor(win);
-    win.status.showstatus(gbkmessage("|字号%d", int32_t(win.set.charsize)));
+    showsize(win);
 }
 
 void nextwidth(amybitmapwin& win) {

@@ -1,8 +1,11 @@
 #include "app/exportchoices.h"
 
 #include <charconv>
+#include <cstdio>
 
 const char* const exportextensions[5] = {".gif", ".mp4", ".webm", ".webp", ".png"};
+const exportsize exportsizes[exportsizechoices - 1] = {{960, 540}, {640, 360}, {1280, 720}};
+const char* const exportspeeds[exportspeedchoices] = {"1", "2", "4"};
 
 namespace {
 
@@ -47,4 +50,40 @@ void readexportchoices(const std::map<std::string, std::string>& keys, exportcho
     readchoice(keys, "speed", exportspeedchoices, c.speed);
     readflag(keys, "fit", c.fit);
     readflag(keys, "loop", c.loop);
+}
+
+exportsize exportpicture(const exportchoices& c, const exportline& l) {
+    if (c.size >= 0 && c.size < exportsizechoices - 1) return exportsizes[c.size];
+    exportsize s{l.canvaswidth, l.canvasheight};
+    if (c.kind == ".mp4") {
+        s.width &= ~1;
+        s.height &= ~1;
+    }
+    return s;
+}
+
+std::vector<std::string> exportarguments(const exportchoices& c, const exportline& l, bool replace,
+                                         const std::string& output) {
+    exportsize size = exportpicture(c, l);
+    char numbers[96];
+    snprintf(numbers, sizeof numbers, "%dx%d", int(size.width), int(size.height));
+    std::vector<std::string> args = {"--progress-lines", std::string("--size=") + numbers,
+                                     "--style=" + std::to_string(l.style)};
+    if (c.loop)
+        args.push_back("--loop=out-and-back");
+    else
+        args.push_back(std::string("--part=") + (c.part == 1 ? "out" : "whole"));
+    // Fitted, the exporter chooses the boxes; else the parameter line's.
+    if (!c.fit) {
+        snprintf(numbers, sizeof numbers, "%.6g", l.stroke);
+        args.push_back(std::string("--stroke-width=") + numbers);
+        args.push_back("--char-width=" + std::to_string(l.charwidth));
+        args.push_back("--char-height=" + std::to_string(l.charheight));
+    }
+    if (c.background == 1) args.push_back("--background=transparent");
+    if (c.speed > 0 && c.speed < exportspeedchoices)
+        args.push_back(std::string("--speed=") + exportspeeds[c.speed]);
+    if (replace) args.push_back("--replace");
+    args.insert(args.end(), {"--", l.text, output});
+    return args;
 }

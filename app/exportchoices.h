@@ -1,10 +1,12 @@
 // The export dialog's choices (app/gtkexport.h): offered again for the next
-// export, and kept in the settings' [export] group as keys and texts.
+// export, kept in the settings' [export] group as keys and texts, and
+// given to the exporter as its command line.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // How many entries each of the dialog's choices has.
 constexpr int32_t exportsizechoices = 4;        // three sizes and the window's own
@@ -23,6 +25,32 @@ struct exportchoices {
 
 // The file kinds the exporter writes, by extension, the first the default.
 extern const char* const exportextensions[5];
+
+// The picture sizes offered; the window's own size comes after them.
+struct exportsize {
+    int32_t width, height;
+};
+extern const exportsize exportsizes[exportsizechoices - 1];
+// The speeds offered, as the exporter's --speed takes them.
+extern const char* const exportspeeds[exportspeedchoices];
+
+// What 飞字 would fly, as the export takes it.
+struct exportline {
+    std::string text;  // UTF-8
+    double stroke = 20.0;
+    int32_t charwidth = 200, charheight = 200;
+    int32_t style = 1;
+    int32_t canvaswidth = 0, canvasheight = 0;  // the window's canvas
+};
+
+// The picture size of choice c: an offered size or the window's (made
+// even for MP4, which needs it).
+exportsize exportpicture(const exportchoices& c, const exportline& l);
+// The exporter's arguments after its name for c and l, writing output
+// (whose extension is c.kind); replace writes over the pictures of a
+// sequence that exist. Progress lines on standard output for the dialog.
+std::vector<std::string> exportarguments(const exportchoices& c, const exportline& l, bool replace,
+                                         const std::string& output);
 
 // The choices as the settings' keys: folder, kind, size, part, background,
 // speed, fit, loop.

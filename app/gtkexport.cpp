@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* exporterprogram = "quillarc-export";
 
-// Sizes offered in the save dialog; the window's own size comes last.
-struct filmsize {
-    int width, height;
-};
-const filmsize filmsizes[] = {{960, 540}, {640, 360}, {1280, 720}};
-
 }  // namespace
 
 // The running export.
@@ -163,12 +157,13 @@ const exportkind exportkinds[] = {
     {"WebM 视频(*.webm)", "*.webm", ".webm"}, {"WebP 动画(*.webp)", "*.webp", ".webp"},
     {"PNG 图片序列(*.png)", "*.png", ".png"},
 };
-// Speeds offered, and the background's choices.
-const char* const speeds[] = {"1", "2", "4"};
-const char* const backgrounds[] = {"white", "transparent"};
-static_assert(std::size(speeds) == exportspeedchoices);
-static_assert(std::size(backgrounds) == exportbackgroundchoices);
-static_assert(std::size(filmsizes) + 1 == exportsizechoices);
+// The texts of the choices, in the order of their numbers.
+const char* const parttexts[] = {"全程 45 秒", "飞出：从布局到到达"};
+const char* const backgroundtexts[] = {"白色", "透明"};
+const char* const speedtexts[] = {"1×", "2×", "4×"};
+static_assert(std::size(parttexts) == exportpartchoices);
+static_assert(std::size(backgroundtexts) == exportbackgroundchoices);
+static_assert(std::size(speedtexts) == exportspeedchoices);
 static_assert(std::size(exportkinds) == std::size(exportextensions));
 
 // A combo box of the texts, the choice at active.
@@ -225,30 +220,26 @@ void onfilterchanged(GObject* chooser, GParamSpec*, gpointer) {
 }
 
 // What "飞字" would fly now, with its settings, and the program's size.
-struct flownline {
+exportline readflownline(CquillarcDlg& program) {
     char line[flighttextsize], params[flighttextsize];
-    int32_t canvaswidth, canvasheight;
-    double stroke;
-    int32_t charwidth, charheight;
-    int32_t style;
-};
-
-void readflownline(CquillarcDlg& program, flownline& f) {
+    exportline f;
     {
         holdcanvas hold(program.window.lock);
         editview* e = program.editor;
         if (e)
-            cursorflightline(e->text.get(), e->length, e->cursor, f.line, f.params);
+            cursorflightline(e->text.get(), e->length, e->cursor, line, params);
         else
-            cursorflightline(nullptr, 0, 0, f.line, f.params);
+            cursorflightline(nullptr, 0, 0, line, params);
         f.canvaswidth = program.window.winwidth;
         f.canvasheight = program.window.winheight;
     }
-    flightsettings(f.params, f.stroke, f.charwidth, f.charheight);
+    f.text = gbktoutf8(line, badbytes::drop);
+    flightsettings(params, f.stroke, f.charwidth, f.charheight);
     f.style = program.window.set.fontnumber.load();
     // The flight draws the brush style's strokes with style 1's square
     // ends, and so does the exporter.
     if (f.style == brushstyle) f.style = 1;
+    return f;
 }
 
 // The save dialog: the kinds of file, the last one chosen, in the last
@@ -279,76 +270,30 @@ GtkWidget* newsavedialog(GtkWindow* parent, const exportchoices& last) {
 }
 
 // The size and part of the show, below the file chooser.
-struct showoptions {
-    std::vector<filmsize> offered;  // the window's own size last
-    GtkWidget *sizes, *part, *loop, *fit, *background, *speed;
-};
-
-void addshowoptions(GtkFileChooser* chooser, const exportchoices& last, int32_t canvaswidth,
-                    int32_t canvasheight, showoptions& o) {
+void addshowoptions(const exportchoices& last, exportdialog& d) {
     GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     GtkWidget* row1 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     GtkWidget* row2 = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_box_pack_start(GTK_BOX(extra), row1, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(extra), row2, FALSE, FALSE, 0);
-    o.offered.assign(std::begin(filmsizes), std::end(filmsizes));
-    o.offered.push_back({canvaswidth, canvasheight});
     std::vector<std::string> sizetexts;
-    for (size_t i = 0; i < o.offered.size(); i++) {
-        std::string t =
-            std::to_string(o.offered[i].width) + "×" + std::to_string(o.offered[i].height);
-        if (i + 1 == o.offered.size()) t = "窗口大小 " + t;
-        sizetexts.push_back(t);
-    }
-    o.sizes = choicebox(row1, "大小", sizetexts, last.size);
-    o.part = choicebox(row1, "内容", {"全程 45 秒", "飞出：从布局到到达"}, last.part);
-    o.loop = gtk_check_button_new_with_label("往返循环");
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(o.loop), last.loop);
-    gtk_box_pack_start(GTK_BOX(row1), o.loop, FALSE, FALSE, 0);
-    o.fit = gtk_check_button_new_with_label("整行适应画面");
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(o.fit), last.fit);
-    gtk_box_pack_start(GTK_BOX(row2), o.fit, FALSE, FALSE, 0);
-    o.background = choicebox(row2, "背景", {"白色", "透明"}, last.background);
-    o.speed = choicebox(row2, "速度", {"1×", "2×", "4×"}, last.speed);
+    for (const exportsize& s : exportsizes)
+        sizetexts.push_back(std::to_string(s.width) + "×" + std::to_string(s.height));
+    sizetexts.push_back("窗口大小 " + std::to_string(d.canvaswidth) + "×" +
+                        std::to_string(d.canvasheight));
+    d.sizes = choicebox(row1, "大小", sizetexts, last.size);
+    d.part = choicebox(row1, "内容", {std::begin(parttexts), std::end(parttexts)}, last.part);
+    d.loop = gtk_check_button_new_with_label("往返循环");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.loop), last.loop);
+    gtk_box_pack_start(GTK_BOX(row1), d.loop, FALSE, FALSE, 0);
+    d.fit = gtk_check_button_new_with_label("整行适应画面");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.fit), last.fit);
+    gtk_box_pack_start(GTK_BOX(row2), d.fit, FALSE, FALSE, 0);
+    d.background = choicebox(row2, "背景", {std::begin(backgroundtexts), std::end(backgroundtexts)},
+                             last.background);
+    d.speed = choicebox(row2, "速度", {std::begin(speedtexts), std::end(speedtexts)}, last.speed);
     gtk_widget_show_all(extra);
-    gtk_file_chooser_set_extra_widget(chooser, extra);
-}
-
-// Runs the save dialog d and destroys it: the file chosen (empty when none,
-// else with a known extension), the size and part of the show, and the
-// choices remembered for the next export.
-std::string runsavedialog(GtkWidget* d, const showoptions& o, exportchoices& last, filmsize& size,
-                          bool& outonly) {
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-    std::string output;
-    size = o.offered[0];
-    outonly = false;
-    if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
-        gchar* name = gtk_file_chooser_get_filename(chooser);
-        if (name) output = name;
-        g_free(name);
-        int s = gtk_combo_box_get_active(GTK_COMBO_BOX(o.sizes));
-        if (s >= 0 && size_t(s) < o.offered.size()) size = o.offered[size_t(s)];
-        outonly = gtk_combo_box_get_active(GTK_COMBO_BOX(o.part)) == 1;
-        last.size = s;
-        last.part = outonly ? 1 : 0;
-        last.loop = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(o.loop));
-        last.fit = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(o.fit));
-        last.background = gtk_combo_box_get_active(GTK_COMBO_BOX(o.background));
-        last.speed = gtk_combo_box_get_active(GTK_COMBO_BOX(o.speed));
-        gchar* now = gtk_file_chooser_get_current_folder(chooser);
-        if (now) last.folder = now;
-        g_free(now);
-    }
-    if (!output.empty() && !knownextension(output)) output += filterextension(chooser);
-    if (!output.empty()) {
-        size_t dot = output.rfind('.');
-        gchar* ext = g_ascii_strdown(output.c_str() + dot, -1);
-        last.kind = ext;
-        g_free(ext);
-    }
-    gtk_widget_destroy(d);
-    return output;
+    gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(d.dialog), extra);
 }
 
 // The chooser asked about NAME.png only; the pictures written are
@@ -369,36 +314,6 @@ bool mayreplaceframes(GtkWindow* parent, const std::string& output, bool& replac
     replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
     gtk_widget_destroy(ask);
     return replace;
-}
-
-// The exporter's command line.
-std::vector<std::string> exporterargs(const std::string& exporter, const flownline& f,
-                                      const exportchoices& last, filmsize size, bool outonly,
-                                      bool replace, const std::string& output) {
-    char numbers[96];
-    snprintf(numbers, sizeof numbers, "%dx%d", int(size.width), int(size.height));
-    std::string sizearg = numbers;
-    snprintf(numbers, sizeof numbers, "%.6g", f.stroke);
-    std::string strokearg = numbers;
-    std::string text = gbktoutf8(f.line, badbytes::drop);
-    std::vector<std::string> args = {exporter, "--progress-lines", "--size=" + sizearg,
-                                     "--style=" + std::to_string(f.style)};
-    if (last.loop)
-        args.push_back("--loop=out-and-back");
-    else
-        args.push_back(std::string("--part=") + (outonly ? "out" : "whole"));
-    // Fitted, the exporter chooses the boxes; else the parameter line's.
-    if (!last.fit) {
-        args.push_back("--stroke-width=" + strokearg);
-        args.push_back("--char-width=" + std::to_string(f.charwidth));
-        args.push_back("--char-height=" + std::to_string(f.charheight));
-    }
-    if (last.background > 0) args.push_back(std::string("--background=") + backgrounds[1]);
-    if (last.speed > 0 && size_t(last.speed) < std::size(speeds))
-        args.push_back(std::string("--speed=") + speeds[last.speed]);
-    if (replace) args.push_back("--replace");
-    args.insert(args.end(), {"--", text, output});
-    return args;
 }
 
 // The exporter started, its output piped and its errors merged into it;
@@ -447,13 +362,43 @@ void showprogress(exportrun& r, animationexport* x) {
 
 }  // namespace
 
+void newexportdialog(GtkWindow* parent, const exportchoices& last, int32_t canvaswidth,
+                     int32_t canvasheight, exportdialog& d) {
+    d.dialog = newsavedialog(parent, last);
+    d.canvaswidth = canvaswidth;
+    d.canvasheight = canvasheight;
+    addshowoptions(last, d);
+}
+
+std::string readexportdialog(const exportdialog& d, exportchoices& c) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d.dialog);
+    std::string output;
+    gchar* name = gtk_file_chooser_get_filename(chooser);
+    if (name) output = name;
+    g_free(name);
+    c.size = gtk_combo_box_get_active(GTK_COMBO_BOX(d.sizes));
+    c.part = gtk_combo_box_get_active(GTK_COMBO_BOX(d.part));
+    c.loop = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.loop));
+    c.fit = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.fit));
+    c.background = gtk_combo_box_get_active(GTK_COMBO_BOX(d.background));
+    c.speed = gtk_combo_box_get_active(GTK_COMBO_BOX(d.speed));
+    gchar* now = gtk_file_chooser_get_current_folder(chooser);
+    if (now) c.folder = now;
+    g_free(now);
+    if (output.empty()) return output;
+    if (!knownextension(output)) output += filterextension(chooser);
+    gchar* ext = g_ascii_strdown(output.c_str() + output.rfind('.'), -1);
+    c.kind = ext;
+    g_free(ext);
+    return output;
+}
+
 void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     if (running) {
         gtk_window_present(GTK_WINDOW(running->dialog));
         return;
     }
-    flownline f;
-    readflownline(program, f);
+    exportline f = readflownline(program);
     std::string exporter = findexporter();
     if (exporter.empty()) {
         message(parent, GTK_MESSAGE_ERROR, "导出动画失败",
@@ -462,19 +407,20 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
     }
 
     // The file, and the size and part of the show.
-    GtkWidget* d = newsavedialog(parent, last);
-    showoptions options;
-    addshowoptions(GTK_FILE_CHOOSER(d), last, f.canvaswidth, f.canvasheight, options);
-    filmsize size;
-    bool outonly;
-    std::string output = runsavedialog(d, options, last, size, outonly);
+    exportdialog d;
+    newexportdialog(parent, last, f.canvaswidth, f.canvasheight, d);
+    std::string output;
+    if (gtk_dialog_run(GTK_DIALOG(d.dialog)) == GTK_RESPONSE_ACCEPT)
+        output = readexportdialog(d, last);
+    gtk_widget_destroy(d.dialog);
     if (output.empty()) return;
     bool replace;
     if (!mayreplaceframes(parent, output, replace)) return;
 
     // The exporter, its output read line by line.
-    GSubprocess* process =
-        spawnexporter(parent, exporterargs(exporter, f, last, size, outonly, replace, output));
+    std::vector<std::string> args = exportarguments(last, f, replace, output);
+    args.insert(args.begin(), exporter);
+    GSubprocess* process = spawnexporter(parent, args);
     if (!process) return;
     running = new exportrun;
     running->process = process;

@@ -14,6 +14,24 @@
 struct CquillarcDlg;
 struct exportrun;
 
+// The save dialog of an export with the show's options below the file
+// chooser.
+struct exportdialog {
+    GtkWidget* dialog = nullptr;  // a GtkFileChooserDialog
+    GtkWidget *sizes = nullptr, *part = nullptr, *loop = nullptr, *fit = nullptr,
+              *background = nullptr, *speed = nullptr;
+    int32_t canvaswidth = 0, canvasheight = 0;  // the size the window's choice stands for
+};
+
+// Builds the dialog offering the choices last: their kind of file, size,
+// options, in their folder (empty: the user's Videos folder, else home).
+void newexportdialog(GtkWindow* parent, const exportchoices& last, int32_t canvaswidth,
+                     int32_t canvasheight, exportdialog& d);
+// The file the dialog names (empty when none; a name without a known
+// extension takes the chosen filter's) and, into c, the choices as its
+// widgets stand: the ones to remember and give the exporter.
+std::string readexportdialog(const exportdialog& d, exportchoices& c);
+
 // The program's exports: at most one runs at a time. Its GTK callbacks get
 // this object as their user data.
 struct animationexport {

@@ -103,6 +103,14 @@ bool headlessplatform::savedialog(std::string& path) {
     return takefile(path);
 }
 
+bool headlessplatform::savedialogwithform(std::string& path, std::string& encoding, bool& crlf) {
+    offeredform = {encoding, crlf ? "CRLF" : "LF"};
+    if (!takefile(path)) return false;
+    if (!chosenform.encoding.empty()) encoding = chosenform.encoding;
+    if (!chosenform.breaks.empty()) crlf = chosenform.breaks == "CRLF";
+    return true;
+}
+
 bool headlessplatform::clipput(const std::string& text) {
     clipboard = text;
     cliphastext = true;

@@ -39,6 +39,9 @@ class headlessplatform : public host {
     reply ask(const std::string& question, const choices& offered) override;
     bool opendialog(std::string& path) override;
     bool savedialog(std::string& path) override;
+    // Records the form offered (offeredform), then takes the next file
+    // answer and puts in the form of chosenform where it names one.
+    bool savedialogwithform(std::string& path, std::string& encoding, bool& crlf) override;
     bool clipput(const std::string& text) override;
     // Answers at once, or, while clipwaits, keeps take in clipwaiting for
     // the driver to answer (answerclipboard).
@@ -92,6 +95,12 @@ class headlessplatform : public host {
     std::deque<std::string> questions;  // the questions asked, GBK
     std::deque<choices> offers;         // the answers each offered
     std::vector<std::string> recent;    // the files recorded as recent, oldest first
+    // The Save dialog's encoding and line breaks ("LF", "CRLF"): as it
+    // offered them, and as the script chooses them ("" leaves the offer).
+    struct saveform {
+        std::string encoding, breaks;
+    };
+    saveform offeredform, chosenform;
 
   private:
     struct sleeper {

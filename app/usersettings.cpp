@@ -11,6 +11,7 @@
 #include "editor/editview.h"
 #include "editor/files.h"
 #include "font/gbk.h"
+#include "font/settings.h"
 #include "ime/pyinput.h"
 #include "views/statusline.h"
 
@@ -104,7 +105,7 @@ settingsread readsettings(const std::string& path, usersettings& s) {
         return settingsread::damaged;
     }
     GKeyFile* f = k.get();
-    readint(f, editorgroup, "stroke-style", 0, 4, s.fontnumber);
+    readint(f, editorgroup, "stroke-style", 0, brushstyle, s.fontnumber);
     readint(f, editorgroup, "size-step", 0, 3, s.sizestep);
     readint(f, editorgroup, "character-size", smallestcharsize, largestcharsize, s.charsize);
     readint(f, editorgroup, "width-step", 0, 3, s.widthstep);
@@ -125,6 +126,7 @@ settingsread readsettings(const std::string& path, usersettings& s) {
     if (mode == "system") s.inputmode = modesystem;
     readbool(f, inputgroup, "full-width", s.fullwidth);
     readbool(f, inputgroup, "chinese-punctuation", s.chinesepunctuation);
+    readbool(f, inputgroup, "wide-sentence", s.widesentence);
     readint(f, windowgroup, "width", 1, largestwindow, s.width);
     readint(f, windowgroup, "height", 1, largestwindow, s.height);
     readbool(f, windowgroup, "maximised", s.maximised);
@@ -156,6 +158,7 @@ bool writesettings(const std::string& path, const usersettings& s) {
     g_key_file_set_string(f, inputgroup, "mode", modes[m]);
     g_key_file_set_boolean(f, inputgroup, "full-width", s.fullwidth);
     g_key_file_set_boolean(f, inputgroup, "chinese-punctuation", s.chinesepunctuation);
+    g_key_file_set_boolean(f, inputgroup, "wide-sentence", s.widesentence);
     g_key_file_set_integer(f, windowgroup, "width", s.width);
     g_key_file_set_integer(f, windowgroup, "height", s.height);
     g_key_file_set_boolean(f, windowgroup, "maximised", s.maximised);
@@ -192,6 +195,7 @@ void applysettings(const usersettings& s, CquillarcDlg& d) {
         p->setmode(s.inputmode);
         p->fullwidth = s.fullwidth;
         p->chinesepunctuation = s.chinesepunctuation;
+        p->widesentence = s.widesentence;
         p->draw();
     }
 }
@@ -209,6 +213,7 @@ usersettings capturesettings(const CquillarcDlg& d, usersettings s) {
         s.inputmode = p->mode;
         s.fullwidth = p->fullwidth;
         s.chinesepunctuation = p->chinesepunctuation;
+        s.widesentence = p->widesentence;
     }
     return s;
 }

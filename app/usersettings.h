@@ -11,18 +11,18 @@
 #include <map>
 #include <string>
 
+#include "app/controller.h"
 #include "font/settings.h"
 
 struct CquillarcDlg;
 
 struct usersettings {
     // [editor]
-    int32_t fontnumber = 1;          // stroke style 0 .. 4
-    int32_t sizestep = 3;            // place in the size cycle of "大小" (400, 200, 100, 50)
-    int32_t charsize = 50;           // pixels: about 20 rows on a 1080-row screen is 34;
-                                     // 50 is the nearest step of the cycle
-    int32_t widthstep = 0;           // place in the cycle of "粗细"
-    double strokewidth = 3.0;        // pixels (charsize x 0.06)
+    int32_t fontnumber = 1;               // stroke style 0 .. brushstyle
+    int32_t sizestep = 3;                 // place in the size cycle of "大小" (400, 200, 100, 50)
+    int32_t charsize = firstruncharsize;  // pixels, any in the bounds the file allows
+    int32_t widthstep = 0;                // place in the cycle of "粗细"
+    double strokewidth = charsize * firststrokefactor;  // pixels
     std::string encoding = "UTF-8";  // a new text's form: UTF-8, GBK, GB18030, UTF-16
     bool crlf = false;               // and its line breaks: LF, or CR LF
     std::string lastfolder;          // where the file dialogs open, empty for none
@@ -30,6 +30,7 @@ struct usersettings {
     int32_t inputmode = 1;  // 0 English, 1 Pinyin, 2 Wubi, 3 the desktop's
     bool fullwidth = false;
     bool chinesepunctuation = true;
+    bool widesentence = true;  // a long sentence candidate in wider cells (pyinput::widesentence)
     // [window]
     int32_t width = 1200;  // the un-maximised size
     int32_t height = 800;

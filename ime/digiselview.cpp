@@ -65,14 +65,42 @@ void digiselview::setitem(int32_t digit, const char* bytes, int32_t m) {
     itemlengths[d] = m;
 }
 
+int64_t digiselview::cellx(int64_t s) const {
+    if (s <= widebytes) return s * widewidth;
+    return int64_t(widebytes) * widewidth + (s - widebytes) * drawwidth;
+}
+
 void digiselview::draw() {
     port.clear();
     int32_t n = textlength();
     int32_t width = port.right - port.left;
     drawwidth = cellwidth;
-    if (n > 0 && int64_t(width) < int64_t(cellwidth) * n) drawwidth = width / n;
+    widebytes = 0;
+    widewidth = 0;
+    if (n > 0 && int64_t(width) < int64_t(cellwidth) * n) {
+        drawwidth = width / n;
+        int32_t k = 1 + itemlengths[first];
+        if (widefirst && k > 1 && k < n) {
+            int32_t rest = drawwidth / 2;
+            int64_t wide = std::min<int64_t>(cellwidth, (width - int64_t(rest) * (n - k)) / k);
+            if (wide > drawwidth) {
+                widebytes = k;
+                widewidth = int32_t(wide);
+                drawwidth = rest;
+            }
+        }
+    }
     if (mybitmap* c = port.canvas()) c->pencolour = colourblack;
-    port.portstring(2, 1, text, 2 * drawwidth, selectortextheight);
+    if (widebytes == 0) {
+        port.portstring(2, 1, text, 2 * drawwidth, selectortextheight);
+        return;
+    }
+    char head[selectortextbytes];
+    memcpy(head, text, size_t(widebytes));
+    head[widebytes] = 0;
+    port.portstring(2, 1, head, 2 * widewidth, selectortextheight);
+    port.portstring(int32_t(2 + cellx(widebytes)), 1, text + widebytes, 2 * drawwidth,
+                    selectortextheight);
 }
 
 bool digiselview::onevent(int32_t type, int32_t a, int32_t b, int32_t, int32_t, int32_t) {
@@ -87,7 +115,7 @@ bool digiselview::onevent(int32_t type, int32_t a, int32_t b, int32_t, int32_t, 
         int64_t s = 0;
         for (int32_t i = first; i <= last; i++) {
             int64_t length = itemlengths[i];
-            if (int64_t(drawwidth) * s + 2 < x && x < int64_t(drawwidth) * (s + length + 1) + 2) {
+            if (cellx(s) + 2 < x && x < cellx(s + length + 1) + 2) {
                 pick(i);
                 return true;
             }

@@ -24,7 +24,13 @@ struct digiselview : amyview {
     int32_t first = 0;  // 0 <= first <= last <= 9
     int32_t last = 5;
     int32_t cellwidth = selectorcellwidth;
-    int32_t drawwidth = selectorstartwidth;    // cell width of the last draw and of the hit test
+    int32_t drawwidth = selectorstartwidth;  // cell width of the last draw and of the hit test
+    // On: a line too long for cells of `cellwidth` gives its first digit's
+    // label and candidate wider cells (up to `cellwidth`), the rest of the
+    // line half the cells it would have had. Off: every byte alike.
+    bool widefirst = false;
+    int32_t widebytes = 0;  // bytes from the start the last draw gave widewidth cells, 0 none
+    int32_t widewidth = 0;
     int32_t itemlengths[selectordigits] = {};  // bytes of each digit's candidate, 0 = none
     // The input method's flag, true while the selectors hold candidates for
     // the current composition, so that digits pick among them (shared by
@@ -53,7 +59,8 @@ struct digiselview : amyview {
     int32_t textlength() const;
 
     // Clear the rectangle and draw `text` in cells of `drawwidth` pixels:
-    // `cellwidth`, or narrower so that the whole line fits the width.
+    // `cellwidth`, or narrower so that the whole line fits the width (the
+    // first widebytes in cells of widewidth).
     void draw() override;
     // While candidates are shown: an evchar of a digit in first .. last, or
     // an evclick inside a candidate's cells (label included), picks that
@@ -62,6 +69,8 @@ struct digiselview : amyview {
     bool onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override;
 
   private:
+    // Where the cell of byte s of `text` begins, from the text's left end.
+    int64_t cellx(int64_t s) const;
     // Offset of digit d's label in `text`; d within first .. last.
     int32_t labeloffset(int32_t d) const;
     // Sends the candidate's leading bytes >= 0x80, then empties the list.

@@ -602,6 +602,7 @@ const char* pyinput::modelabel() const {
 
 void pyinput::draw() {
     port.clear();
+    selector1.widefirst = widesentence && phraseshown;
     selector1.draw();
     selector2.draw();
     unit = selector1.port.left / 10;

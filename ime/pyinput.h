@@ -116,6 +116,11 @@ struct pyinput final : amyview {
     std::string preedit;
     // True while the selectors hold candidates for the current composition.
     bool candidatesshown = false;
+    // On: the sentence of a phrase composition, selector1's first
+    // candidate, keeps wider cells than the rest of its line where the line
+    // is too long for full cells (digiselview::widefirst), so that a long
+    // sentence can be read before it is committed.
+    bool widesentence = false;
     // Quote toggles: true while the next quotation mark opens.
     bool doublequoteopens = true;
     // Where the typed bytes stand in a two- or four-byte character: 0 at no

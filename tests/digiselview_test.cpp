@@ -202,3 +202,48 @@ TEST_F(selectortest, aLongLineIsDrawnAndHitInNarrowerCells) {
     EXPECT_TRUE(click(low, 3 * 24 + 1, 10));  // the last pixel of candidate 0
     EXPECT_EQ(heard.bytes, zhong);
 }
+
+TEST_F(selectortest, aWideFirstCandidateKeepsWiderCellsAndIsHitInThem) {
+    // "0" + 14 bytes, "1" + 4, "2" + 2, "345": 26 bytes over 199 pixels,
+    // 7 a cell alike. Wide: the rest in cells of 3, the first 15 bytes in
+    // (199 - 11 x 3) / 15 = 11.
+    struct row {
+        bool wide;
+        int32_t widebytes, widewidth, drawwidth;
+        int32_t x;       // a click
+        int32_t picked;  // the candidate it picks (3: the empty digit 3)
+    } rows[] = {
+        {false, 0, 0, 7, 106, 0},                               // the last pixel of candidate 0
+        {false, 0, 0, 7, 166, 3},   {true, 15, 11, 3, 166, 0},  // 15 x 11 + 2 ends candidate 0
+        {true, 15, 11, 3, 167, -1}, {true, 15, 11, 3, 170, 1},  // 1 covers 5 cells of 3 from there
+        {true, 15, 11, 3, 185, 2},  {true, 15, 11, 3, 192, 3},
+    };
+    const std::string picks[] = {zhong + zhong + zhong + zhong + zhong + zhong + zhong,
+                                 zhong + zhong, zhong, ""};
+    for (const row& r : rows) {
+        low.reset();
+        set(low, '0', picks[0]);
+        set(low, '1', picks[1]);
+        set(low, '2', picks[2]);
+        low.widefirst = r.wide;
+        low.draw();
+        EXPECT_EQ(low.widebytes, r.widebytes) << r.x;
+        EXPECT_EQ(low.widewidth, r.widewidth) << r.x;
+        EXPECT_EQ(low.drawwidth, r.drawwidth) << r.x;
+        candidatesshown = true;
+        heard.bytes.clear();
+        EXPECT_EQ(click(low, r.x, 10), r.picked >= 0) << r.wide << " " << r.x;
+        EXPECT_EQ(heard.bytes, r.picked >= 0 ? picks[r.picked] : "") << r.wide << " " << r.x;
+    }
+    // A line that fits ("6中789"), or one long only by its first candidate,
+    // keeps cells alike.
+    set(high, '6', zhong);
+    high.widefirst = true;
+    high.draw();
+    EXPECT_EQ(high.widebytes, 0);
+    EXPECT_EQ(high.drawwidth, 25);
+    set(high, '6', picks[0] + picks[0]);
+    high.draw();
+    EXPECT_EQ(high.widebytes, 0);
+    EXPECT_EQ(high.drawwidth, 199 / 32);
+}

@@ -2,12 +2,10 @@
 // quillarc-play shows at the same moments, whichever kind of file holds
 // them; bad input is refused with a message and leaves no file.
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <webp/demux.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,102 +23,6 @@
 #include "tools/export/pngframes.h"
 
 namespace {
-
-using picture = std::vector<uint32_t>;
-
-// A decoded animation: each picture and the program time it starts at.
-struct film {
-    int32_t width = 0, height = 0;
-    std::vector<picture> frames;
-    std::vector<int32_t> starts;  // ms
-    std::vector<int32_t> areas;   // pixels each frame's rectangle covers (GIF)
-    int loops = -1;               // GIF: -1 when no loop block
-    int32_t end = 0;              // ms, when the last frame ends
-    // The picture shown at time ms.
-    const picture& at(int32_t ms) const {
-        size_t k = 0;
-        while (k + 1 < starts.size() && starts[k + 1] <= ms) k++;
-        return frames[k];
-    }
-};
-
-film readgif(const std::string& path) {
-    film f;
-    int err = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
-    if (!gif) return f;
-    if (DGifSlurp(gif) != GIF_OK) {
-        DGifCloseFile(gif, &err);
-        return f;
-    }
-    f.width = gif->SWidth;
-    f.height = gif->SHeight;
-    picture canvas(size_t(f.width) * f.height, 0);
-    int32_t time = 0;
-    for (int k = 0; k < gif->ImageCount; k++) {
-        const SavedImage& im = gif->SavedImages[k];
-        GraphicsControlBlock gcb{};
-        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, k, &gcb);
-        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
-        const GifImageDesc& d = im.ImageDesc;
-        for (int y = 0; y < d.Height; y++)
-            for (int x = 0; x < d.Width; x++) {
-                int i = im.RasterBits[y * d.Width + x];
-                if (i == gcb.TransparentColor) continue;
-                const GifColorType& c = map->Colors[i];
-                canvas[size_t(d.Top + y) * f.width + d.Left + x] =
-                    0xFF000000u | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
-            }
-        f.frames.push_back(canvas);
-        f.starts.push_back(time);
-        f.areas.push_back(d.Width * d.Height);
-        time += gcb.DelayTime * 10;
-        EXPECT_EQ(gcb.DisposalMode, DISPOSE_DO_NOT);
-    }
-    f.end = time;
-    // The loop block stands before the first picture, among its extensions.
-    auto findloop = [&](const ExtensionBlock* blocks, int n) {
-        for (int e = 0; e + 1 < n; e++)
-            if (blocks[e].Function == APPLICATION_EXT_FUNC_CODE && blocks[e].ByteCount == 11 &&
-                memcmp(blocks[e].Bytes, "NETSCAPE2.0", 11) == 0)
-                f.loops = blocks[e + 1].Bytes[1] | blocks[e + 1].Bytes[2] << 8;
-    };
-    if (gif->ImageCount > 0)
-        findloop(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
-    findloop(gif->ExtensionBlocks, gif->ExtensionBlockCount);
-    DGifCloseFile(gif, &err);
-    return f;
-}
-
-film readwebp(const std::string& path, int* loops = nullptr) {
-    film f;
-    std::string bytes = readall(path);
-    WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-    WebPAnimDecoderOptions o;
-    WebPAnimDecoderOptionsInit(&o);
-    o.color_mode = MODE_BGRA;
-    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &o);
-    if (!dec) return f;
-    WebPAnimInfo info;
-    WebPAnimDecoderGetInfo(dec, &info);
-    if (loops) *loops = int(info.loop_count);
-    f.width = int32_t(info.canvas_width);
-    f.height = int32_t(info.canvas_height);
-    int32_t start = 0;
-    while (WebPAnimDecoderHasMoreFrames(dec)) {
-        uint8_t* buf;
-        int end;
-        if (!WebPAnimDecoderGetNext(dec, &buf, &end)) break;
-        picture p(size_t(f.width) * f.height);
-        memcpy(p.data(), buf, p.size() * 4);  // BGRA bytes are 0xAARRGGBB words
-        f.frames.push_back(p);
-        f.starts.push_back(start);
-        start = end;
-    }
-    WebPAnimDecoderDelete(dec);
-    return f;
-}
 
 // Pixels equal apart from the top byte; the first difference reported.
 ::testing::AssertionResult samepixels(const picture& a, const picture& b, int32_t w) {
@@ -167,6 +69,9 @@ TEST(exporter, framesAreThePlayersShotsAtTheSameMomentsInEveryKindOfFile) {
     film gif = readgif(dir / "film.gif");
     film webp = readwebp(dir / "film.webp");
     ASSERT_FALSE(gif.frames.empty());
+    // Opaque frames paint over the ones before: none is ever cleared.
+    EXPECT_EQ(std::count(gif.disposals.begin(), gif.disposals.end(), DISPOSE_DO_NOT),
+              std::ptrdiff_t(gif.frames.size()));
     ASSERT_FALSE(webp.frames.empty());
     // Frames equal to the one before lengthen it: the pauses are one frame each.
     EXPECT_LT(gif.frames.size(), 225u);
@@ -214,9 +119,8 @@ TEST(exporter, theFlightOutRunsFromTheLayoutToTheArrivalAndLoopsAsAsked) {
     r = run(dir, "quillarc-export",
             {"--size=320x320", "--fps=10", "--part=out", "-w", "30", "一", "o.webp"});
     ASSERT_EQ(r.status, 0) << r.err;
-    int loops = -1;
-    film g = readwebp(dir / "o.webp", &loops);
-    EXPECT_EQ(loops, 0) << "loops forever";
+    film g = readwebp(dir / "o.webp");
+    EXPECT_EQ(g.loops, 0) << "loops forever";
     ASSERT_FALSE(g.frames.empty());
     EXPECT_EQ(g.starts.size() > 2, true);
     // The first frame is the layout (the outlines at home), not the text as glyphs.
@@ -281,6 +185,13 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"一", "x.txt"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},
         {{"一", "x"}, 2, "use .gif, .webp, .png, .mp4 or .webm"},
         {{"一", "."}, 2, "is a folder"},
+        {{"一", "-"}, 2, "OUTPUT - (standard output) needs --format"},
+        {{"--format", "png", "一", "-"}, 2, "cannot go to standard output"},
+        {{"--format", "bmp", "一", "-"}, 2, "bad --format 'bmp'"},
+        {{"--format", "gif", "一", "x.mp4"}, 2, "--format gif but OUTPUT x.mp4 is not .gif"},
+        {{"--format", "webm", "一", "x"}, 2, "OUTPUT x is not .webm"},
+        {{"--progress-lines", "--format", "gif", "一", "-"}, 2, "--progress-lines"},
+        {{"--background", "transparent", "--format", "mp4", "一", "-"}, 2, "no transparency"},
         {{"一", "/nonexistent/folder/x.gif"}, 1, "cannot write beside /nonexistent/folder/x.gif"},
         {{"一", "/nonexistent/folder/x.webp"}, 1, "cannot write beside"},
         {{"一", "/nonexistent/folder/x.png"}, 1, "cannot write beside"},

@@ -52,3 +52,39 @@ TEST(newtext, theSaveFormsByName) {
     EXPECT_FALSE(formbyname("EBCDIC", f));
     EXPECT_EQ(f, fileform{});
 }
+
+TEST(newtext, saveAsOffersTheDocumentsFormAndWritesTheOneChosen) {
+    struct {
+        const char* encoding;
+        const char* breaks;
+        std::string bytes;  // "中\n" as written
+        const char* tail;   // the status line's end, UTF-8
+    } cases[] = {
+        {"", "", "\xe4\xb8\xad\n", "UTF-8"},
+        {"GBK", "CRLF", "\xd6\xd0\r\n", "GBK"},
+        {"GB18030", "", "\xd6\xd0\n", "GB18030"},
+        {"UTF-16", "CRLF", std::string("\xff\xfe\x2d\x4e\r\0\n\0", 8), "UTF-16"},
+    };
+    for (const auto& c : cases) {
+        tempdir dir;
+        editorprogram t(1280, 800);
+        applysettings(usersettings{}, t.p.dialog);
+        t.e.insertbytes("\xd6\xd0", 2);
+        t.e.insertlinebreak();
+        std::string path = dir / "chosen.txt";
+        t.p.plat.answers.push_back({headlessplatform::answer::path, path});
+        t.p.plat.chosenform = {c.encoding, c.breaks};
+        ASSERT_TRUE(t.e.saveas()) << c.encoding;
+        EXPECT_EQ(t.p.plat.offeredform.encoding, "UTF-8");
+        EXPECT_EQ(t.p.plat.offeredform.breaks, "LF");
+        EXPECT_EQ(readbytes(path), c.bytes) << c.encoding;
+        EXPECT_NE(gbktoutf8(t.p.window().status.left, badbytes::drop).find(c.tail),
+                  std::string::npos)
+            << c.encoding;
+        // The next Save As offers the form the file has now.
+        t.p.plat.answers.push_back({headlessplatform::answer::cancel, ""});
+        t.e.saveas();
+        EXPECT_EQ(t.p.plat.offeredform.encoding, *c.encoding ? c.encoding : "UTF-8");
+        EXPECT_EQ(t.p.plat.offeredform.breaks, *c.breaks ? c.breaks : "LF");
+    }
+}

@@ -182,6 +182,38 @@ TEST_F(phrasetest, aPickByClickCommitsAsADigitDoes) {
     EXPECT_EQ(composition(), "ren");
 }
 
+TEST_F(phrasetest, aLongSentenceIsShownInWiderCellsAndPickedAsBefore) {
+    const std::string letters = "woxiangyaoyigeshijiebuxuyaohenduodongxi";
+    const digiselview& s = in().selector1;
+    for (bool wide : {false, true}) {
+        in().clearcomposition();
+        heard.bytes.clear();
+        in().widesentence = wide;
+        type(letters);
+        ASSERT_TRUE(in().phraseshown);
+        std::string sentence = slot(0);
+        EXPECT_GE(sentence.size(), 3u * 10) << sentence;
+        in().draw();
+        int32_t k = 1 + s.itemlengths[0];
+        EXPECT_EQ(s.widebytes, wide ? k : 0);
+        // The sentence takes more than half of the selector's width: each
+        // of its characters in cells at least twice as wide as the rest.
+        if (wide) {
+            EXPECT_GT(2 * k * s.widewidth, s.port.right - s.port.left);
+            EXPECT_GE(s.widewidth, 2 * s.drawwidth);
+        }
+        // Clicked in its middle, it commits as Space does.
+        int32_t x = s.port.left + 2 + (wide ? k * s.widewidth : k * s.drawwidth) / 2;
+        p->window().onlbuttondown(1, x, s.port.top + 20);
+        EXPECT_EQ(sent(), sentence);
+        EXPECT_EQ(composition(), "");
+    }
+    // Words of a syllable's page keep their cells alike.
+    type("ni");
+    in().draw();
+    EXPECT_EQ(s.widebytes, 0);
+}
+
 TEST_F(phrasetest, apostrophesSplitAndReadingsAreAllTried) {
     type("xi'an");
     EXPECT_EQ(composition(), "xi'an");

@@ -10,6 +10,7 @@
 
 #include "app/exportchoices.h"
 #include "editor/editview.h"
+#include "font/settings.h"
 #include "ime/pyinput.h"
 #include "testfiles.h"
 #include "testprogram.h"
@@ -45,10 +46,19 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_EQ(s.inputmode, modepinyin);
     EXPECT_FALSE(s.fullwidth);
     EXPECT_TRUE(s.chinesepunctuation);
-    EXPECT_EQ(s.charsize, 50);
     EXPECT_EQ(s.encoding, "UTF-8");
     EXPECT_FALSE(s.crlf);
     EXPECT_FALSE(s.showevents);
+    // The size shows 20 editor rows in a window maximised on a 1080-row
+    // screen (its canvas 1920 x 1034 under a title bar), 14 un-maximised.
+    struct {
+        int32_t width, height, rows;
+    } windows[] = {{1920, 1034, 20}, {1920, 1080, 21}, {1200, 800, 14}};
+    for (const auto& w : windows) {
+        testprogram p(w.width, w.height);
+        applysettings(s, p.dialog);
+        EXPECT_EQ(p.dialog.editor->visiblelines, w.rows) << w.width << "x" << w.height;
+    }
     // The defaults in a program: Pinyin, half width, Chinese punctuation,
     // a new text in UTF-8 with LF, no event reports.
     testprogram p(1280, 800);
@@ -57,7 +67,6 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_EQ(in.mode, modepinyin);
     EXPECT_FALSE(in.fullwidth);
     EXPECT_TRUE(in.chinesepunctuation);
-    EXPECT_EQ(p.window().set.charsize, 50);
     EXPECT_EQ(p.dialog.editor->form.encoding, textencoding::utf8);
     EXPECT_EQ(p.dialog.editor->form.breaks, linebreakstyle::lf);
     p.window().onmousemove(0, 5, 5);
@@ -68,9 +77,9 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     testprogram p(1280, 800);
     usersettings s;
     applysettings(s, p.dialog);
-    p.window().onevent(evsize, 0, 0, 0, 0, 0);   // 400
-    p.window().onevent(evwidth, 0, 0, 0, 0, 0);  // 400 x 0.03
-    p.window().onevent(evfont, 0, 0, 0, 0, 0);
+    p.window().onevent(evsize, 0, 0, 0, 0, 0);                                  // 400
+    p.window().onevent(evwidth, 0, 0, 0, 0, 0);                                 // 400 x 0.03
+    for (int32_t i = 0; i < 4; i++) p.window().onevent(evfont, 0, 0, 0, 0, 0);  // the brush
     p.dialog.inputmethod()->setmode(modewubi);
     s.width = 1000;
     s.lastfolder = "/tmp/notes";
@@ -83,7 +92,7 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     EXPECT_EQ(now.charsize, 400);
     EXPECT_EQ(now.sizestep, 0);
     EXPECT_DOUBLE_EQ(now.strokewidth, 12.0);
-    EXPECT_EQ(now.fontnumber, 2);
+    EXPECT_EQ(now.fontnumber, brushstyle);
     EXPECT_EQ(now.inputmode, modewubi);
     ASSERT_TRUE(writesettings(path, now));
     EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
@@ -97,13 +106,11 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
 }
 
 TEST_F(usersettingstest, theStartUpStateOfTheFileForTheComparisons) {
-    // The values that start the window as a program built without a file.
+    // The file the end-to-end tests start the window with holds the values
+    // of a program built without one: the same state, the same pictures,
+    // a long Pinyin sentence's included.
     ASSERT_EQ(system(("mkdir -p " + dir.path.string() + "/quillarc").c_str()), 0);
-    writeall(path,
-             "[editor]\nstroke-style=1\nsize-step=0\ncharacter-size=300\nwidth-step=0\n"
-             "stroke-width=20\nnew-text-encoding=GBK\nnew-text-line-breaks=CRLF\n"
-             "[input]\nmode=wubi\nfull-width=true\nchinese-punctuation=true\n"
-             "[window]\nshow-events=true\n");
+    writeall(path, readbytes(QUILLARC_STARTSTATE));
     usersettings s;
     ASSERT_EQ(readsettings(path, s), settingsread::read);
     testprogram plain(1280, 800), set(1280, 800);
@@ -111,8 +118,14 @@ TEST_F(usersettingstest, theStartUpStateOfTheFileForTheComparisons) {
     EXPECT_EQ(capturesettings(set.dialog, s), capturesettings(plain.dialog, s));
     EXPECT_EQ(set.dialog.editor->form, plain.dialog.editor->form);
     EXPECT_EQ(set.window().showevents, plain.window().showevents);
-    for (int32_t i = 0; i < 1280 * 800; i++)
-        ASSERT_EQ(set.canvas().pixels.get()[i], plain.canvas().pixels.get()[i]) << i;
+    EXPECT_EQ(firstdifference(set.canvas(), plain.canvas()), "");
+    for (testprogram* t : {&plain, &set}) {
+        t->dialog.inputmethod()->setmode(modepinyin);
+        for (char c : std::string("woxiangyaoyigeshijiebuxuyaohenduodongxi"))
+            t->window().onchar(c, 1, 0);
+    }
+    ASSERT_TRUE(set.dialog.inputmethod()->phraseshown);
+    EXPECT_EQ(firstdifference(set.canvas(), plain.canvas()), "");
 }
 
 TEST_F(usersettingstest, badValuesKeepTheirDefaultsADamagedFileIsKeptAside) {

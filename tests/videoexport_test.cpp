@@ -3,10 +3,8 @@
 // codec's error, at the frame rate and for the time asked; a transparent
 // background is alpha 0 and the ink the colour asked for, in every kind of
 // file that holds alpha.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <webp/demux.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,12 +19,12 @@
 
 namespace {
 
-using picture = std::vector<uint32_t>;  // 0xAARRGGBB
 constexpr int32_t W = 480, H = 360;
 constexpr uint32_t white = 0xFFFFFFFF, black = 0xFF000000;
 
 // The flight out of a short line, small enough that it stays in the picture.
-std::vector<std::string> film(int32_t fps, std::vector<std::string> more, const std::string& out) {
+std::vector<std::string> flightout(int32_t fps, std::vector<std::string> more,
+                                   const std::string& out) {
     std::vector<std::string> a = {"--size", std::to_string(W) + "x" + std::to_string(H),
                                   "--fps",  std::to_string(fps),
                                   "--part", "out",
@@ -37,27 +35,6 @@ std::vector<std::string> film(int32_t fps, std::vector<std::string> more, const 
     a.push_back("飞字");
     a.push_back(out);
     return a;
-}
-
-// ffprobe's answers as key=value.
-std::map<std::string, std::string> probe(const tempdir& dir, const std::string& file) {
-    result r = runin(dir, "ffprobe",
-                     {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                      "stream=codec_name,width,height,pix_fmt,nb_read_frames,r_frame_rate:format="
-                      "duration",
-                      "-of", "default=nw=1", file});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::map<std::string, std::string> m;
-    size_t at = 0;
-    while (at < r.out.size()) {
-        size_t end = r.out.find('\n', at);
-        if (end == std::string::npos) end = r.out.size();
-        std::string line = r.out.substr(at, end - at);
-        size_t eq = line.find('=');
-        if (eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
-        at = end + 1;
-    }
-    return m;
 }
 
 // Every frame of a video as ffmpeg decodes it, 0xAARRGGBB (alpha through
@@ -89,67 +66,6 @@ picture readrgba(const std::string& path) {
     return p;
 }
 
-// The pictures of an animated WebP, one for each frame rate period.
-std::vector<picture> readwebpframes(const std::string& path, int32_t periodms) {
-    std::vector<picture> out;
-    std::string bytes = readall(path);
-    WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-    WebPAnimDecoderOptions o;
-    WebPAnimDecoderOptionsInit(&o);
-    o.color_mode = MODE_BGRA;
-    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &o);
-    if (!dec) return out;
-    while (WebPAnimDecoderHasMoreFrames(dec)) {
-        uint8_t* buf;
-        int end;
-        if (!WebPAnimDecoderGetNext(dec, &buf, &end)) break;
-        picture p(size_t(W) * H);
-        memcpy(p.data(), buf, p.size() * 4);
-        while (int32_t(out.size()) * periodms < end) out.push_back(p);
-    }
-    WebPAnimDecoderDelete(dec);
-    return out;
-}
-
-// The pictures of a GIF as a player shows them, one for each frame rate
-// period; a frame "restored to background" is cleared to transparent
-// after its time.
-std::vector<picture> readgifframes(const std::string& path, int32_t periodms) {
-    std::vector<picture> out;
-    int err = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
-    if (!gif) return out;
-    if (DGifSlurp(gif) == GIF_OK) {
-        picture canvas(size_t(gif->SWidth) * gif->SHeight, 0);
-        int32_t time = 0;
-        for (int k = 0; k < gif->ImageCount; k++) {
-            const SavedImage& im = gif->SavedImages[k];
-            GraphicsControlBlock gcb{};
-            gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-            DGifSavedExtensionToGCB(gif, k, &gcb);
-            const ColorMapObject* map =
-                im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
-            const GifImageDesc& d = im.ImageDesc;
-            for (int y = 0; y < d.Height; y++)
-                for (int x = 0; x < d.Width; x++) {
-                    int i = im.RasterBits[y * d.Width + x];
-                    if (i == gcb.TransparentColor) continue;
-                    const GifColorType& c = map->Colors[i];
-                    canvas[size_t(d.Top + y) * gif->SWidth + d.Left + x] =
-                        0xFF000000u | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
-                }
-            time += gcb.DelayTime * 10;
-            while (int32_t(out.size()) * periodms < time) out.push_back(canvas);
-            if (gcb.DisposalMode == DISPOSE_BACKGROUND)
-                for (int y = 0; y < d.Height; y++)
-                    for (int x = 0; x < d.Width; x++)
-                        canvas[size_t(d.Top + y) * gif->SWidth + d.Left + x] = 0;
-        }
-    }
-    DGifCloseFile(gif, &err);
-    return out;
-}
-
 // Pixels whose green differs by more than half.
 size_t strayed(const picture& a, const picture& b) {
     size_t n = 0;
@@ -173,7 +89,7 @@ TEST(videoexport, mp4AndWebmDecodeToTheProgramsFramesAtTheirRateAndLength) {
     tempdir dir;
     // The program's frames at 10 frames a second: frame k is program time
     // 5000 + 100 k, as frame 6 k is at 60.
-    result p = run(dir, "quillarc-export", film(10, {}, "ref.png"));
+    result p = run(dir, "quillarc-export", flightout(10, {}, "ref.png"));
     ASSERT_EQ(p.status, 0) << p.err;
     struct row {
         const char* file;
@@ -182,7 +98,7 @@ TEST(videoexport, mp4AndWebmDecodeToTheProgramsFramesAtTheirRateAndLength) {
     } rows[] = {{"film.mp4", "h264", 10}, {"film.webm", "vp9", 10}, {"film60.mp4", "h264", 60}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.file);
-        result e = run(dir, "quillarc-export", film(r.fps, {}, r.file));
+        result e = run(dir, "quillarc-export", flightout(r.fps, {}, r.file));
         ASSERT_EQ(e.status, 0) << e.err;
         int32_t frames = 15 * r.fps + 1;  // both ends of the flight out
         auto m = probe(dir, r.file);
@@ -218,7 +134,7 @@ TEST(videoexport, mp4AndWebmDecodeToTheProgramsFramesAtTheirRateAndLength) {
 TEST(videoexport, backgroundAndInkTakeTheirColoursAndTransparencyInEveryFile) {
     tempdir dir;
     // The plain frames at 2 a second, then the same in other colours.
-    result p = run(dir, "quillarc-export", film(2, {}, "ref.png"));
+    result p = run(dir, "quillarc-export", flightout(2, {}, "ref.png"));
     ASSERT_EQ(p.status, 0) << p.err;
     const int32_t count = 31, period = 500;
     std::vector<picture> ref;
@@ -238,16 +154,16 @@ TEST(videoexport, backgroundAndInkTakeTheirColoursAndTransparencyInEveryFile) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.file);
         result e = run(dir, "quillarc-export",
-                       film(2, {"--background", r.background, "--ink", "#C04000"}, r.file));
+                       flightout(2, {"--background", r.background, "--ink", "#C04000"}, r.file));
         ASSERT_EQ(e.status, 0) << e.err;
         std::string name = r.file, ext = name.substr(name.rfind('.'));
         std::vector<picture> got;
         if (ext == ".png")
             for (int32_t k = 0; k < count; k++) got.push_back(readrgba(framename(dir / r.file, k)));
         else if (ext == ".webp")
-            got = readwebpframes(dir / r.file, period);
+            got = readwebp(dir / r.file).everyperiod(period);
         else if (ext == ".gif")
-            got = readgifframes(dir / r.file, period);
+            got = readgif(dir / r.file).everyperiod(period);
         else
             got = decode(dir, r.file, true);
         ASSERT_EQ(got.size(), size_t(count));
@@ -336,7 +252,7 @@ TEST(videoexport, aTransparentGifClearsEachFrameBeforeTheNext) {
     ASSERT_TRUE(w) << error;
     for (const picture* p : {&p0, &p1, &p1, &p2}) ASSERT_TRUE(w->add(p->data(), 100));
     ASSERT_TRUE(w->finish());
-    std::vector<picture> got = readgifframes(dir / "t.gif", 100);
+    std::vector<picture> got = readgif(dir / "t.gif").everyperiod(100);
     ASSERT_EQ(got.size(), 4u);
     p1[3 * 6 + 5] = 0;
     EXPECT_EQ(got[0], p0);

@@ -42,12 +42,30 @@ TEST(wheelandprimary, ctrlWheelStepsTheCharacterSize) {
     struct {
         int32_t delta;
         int32_t size;
-    } notches[] = {{120, 400}, {120, 400}, {-120, 200}, {-120, 100}, {-120, 50}, {-120, 50}};
+    } notches[] = {{120, 400}, {120, 400}, {-120, 200}, {-120, 100}, {-120, 50},
+                   {-120, 34}, {-120, 34}, {120, 50},   {120, 100}};
     for (const auto& n : notches) {
         w.onmousewheel(mousectrlheld, n.delta, 600, 500);
         EXPECT_EQ(w.set.charsize, n.size) << n.delta;
         EXPECT_DOUBLE_EQ(w.set.strokewidth, n.size * 0.06);
         EXPECT_EQ(p.dialog.editor->charheight, n.size);
+    }
+}
+
+TEST(wheelandprimary, theSizeButtonGoesOnFromASizeOffItsCycle) {
+    // From any size the next smaller of 400, 200, 100, 50; below 50, 400.
+    struct {
+        int32_t from, to;
+    } steps[] = {{34, 400}, {8, 400}, {50, 400}, {60, 50}, {150, 100}, {300, 200}, {1000, 400}};
+    for (const auto& s : steps) {
+        testprogram p(1280, 800);
+        amybitmapwin& w = p.window();
+        w.set.charsize = s.from;
+        w.sizestep = 3;
+        w.onevent(evsize, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.set.charsize, s.to) << s.from;
+        w.onevent(evsize, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.set.charsize, s.to == 50 ? 400 : s.to / 2) << s.from;
     }
 }
 

@@ -116,17 +116,16 @@ e2e_openbox() {
 
 # The settings file that starts the window in the player's start-up state
 # (the player reads none): stroke style 1, size 300, stroke width 20, Wubi
-# with full width, new texts in GBK with CR LF, maximised, the last event
-# on the status line. E2E_SETTINGS=none starts without a file, =keep with
+# with full width, the sentence candidate in cells like the others, new
+# texts in GBK with CR LF, maximised, the last event on the status line. E2E_SETTINGS=none starts without a file, =keep with
 # the one the test wrote.
 e2e_settings() {
     mkdir -p "$XDG_CONFIG_HOME/quillarc"
     cp "$E2E_SOURCE/tests/e2e/startstate.ini" "$XDG_CONFIG_HOME/quillarc/settings.ini"
 }
 
-# Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc (with
-# E2E_ARGS as its arguments).
-e2e_start() {
+# Starts Xvfb (screen WxH, default 1280x800) as DISPLAY.
+e2e_xvfb() {
     local w=${1:-1280} h=${2:-800} n=""
     # Xvfb picks a free display itself and writes its number to the pipe
     # once it listens: no race with another server for the number.
@@ -144,6 +143,13 @@ e2e_start() {
     [ -n "$n" ] || e2e_fail "Xvfb did not start"
     export DISPLAY=:$n
     e2e_until 100 xdpyinfo || e2e_fail "Xvfb did not start"
+}
+
+# Starts Xvfb (screen WxH, default 1280x800), openbox and quillarc (with
+# E2E_ARGS as its arguments).
+e2e_start() {
+    local w=${1:-1280} h=${2:-800}
+    e2e_xvfb "$w" "$h"
     e2e_openbox
     # E2E_BEFOREAPP: a command run once the window manager is up, before
     # the program starts.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,37 @@
 #include "tools/export/videoanim.h"
 #include "tools/export/webpanim.h"
 
+namespace {
+
+// The kinds by name, which is also their extension.
+struct namedkind {
+    animkind kind;
+    const char* name;
+};
+const namedkind kindnames[] = {{animkind::gif, "gif"},
+                               {animkind::webp, "webp"},
+                               {animkind::png, "png"},
+                               {animkind::mp4, "mp4"},
+                               {animkind::webm, "webm"}};
+
+bool isstandardoutput(const std::string& path) {
+    return path == standardoutput;
+}
+
+}  // namespace
+
+animkind kindnamed(const std::string& name) {
+    for (const namedkind& k : kindnames)
+        if (name == k.name) return k.kind;
+    return animkind::none;
+}
+
+const char* kindname(animkind k) {
+    for (const namedkind& n : kindnames)
+        if (n.kind == k) return n.name;
+    return "";
+}
+
 animkind kindofoutput(const std::string& path) {
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
@@ -25,12 +57,7 @@ animkind kindofoutput(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(tolower(c)); });
-    if (ext == "gif") return animkind::gif;
-    if (ext == "webp") return animkind::webp;
-    if (ext == "png") return animkind::png;
-    if (ext == "mp4") return animkind::mp4;
-    if (ext == "webm") return animkind::webm;
-    return animkind::none;
+    return kindnamed(ext);
 }
 
 std::string tempbeside(const std::string& path, int& fd) {
@@ -88,6 +115,20 @@ bool kindhasalpha(animkind k) {
 
 bool fileinplace::open(const std::string& p, std::string& problem) {
     path = p;
+    if (isstandardoutput(path)) {
+        int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) {
+            problem = "cannot write standard output: " + std::string(strerror(errno));
+            return false;
+        }
+        file = fdopen(fd, "wb");
+        if (!file) {
+            close(fd);
+            problem = "cannot write standard output: " + std::string(strerror(errno));
+            return false;
+        }
+        return stillread(problem);
+    }
     int fd = -1;
     temp = tempbeside(path, fd);
     if (temp.empty()) {
@@ -108,10 +149,11 @@ bool fileinplace::place(bool wrote, std::string& problem) {
     bool ok = fclose(file) == 0 && wrote;
     file = nullptr;
     if (!ok) {
-        problem = "cannot write " + path + ": " + strerror(err ? err : errno);
+        problem = writeproblem(err ? err : errno);
         drop();
         return false;
     }
+    if (isstandardoutput(path)) return true;
     if (rename(temp.c_str(), path.c_str()) != 0) {
         problem = "cannot put " + path + " in place: " + strerror(errno);
         drop();
@@ -128,6 +170,23 @@ void fileinplace::drop() {
     temp.clear();
 }
 
+bool fileinplace::stillread(std::string& problem) const {
+    if (!file || !isstandardoutput(path)) return true;
+    // A pipe whose reading end is closed polls as an error.
+    pollfd p{fileno(file), POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP))) {
+        problem = writeproblem(EPIPE);
+        return false;
+    }
+    return true;
+}
+
+std::string fileinplace::writeproblem(int err) const {
+    if (!isstandardoutput(path)) return "cannot write " + path + ": " + strerror(err);
+    if (err == EPIPE) return "standard output was closed before the whole file was written";
+    return std::string("cannot write standard output: ") + strerror(err);
+}
+
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t width, int32_t height,
                                            bool loop, std::string& error) {
     animformat f;
@@ -139,10 +198,18 @@ std::unique_ptr<animwriter> makeanimwriter(const std::string& path, int32_t widt
 
 std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animformat& f,
                                            std::string& error) {
-    removepartials(path);
+    animkind kind = f.kind != animkind::none ? f.kind : kindofoutput(path);
+    if (isstandardoutput(path)) {
+        if (kind == animkind::png) {
+            error = "a PNG sequence is many files; it cannot go to standard output";
+            return nullptr;
+        }
+    } else {
+        removepartials(path);
+    }
     std::unique_ptr<animwriter> w;
     videoformat video{f.width, f.height, f.fps, f.alpha};
-    switch (kindofoutput(path)) {
+    switch (kind) {
         case animkind::gif:
             w = makegifanim(path, f.width, f.height, f.loop, f.alpha);
             break;
@@ -159,8 +226,9 @@ std::unique_ptr<animwriter> makeanimwriter(const std::string& path, const animfo
             w = makevideoanim(path, videokind::webm, video);
             break;
         case animkind::none:
-            error = "cannot tell the kind of file from the name " + path +
-                    " (use .gif, .webp, .png, .mp4 or .webm)";
+            error = isstandardoutput(path) ? std::string("standard output needs the kind of file")
+                                           : "cannot tell the kind of file from the name " + path +
+                                                 " (use .gif, .webp, .png, .mp4 or .webm)";
             return nullptr;
     }
     if (!w->error().empty()) {

@@ -11,6 +11,9 @@
 // A file is written under a temporary name beside the output and renamed
 // when it is complete, so that an export that fails or is cancelled leaves
 // no partial file and an existing file stays as it was until then.
+// The output "-" is standard output (not for a sequence): the GIF goes
+// out frame by frame, the WebP and the videos whole at finish(), so that a
+// cancelled export of those writes nothing there.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,7 @@ class animwriter {
 enum class animkind { none, gif, webp, png, mp4, webm };
 
 struct animformat {
+    animkind kind = animkind::none;  // none: by the output's extension
     int32_t width = 0, height = 0;
     int32_t fps = 25;    // video: the frame rate of the file
     bool loop = true;    // GIF and WebP: play forever
@@ -50,6 +54,12 @@ struct animformat {
 
 // The kind of file an output name asks for, by its extension (any case).
 animkind kindofoutput(const std::string& path);
+// The kind by its name as kindname gives it: gif, webp, png, mp4, webm.
+animkind kindnamed(const std::string& name);
+const char* kindname(animkind k);
+
+// The output name that stands for standard output.
+constexpr const char* standardoutput = "-";
 
 // A writer for path, or null with the reason in error. The output's folder
 // must be writable: the writer creates its temporary file at once. The
@@ -76,15 +86,22 @@ void removepartials(const std::string& path);
 std::string tempbeside(const std::string& path, int& fd);
 
 // A file written whole under a temporary name beside its place, then put
-// in place; removed if it is dropped first.
+// in place; removed if it is dropped first. For the path standardoutput
+// the file is a copy of descriptor 1, closed at the end.
 struct fileinplace {
     std::string path, temp;
     FILE* file = nullptr;
-    // Creates the temporary file; false with the reason in problem.
+    // Creates the temporary file; false with the reason in problem (for
+    // standard output: closed, or a pipe nobody reads any more).
     bool open(const std::string& p, std::string& problem);
     // Closes the file and renames it to path; wrote says whether every
     // write went through. False with the reason in problem (then dropped).
     bool place(bool wrote, std::string& problem);
     // Closes and removes the temporary file.
     void drop();
+    // False, with the reason in problem, once the output is a pipe whose
+    // reader has gone: writing on would only fail.
+    bool stillread(std::string& problem) const;
+    // The reason a write failed with errno err.
+    std::string writeproblem(int err) const;
 };

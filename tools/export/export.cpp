@@ -48,7 +48,11 @@ const char* usage =
     "  .gif   animated GIF        .webp  animated WebP (lossless)\n"
     "  .png   numbered pictures NAME-0000.png, NAME-0001.png, ...\n"
     "  .mp4   H.264 video         .webm  VP9 video\n"
+    "OUTPUT - writes to standard output (a pipe or a file, not a terminal) the\n"
+    "kind --format names: gif, webp, mp4 or webm.\n"
     "options:\n"
+    "      --format KIND       gif, webp, png, mp4 or webm: the kind of file (for\n"
+    "                          OUTPUT -; with a file name it must be its extension)\n"
     "  -s, --size WxH          picture size, 16 to 4096 each (960x540)\n"
     "  -r, --fps N             frames a second, 1 to 60, GIF 1 to 50 (25)\n"
     "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
@@ -84,13 +88,16 @@ const char* usage =
     "  -q, --quiet             no progress bar and no report\n"
     "      --progress-lines    print \"progress I N\" on standard output after\n"
     "                          every frame, for a program that shows the progress\n"
+    "                          (not with OUTPUT -)\n"
     "  -h, --help              this text\n"
     "      --version           the version\n"
     "Exit status: 0 written, 1 failed to write, 2 bad input, 130 interrupted.\n";
 
-std::atomic<bool> interrupted{false};
+std::atomic<bool> interrupted{false};  // by a signal
+std::atomic<bool> stopping{false};     // by a signal or a closed standard output
 void oninterrupt(int) {
     interrupted = true;
+    stopping = true;
 }
 
 struct badinput {
@@ -166,15 +173,36 @@ enum : int {
     optloop,
     optwrite,
     optstroketime,
-    optcharpause
+    optcharpause,
+    optformat
 };
 
 struct request {
     filmoptions film;
     filmcolours colours;
     std::string output;
+    animkind kind = animkind::none;  // --format, else by OUTPUT's extension
     bool loop = true, quiet = false, progresslines = false, replace = false;
 };
+
+// The kind of file of r's output, checked against --format.
+animkind outputkind(const request& r) {
+    if (r.output == standardoutput) {
+        if (r.kind == animkind::none)
+            throw badinput{"OUTPUT - (standard output) needs --format gif, webp, mp4 or webm"};
+        if (r.kind == animkind::png)
+            throw badinput{
+                "--format png writes a sequence of files; it cannot go to standard output"};
+        if (r.progresslines)
+            throw badinput{"--progress-lines writes on standard output; not with OUTPUT -"};
+        return r.kind;
+    }
+    animkind named = kindofoutput(r.output);
+    if (r.kind != animkind::none && named != r.kind)
+        throw badinput{std::string("--format ") + kindname(r.kind) + " but OUTPUT " + r.output +
+                       " is not ." + kindname(r.kind)};
+    return named;
+}
 
 request parse(int argc, char** argv) {
     static const option longs[] = {{"size", required_argument, nullptr, 's'},
@@ -198,6 +226,7 @@ request parse(int argc, char** argv) {
                                    {"write", no_argument, nullptr, optwrite},
                                    {"stroke-time", required_argument, nullptr, optstroketime},
                                    {"char-pause", required_argument, nullptr, optcharpause},
+                                   {"format", required_argument, nullptr, optformat},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
                                    {"help", no_argument, nullptr, 'h'},
@@ -304,6 +333,12 @@ request parse(int argc, char** argv) {
                 r.film.pausems = seconds("--char-pause", optarg, 0, maxwritepausems);
                 pacegiven = true;
                 break;
+            case optformat:
+                r.kind = kindnamed(optarg);
+                if (r.kind == animkind::none)
+                    throw badinput{std::string("bad --format '") + optarg +
+                                   "' (gif, webp, png, mp4 or webm)"};
+                break;
             case 'q':
                 r.quiet = true;
                 break;
@@ -407,11 +442,11 @@ request parse(int argc, char** argv) {
     }
     r.output = argv[optind + 1];
     if (r.output.empty()) throw badinput{"OUTPUT is empty"};
-    animkind kind = kindofoutput(r.output);
+    animkind kind = r.kind = outputkind(r);
     if (kind == animkind::gif && r.film.fps > maxgiffps)
         throw badinput{"bad frame rate '" + std::to_string(r.film.fps) + "' (GIF from 1 to " +
                        std::to_string(maxgiffps) + ")"};
-    if (r.colours.transparent && !kindhasalpha(kind))
+    if (r.colours.transparent && kind != animkind::none && !kindhasalpha(kind))
         throw badinput{
             "--background transparent: MP4 video has no transparency (use .webm, "
             ".webp, .png or .gif)"};
@@ -434,19 +469,27 @@ int main(int argc, char** argv) {
                 e.message.c_str());
         return 2;
     }
+    bool tostdout = r.output == standardoutput;
     struct stat st;
-    if (stat(r.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (tostdout && isatty(STDOUT_FILENO)) {
+        fprintf(stderr,
+                "quillarc-export: standard output is a terminal; send it to a file or a "
+                "pipe (... - > clip.%s)\n",
+                kindname(r.kind));
+        return 2;
+    }
+    if (!tostdout && stat(r.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         fprintf(stderr, "quillarc-export: %s is a folder\n", r.output.c_str());
         return 2;
     }
     // The output by its full name: the export runs in a folder of its own.
-    if (r.output[0] != '/') {
+    if (!tostdout && r.output[0] != '/') {
         char* here = getcwd(nullptr, 0);
         if (here) r.output = std::string(here) + "/" + r.output;
         free(here);
     }
     // The pictures of a sequence are never written over unasked.
-    if (kindofoutput(r.output) == animkind::png && !r.replace) {
+    if (r.kind == animkind::png && !r.replace) {
         std::vector<std::string> there = existingframes(r.output);
         if (!there.empty()) {
             fprintf(stderr,
@@ -456,8 +499,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A reader that goes away makes the writes fail (EPIPE) rather than
+    // end the program unannounced.
+    signal(SIGPIPE, SIG_IGN);
     std::string error;
     animformat format;
+    format.kind = r.kind;
     format.width = r.film.width;
     format.height = r.film.height;
     format.fps = r.film.fps;
@@ -466,7 +513,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<animwriter> writer = makeanimwriter(r.output, format, error);
     if (!writer) {
         fprintf(stderr, "quillarc-export: %s\n", error.c_str());
-        return kindofoutput(r.output) == animkind::none ? 2 : 1;
+        return r.kind == animkind::none ? 2 : 1;
     }
     if (!r.colours.plain())
         writer = recolouredwriter(std::move(writer), r.colours, format.width, format.height);
@@ -480,19 +527,27 @@ int main(int argc, char** argv) {
 
     filmtimes times = filmschedule(r.film);
     bool bar = !r.quiet && isatty(2);
-    bool all = exportfilm(r.film, *writer, interrupted, [&](int32_t done, int32_t count) {
+    bool progressgone = false;  // nobody reads the progress lines any more
+    bool all = exportfilm(r.film, *writer, stopping, [&](int32_t done, int32_t count) {
         if (bar && (done % 8 == 1 || done == count)) drawbar(done, count);
-        if (r.progresslines) {
-            printf("progress %d %d\n", int(done), int(count));
-            fflush(stdout);
+        if (r.progresslines &&
+            (printf("progress %d %d\n", int(done), int(count)) < 0 || fflush(stdout) != 0)) {
+            progressgone = true;
+            stopping = true;
         }
     });
     if (bar) fputc('\n', stderr);
-    if (!all || interrupted || !writer->finish()) {
+    if (!all || stopping || !writer->finish()) {
         writer->discard();
         if (interrupted) {
             fprintf(stderr, "quillarc-export: interrupted; nothing written\n");
             return 130;
+        }
+        if (progressgone) {
+            fprintf(stderr,
+                    "quillarc-export: standard output was closed (the progress lines); "
+                    "nothing written\n");
+            return 1;
         }
         fprintf(stderr, "quillarc-export: %s\n", writer->error().c_str());
         return 1;
@@ -504,9 +559,15 @@ int main(int argc, char** argv) {
             if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
         double seconds = double(times.length()) / 1000.0;
         std::string what = files.size() == 1 ? files[0] : files.front() + " .. " + files.back();
-        printf("wrote %s: %d frames, %dx%d, %d fps, %.2f s, %s\n", what.c_str(), int(times.count),
-               int(r.film.width), int(r.film.height), int(r.film.fps), seconds,
-               sizetext(bytes).c_str());
+        std::string size = ", " + sizetext(bytes);
+        if (tostdout) {
+            what = std::string("standard output (") + kindname(r.kind) + ")";
+            size.clear();
+        }
+        // Beside a stream on standard output the report goes to the errors.
+        fprintf(tostdout ? stderr : stdout, "wrote %s: %d frames, %dx%d, %d fps, %.2f s%s\n",
+                what.c_str(), int(times.count), int(r.film.width), int(r.film.height),
+                int(r.film.fps), seconds, size.c_str());
     }
     return 0;
 }

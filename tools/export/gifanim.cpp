@@ -1,9 +1,9 @@
 #include "tools/export/gifanim.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,17 +31,11 @@ uint32_t cubecolour(uint32_t c) {
 class gifanim : public animwriter {
   public:
     gifanim(const std::string& p, int32_t w, int32_t h, bool loop, bool a)
-        : path(p), width(w), height(h), alpha(a), shown(size_t(w) * size_t(h), 0) {
-        int fd = -1;
-        temp = tempbeside(path, fd);
-        if (temp.empty()) {
-            problem = "cannot write beside " + path + ": " + strerror(errno);
-            return;
-        }
+        : width(w), height(h), alpha(a), shown(size_t(w) * size_t(h), 0) {
+        if (!out.open(p, problem)) return;
         int err = 0;
-        gif = EGifOpenFileHandle(fd, &err);
+        gif = EGifOpen(this, output, &err);
         if (!gif) {
-            close(fd);
             fail(err);
             return;
         }
@@ -64,7 +58,7 @@ class gifanim : public animwriter {
     ~gifanim() override { discard(); }
 
     bool add(const uint32_t* pixels, int32_t ms) override {
-        if (!gif || !problem.empty()) return false;
+        if (!gif || !problem.empty() || !out.stillread(problem)) return false;
         rect r = alpha ? opaquearea(pixels) : changed(pixels);
         if (r.empty()) {
             pendingms += ms;
@@ -84,16 +78,11 @@ class gifanim : public animwriter {
         gif = nullptr;
         if (rc == GIF_ERROR) {
             fail(err);
+            out.drop();
             return false;
         }
-        if (rename(temp.c_str(), path.c_str()) != 0) {
-            problem = "cannot put " + path + " in place: " + strerror(errno);
-            unlink(temp.c_str());
-            return false;
-        }
-        temp.clear();
-        done = true;
-        return true;
+        done = out.place(true, problem);
+        return done;
     }
 
     void discard() override {
@@ -102,18 +91,30 @@ class gifanim : public animwriter {
             EGifCloseFile(gif, &err);
             gif = nullptr;
         }
-        if (!temp.empty()) unlink(temp.c_str());
-        temp.clear();
+        out.drop();
     }
 
     std::vector<std::string> written() const override {
-        return done ? std::vector<std::string>{path} : std::vector<std::string>{};
+        return done ? std::vector<std::string>{out.path} : std::vector<std::string>{};
     }
 
   private:
+    // giflib's writes, into the file; the first failure's errno kept.
+    static int output(GifFileType* g, const GifByteType* bytes, int n) {
+        auto* self = static_cast<gifanim*>(g->UserData);
+        if (self->writeerror) return 0;
+        if (fwrite(bytes, 1, size_t(n), self->out.file) == size_t(n)) return n;
+        self->writeerror = errno ? errno : EIO;
+        return 0;
+    }
+
     void fail(int err) {
+        if (writeerror) {
+            problem = out.writeproblem(writeerror);
+            return;
+        }
         const char* why = GifErrorString(err);
-        problem = "cannot write " + path + ": " + (why ? why : "GIF error");
+        problem = "cannot write " + out.path + ": " + (why ? why : "GIF error");
     }
 
     // The bounding box of the pixels that differ from the picture shown;
@@ -277,7 +278,8 @@ class gifanim : public animwriter {
         return ok;
     }
 
-    std::string path, temp;
+    fileinplace out;
+    int writeerror = 0;  // errno of the write that failed
     int32_t width, height;
     bool alpha;
     GifFileType* gif = nullptr;

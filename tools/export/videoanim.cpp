@@ -23,7 +23,7 @@ class videoanim : public animwriter {
     ~videoanim() override { discard(); }
 
     bool add(const uint32_t* pixels, int32_t) override {
-        if (!encoder || !problem.empty()) return false;
+        if (!encoder || !problem.empty() || !out.stillread(problem)) return false;
         if (!encoder->add(pixels, frames)) {
             problem = encoder->error();
             return false;

@@ -47,7 +47,7 @@ class webpanim : public animwriter {
     }
 
     bool add(const uint32_t* pixels, int32_t ms) override {
-        if (!encoder || !problem.empty()) return false;
+        if (!encoder || !problem.empty() || !out.stillread(problem)) return false;
         for (int32_t y = 0; y < height; y++) {
             const uint32_t* in = pixels + size_t(y) * size_t(width);
             uint32_t* out = picture.argb + size_t(y) * size_t(picture.argb_stride);
