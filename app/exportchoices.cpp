@@ -62,6 +62,12 @@ exportsize exportpicture(const exportchoices& c, const exportline& l) {
     return s;
 }
 
+const char* exportrefusal(const exportchoices& c) {
+    if (c.kind == ".mp4" && c.background == 1)
+        return "MP4 视频没有透明的背景：请选白色背景，或存为 WebM、WebP、PNG 或 GIF。";
+    return nullptr;
+}
+
 std::vector<std::string> exportarguments(const exportchoices& c, const exportline& l, bool replace,
                                          const std::string& output) {
     exportsize size = exportpicture(c, l);

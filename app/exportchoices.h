@@ -46,6 +46,9 @@ struct exportline {
 // The picture size of choice c: an offered size or the window's (made
 // even for MP4, which needs it).
 exportsize exportpicture(const exportchoices& c, const exportline& l);
+// Why the exporter cannot write choice c (a message for the user), or
+// null: an MP4 has no alpha, so it takes no transparent background.
+const char* exportrefusal(const exportchoices& c);
 // The exporter's arguments after its name for c and l, writing output
 // (whose extension is c.kind); replace writes over the pictures of a
 // sequence that exist. Progress lines on standard output for the dialog.

@@ -414,6 +414,10 @@ void animationexport::start(GtkWindow* parent, CquillarcDlg& program) {
         output = readexportdialog(d, last);
     gtk_widget_destroy(d.dialog);
     if (output.empty()) return;
+    if (const char* why = exportrefusal(last)) {
+        message(parent, GTK_MESSAGE_ERROR, "导出动画失败", why);
+        return;
+    }
     bool replace;
     if (!mayreplaceframes(parent, output, replace)) return;
 

@@ -14,6 +14,7 @@
 #include "editor/encoding.h"
 #include "font/gbk.h"
 #include "ime/pyinput.h"
+#include "views/keys.h"
 
 namespace {
 
@@ -124,9 +125,11 @@ gboolean onkeypress(GtkWidget*, GdkEventKey* e, gpointer data) {
     bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
     bool shift = (e->state & GDK_SHIFT_MASK) != 0;
     bool left = keys.leftshiftstate() < 0 && shift;
-    keys.setmodifiers(ctrl, left, shift);
-    // Alt with a key is the desktop's (the window's mnemonics), never text.
-    if (e->state & GDK_MOD1_MASK) return FALSE;
+    bool alt = (e->state & GDK_MOD1_MASK) != 0;
+    keys.setmodifiers(ctrl, left, shift, alt);
+    // Alt with a key is the desktop's (the window's mnemonics), never text,
+    // unless it is one of the program's shortcuts.
+    if (alt && !findshortcut(k, ctrl, shift, true)) return FALSE;
     if (k)
         rundeskcommand(shell, keys.press(shell.dialog->window, k, scan, typed));
     else if (typed)
@@ -158,7 +161,19 @@ gboolean onfocusin(GtkWidget*, GdkEventFocus*, gpointer data) {
 gboolean onbuttonpress(GtkWidget* w, GdkEventButton* e, gpointer data) {
     gtkshell& shell = shellof(data);
     gtk_widget_grab_focus(w);
-    if (!shell.ready() || e->type != GDK_BUTTON_PRESS) return TRUE;
+    if (!shell.ready()) return TRUE;
+    // The second and third press of a quick series come as events of their
+    // own, after the presses themselves.
+    int32_t series = e->type == GDK_2BUTTON_PRESS   ? mousedoubleclick
+                     : e->type == GDK_3BUTTON_PRESS ? mousetripleclick
+                                                    : 0;
+    if (series && e->button == GDK_BUTTON_PRIMARY) {
+        shell.use();
+        shell.dialog->window.onlbuttondown(mouseflags(e->state, true) | series,
+                                           int32_t(floor(e->x)), int32_t(floor(e->y)));
+        return TRUE;
+    }
+    if (e->type != GDK_BUTTON_PRESS) return TRUE;
     if (e->button == GDK_BUTTON_MIDDLE) middleclickpaste(shell, int(floor(e->x)), int(floor(e->y)));
     if (e->button == GDK_BUTTON_SECONDARY) popupeditmenu(shell, e);
     if (e->button != GDK_BUTTON_PRIMARY) return TRUE;

@@ -21,6 +21,9 @@ const struct {
     {"<Primary>x", "剪切"},
     {"<Primary>v", "粘贴"},
     {"<Shift>Left <Shift>Right", "扩展选择"},
+    {"<Primary>Left <Primary>Right", "按词移动"},
+    {"<Primary>BackSpace <Primary>Delete", "按词删除"},
+    {"<Primary>Home <Primary>End", "到文本开头或末尾"},
 };
 
 std::string escaped(const char* s) {

@@ -226,7 +226,8 @@ gboolean onwindowkey(GtkWidget* w, GdkEventKey* e, gpointer data) {
     gtkshell& shell = shellof(data);
     if (!shell.ready() || gtk_window_get_focus(GTK_WINDOW(w)) == shell.canvaswidget) return FALSE;
     bool ctrl = (e->state & GDK_CONTROL_MASK) != 0, shift = (e->state & GDK_SHIFT_MASK) != 0;
-    const shortcut* s = findshortcut(keyforgdk(e->keyval), ctrl, shift);
+    bool alt = (e->state & GDK_MOD1_MASK) != 0;
+    const shortcut* s = findshortcut(keyforgdk(e->keyval), ctrl, shift, alt);
     if (!s) return FALSE;
     shell.use();
     rundeskcommand(shell, runshortcut(shell.dialog->window, *s));

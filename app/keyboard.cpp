@@ -127,15 +127,16 @@ const keydef* keyfortyping(char c, bool& needshift) {
     return nullptr;
 }
 
-void keyboard::setmodifiers(bool ctrl, bool leftshift, bool shift) {
+void keyboard::setmodifiers(bool ctrl, bool leftshift, bool shift, bool alt) {
     ctrlheld = ctrl;
+    altheld = alt;
     leftshiftheld = leftshift && shift;
     rightshiftheld = shift && !leftshift;
 }
 
 void keyboard::releaseall() {
     down.clear();
-    ctrlheld = leftshiftheld = rightshiftheld = false;
+    ctrlheld = altheld = leftshiftheld = rightshiftheld = false;
     rightshiftalone = nullptr;
 }
 
@@ -144,6 +145,7 @@ deskcommand keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, 
     int32_t flags = scan | (key->extended ? extendedflag : 0);
     bool again = !down.insert(flags).second;
     if (key->vk == vkcontrol) ctrlheld = true;
+    if (key->vk == vkalt) altheld = true;
     if (key->vk == vkshift) (scan == scanleftshift ? leftshiftheld : rightshiftheld) = true;
     // The right Shift key pressed alone waits for its release (the input
     // method's switch); any other key makes it a plain Shift.
@@ -155,7 +157,7 @@ deskcommand keyboard::press(amybitmapwin& win, const keydef* key, int32_t scan, 
     } else {
         rightshiftalone = nullptr;
     }
-    if (const shortcut* s = findshortcut(key, ctrlheld, leftshiftheld || rightshiftheld)) {
+    if (const shortcut* s = findshortcut(key, ctrlheld, leftshiftheld || rightshiftheld, altheld)) {
         // A held shortcut key does not repeat its command.
         if (again) return deskcommand::none;
         return runshortcut(win, *s);
@@ -176,6 +178,7 @@ void keyboard::release(const keydef* key, int32_t scan) {
     if (key->extended || scan < 0 || scan > 0xFF) scan = key->scan;
     down.erase(scan | (key->extended ? extendedflag : 0));
     if (key->vk == vkcontrol) ctrlheld = false;
+    if (key->vk == vkalt) altheld = false;
     if (key->vk == vkshift) (scan == scanleftshift ? leftshiftheld : rightshiftheld) = false;
     if (key->vk == vkshift && scan == scanrightshift) {
         if (amybitmapwin* win = std::exchange(rightshiftalone, nullptr))
@@ -191,7 +194,8 @@ void keyboard::sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, i
     if (key) {
         switch (key->vk) {
             case vkback:
-                win.onchar(bytebackspace, 1, flags);
+                // Ctrl+Backspace deletes a word by its key alone.
+                if (!ctrlheld) win.onchar(bytebackspace, 1, flags);
                 return;
             case vktab:
                 win.onchar(bytetab, 1, flags);

@@ -48,7 +48,7 @@ class keyboard {
     void release(const keydef* key, int32_t scan);
     // Sets the modifier state from the desktop's own record of it (for keys
     // pressed while the window had no focus); shift is either Shift key.
-    void setmodifiers(bool ctrl, bool leftshift, bool shift);
+    void setmodifiers(bool ctrl, bool leftshift, bool shift, bool alt = false);
     // Forgets every key held (the window lost the keyboard).
     void releaseall();
 
@@ -64,6 +64,7 @@ class keyboard {
     void sendchars(amybitmapwin& win, const keydef* key, uint32_t typed, int32_t flags);
     std::set<int32_t> down;  // key-data flags of the keys held
     bool ctrlheld = false;
+    bool altheld = false;
     bool leftshiftheld = false;
     bool rightshiftheld = false;
     // The window of the right Shift key's press, while no other key has

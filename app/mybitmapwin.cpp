@@ -30,6 +30,12 @@ bool amybitmapwin::offerviews(int32_t type, int32_t a, int32_t b, int32_t c, int
 void amybitmapwin::onlbuttondown(int32_t flags, int32_t x, int32_t y) {
     holdcanvas hold(lock);
     tookinput();
+    // A double or triple click selects in the editor and means nothing to
+    // the other views (its first click has reached them).
+    if (flags & (mousedoubleclick | mousetripleclick)) {
+        if (editor) editor->onevent(evclick, x, y, flags, 0, 0);
+        return;
+    }
     // Without an input method the window takes the click itself.
     if (input)
         input->onevent(evclick, x, y, flags, 0, 0);

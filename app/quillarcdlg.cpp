@@ -2,6 +2,7 @@
 
 #include "editor/editview.h"
 #include "editor/files.h"
+#include "editor/findbar.h"
 #include "editor/recovery.h"
 #include "font/gbk.h"
 #include "font/screen.h"
@@ -28,11 +29,15 @@ struct CquillarcDlg::parts {
     viewport statusport;
     buttongroup bar;
     editview editor;
+    findbar find;
     phraselearning learning;
     std::unique_ptr<pyinput> input;
     recoverykeeper recovery;
     parts(program* w, const programfiles& files)
-        : editor(w), learning(files.learning), recovery(editor, recoveryfolder(files)) {
+        : editor(w),
+          find(w, editor),
+          learning(files.learning),
+          recovery(editor, recoveryfolder(files)) {
         bar.window = w;
         editor.savejournal = savejournalfolder(files);
     }
@@ -62,6 +67,11 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
         buttonbar->addbutton(utf8togbk(label, badbytes::drop).c_str());
     buttonbar->setwidth(width);
     window.registerview(buttonbar);
+    // The find line, closed: ahead of the editor, so that what is typed
+    // while it is open goes there.
+    findline = &owned->find;
+    findline->relayout(width);
+    window.registerview(findline);
     // Editor: created, laid out and registered after the bar.
     editor = &owned->editor;
     editor->port.redhorizontals = true;
@@ -76,6 +86,10 @@ void CquillarcDlg::oninitdialog(int32_t width, int32_t height) {
         &window, viewport(paint, 0, inputtop, window.winwidth, inputbottom), &owned->learning));
     window.input = owned->input.get();
     inputline = owned->input.get();
+    owned->find.composing = [line = inputline] {
+        return line->compositionlength() > 0 || !line->preedit.empty();
+    };
+    owned->find.redrawinput = [line = inputline] { line->draw(); };
     owned->input->port = viewport(paint, 0, inputstarttop, width, inputstartbottom);
     owned->input->port.clear();
     owned->input->draw();
@@ -92,7 +106,8 @@ void CquillarcDlg::onsize(int32_t width, int32_t height) {
     // Input line: right edge and layout.
     owned->input->port.right = width;
     owned->input->inputlayout(inputtop, inputbottom);
-    // Editor: relayout.
+    // Find line and editor: relayout.
+    owned->find.relayout(width);
     editor->relayout();
     window.canvas.fill(backgroundcolour);
     window.drawviews();

@@ -17,6 +17,7 @@
 
 struct buttongroup;
 struct editview;
+struct findbar;
 struct pyinput;
 class recoverykeeper;
 
@@ -24,6 +25,7 @@ struct CquillarcDlg {
     amybitmapwin window;
     buttongroup* buttonbar = nullptr;
     editview* editor = nullptr;
+    findbar* findline = nullptr;
     pyinput* inputline = nullptr;
     // The editor's recovery file (editor/recovery.h).
     recoverykeeper* recovery = nullptr;

@@ -7,8 +7,7 @@
 #include "views/keys.h"
 
 // Ctrl+A, C, V, X, Y and Z are the editor's own (their control bytes,
-// views/keys.h); Ctrl+F, H, G and L are kept free for finding and going to
-// a line.
+// views/keys.h).
 const shortcut shortcuts[] = {
     {"O", true, false, evopen, deskcommand::none, "<Primary>o", "读入文件"},
     {"S", true, false, evsave, deskcommand::none, "<Primary>s", "保存"},
@@ -28,13 +27,21 @@ const shortcut shortcuts[] = {
     {"Slash", true, true, 0, deskcommand::shortcuts, "<Primary>question", "键盘快捷键"},
     {"F1", false, true, 0, deskcommand::about, "<Shift>F1", "关于 quillarc"},
     {"Tab", true, false, 0, deskcommand::nextfocus, "<Primary>Tab", "焦点移到下一个控件"},
+    {"F", true, false, evfind, deskcommand::none, "<Primary>f", "查找"},
+    {"H", true, false, evreplace, deskcommand::none, "<Primary>h", "替换"},
+    {"L", true, false, evgotoline, deskcommand::none, "<Primary>l", "转到行"},
+    {"G", true, false, evgotoline, deskcommand::none, "<Primary>g", "转到行"},
+    {"F3", false, false, evfindnext, deskcommand::none, "F3", "查找下一处"},
+    {"F3", false, true, evfindprevious, deskcommand::none, "<Shift>F3", "查找上一处"},
+    {"C", false, false, evmatchcase, deskcommand::none, "<Alt>c", "查找时区分大小写或不分", true},
 };
 const size_t shortcutcount = sizeof shortcuts / sizeof shortcuts[0];
 
-const shortcut* findshortcut(const keydef* key, bool ctrl, bool shift) {
+const shortcut* findshortcut(const keydef* key, bool ctrl, bool shift, bool alt) {
     if (!key) return nullptr;
     for (const shortcut& s : shortcuts)
-        if (s.ctrl == ctrl && s.shift == shift && strcmp(s.key, key->name) == 0) return &s;
+        if (s.ctrl == ctrl && s.shift == shift && s.alt == alt && strcmp(s.key, key->name) == 0)
+            return &s;
     return nullptr;
 }
 

@@ -31,13 +31,14 @@ struct shortcut {
     deskcommand desk;   // the desktop's command when command is 0
     const char* accel;  // the key as GTK writes an accelerator
     const char* what;   // what it does, in UTF-8, for the shortcuts window
+    bool alt = false;   // with Alt held
 };
 
 extern const shortcut shortcuts[];
 extern const size_t shortcutcount;
 
 // The shortcut of a key pressed with these modifiers, or null.
-const shortcut* findshortcut(const keydef* key, bool ctrl, bool shift);
+const shortcut* findshortcut(const keydef* key, bool ctrl, bool shift, bool alt = false);
 
 // Runs a shortcut's command in the program (a button's command, as the
 // button runs it, under the canvas lock) and returns deskcommand::none, or

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "editor/wordmoves.h"
 #include "font/charcache.h"
 #include "font/gbk.h"
 #include "font/screen.h"
@@ -385,7 +386,7 @@ void editview::relayout() {
         return;
     }
     port.left = 0;
-    port.top = editortop;
+    port.top = editortop + topinset;
     port.right = c->width;
     port.bottom = c->height;
     int32_t size = port.drawsettings().charsize.load();
@@ -633,7 +634,7 @@ bool editview::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d,
         case evkey:
             undo.breaktyping();
             selecting = window && window->desk.leftshiftstate() < 0;
-            key(a);
+            key(a, d < 0);
             return a == vkenter;
         case evchar:
             selecting = false;
@@ -657,6 +658,13 @@ bool editview::mouse(int32_t type, int32_t x, int32_t y, int32_t flags) {
         }
         selecting = false;
         if (outside) return true;
+        if (flags & (mousedoubleclick | mousetripleclick)) {
+            selectunit(*this, x / charwidth, y / lineheight, flags & mousetripleclick);
+            draw();
+            return false;
+        }
+        // Shift+click extends the selection.
+        selecting = (flags & mouseshiftheld) != 0;
         clickto(x / charwidth, y / lineheight);
         draw();
         return false;
@@ -737,8 +745,13 @@ bool editview::page(bool up) {
     return true;
 }
 
-void editview::key(int32_t vk) {
+void editview::key(int32_t vk, bool ctrl) {
     // Move or edit; then the cursor is brought into view and the editor drawn.
+    if (ctrl && wordkey(*this, vk)) {
+        scrolltocursor();
+        draw();
+        return;
+    }
     switch (vk) {
         case vkright:
             stepright();

@@ -74,6 +74,9 @@ zeroedbuffer<T> zeroed(size_t n) {
 struct editview : amyview, private pagepainter {
     // The record. Positions are indices into text.
     bool active = false;
+    // Rows at the band's top given to the find line (editor/findbar.h)
+    // while it is open.
+    int32_t topinset = 0;
     zeroedbuffer<char> filename;  // maxfilename bytes, NUL-terminated, UTF-8 path
     int32_t moveskip = 10;
     int32_t cursor = 0;
@@ -296,7 +299,7 @@ struct editview : amyview, private pagepainter {
     // The steps of onevent: the mouse at (x, y) relative to the view, a
     // key, a typed byte, a button command.
     bool mouse(int32_t type, int32_t x, int32_t y, int32_t flags);
-    void key(int32_t vk);
+    void key(int32_t vk, bool ctrl);
     void button(int32_t type);
     // Cursor moves of the keys; false when the key does nothing.
     void stepright();

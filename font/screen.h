@@ -6,6 +6,7 @@
 //   button bar     66 .. 125
 //   input line     125 .. 187   (129 .. 183 until the first size change)
 //   editor         187 .. the canvas's last row
+//   (find line     187 .. 249 while it is open; the editor then begins at 249)
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ constexpr int32_t inputbottom = 187;
 constexpr int32_t inputstarttop = 129;  // until the first size change
 constexpr int32_t inputstartbottom = 183;
 constexpr int32_t editortop = 187;
+// The find line's height, rows: the input line's.
+constexpr int32_t findlineheight = inputbottom - inputtop;
 // Below this canvas height the editor stays inactive, rows.
 constexpr int32_t editorminheight = 300;
 

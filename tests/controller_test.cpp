@@ -311,11 +311,13 @@ TEST(buttonbar, labelsFitTheirButtons) {
 TEST(registry, takesAHundredViewsAndNoMore) {
     testprogram p(640, 480);
     std::vector<recorder> views(110);
+    // The program's own views (the bar, the find line, the editor) come first.
+    size_t own = size_t(p.window().viewcount);
     for (recorder& v : views) p.window().registerview(&v);
     EXPECT_EQ(p.window().viewcount, 100);
     p.window().onevent(312, 0, 0, 0, 0, 0);
-    EXPECT_EQ(views[97].types.size(), 1u);  // the bar holds slot 0
-    EXPECT_TRUE(views[99].types.empty());
+    EXPECT_EQ(views[99 - own].types.size(), 1u);
+    EXPECT_TRUE(views[100 - own].types.empty());
     // The pass ends at the first view that claims the event.
     views[1].claim = true;
     EXPECT_TRUE(p.window().onevent(313, 0, 0, 0, 0, 0));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keyboard.h"
 #include "editor/editview.h"
 #include "font/gbk.h"
 #include "font/settings.h"
@@ -72,6 +73,18 @@ struct editorprogram {
         }
     }
     void button(int32_t i) { send(evbutton + i); }
+    // A key pressed and let go through the keyboard, as the player presses
+    // it, with Ctrl and the left Shift held as asked.
+    void chord(const char* name, bool ctrl = false, bool shift = false) {
+        keyboard& k = p.plat.keys;
+        amybitmapwin& w = p.window();
+        if (ctrl) k.press(w, findkey("CtrlL"), -1, 0);
+        if (shift) k.press(w, findkey("ShiftL"), -1, 0);
+        k.press(w, findkey(name), -1, 0);
+        k.release(findkey(name), -1);
+        if (shift) k.release(findkey("ShiftL"), -1);
+        if (ctrl) k.release(findkey("CtrlL"), -1);
+    }
     // Left status message in UTF-8.
     std::string status() { return gbktoutf8(p.window().status.left, badbytes::drop); }
     // Canvas pixel at (x, y) relative to the editor's top-left corner.

@@ -89,3 +89,23 @@ TEST(exportchoices, eachChoiceGivesItsOwnOptionsAndTheExporterTakesThem) {
         EXPECT_TRUE(std::filesystem::exists(out));
     }
 }
+
+// The dialog refuses before the exporter starts exactly the choices the
+// exporter would refuse: a transparent background it cannot write.
+TEST(exportchoices, theDialogRefusesWhatTheExporterCannotWrite) {
+    const exportline line{.text = "飞", .canvaswidth = 320, .canvasheight = 180};
+    for (const char* kind : exportextensions)
+        for (int32_t background = 0; background < exportbackgroundchoices; ++background) {
+            exportchoices c;
+            c.kind = kind;
+            c.background = background;
+            c.size = 3;
+            SCOPED_TRACE(std::string(kind) + " background " + std::to_string(background));
+            tempdir dir;
+            std::string out = dir / (std::string("clip") + kind);
+            std::vector<std::string> args = exportarguments(c, line, false, out);
+            args.insert(args.begin(), {"--fps=1", "-q", "--to=1"});
+            result e = run(dir, "quillarc-export", args);
+            EXPECT_EQ(exportrefusal(c) != nullptr, e.status != 0) << e.err;
+        }
+}

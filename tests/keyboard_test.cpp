@@ -190,11 +190,13 @@ deskcommand chord(testprogram& p, const shortcut& s, bool rightshift = false) {
     keyboard& keys = p.plat.keys;
     const keydef* shift = findkey(rightshift ? "ShiftR" : "ShiftL");
     if (s.ctrl) keys.press(p.window(), findkey("CtrlL"), -1, 0);
+    if (s.alt) keys.press(p.window(), findkey("AltL"), -1, 0);
     if (s.shift) keys.press(p.window(), shift, -1, 0);
     const keydef* k = findkey(s.key);
     deskcommand c = keys.press(p.window(), k, -1, s.ctrl ? 0 : uint32_t(uint8_t(k->plain)));
     keys.release(k, -1);
     if (s.shift) keys.release(shift, -1);
+    if (s.alt) keys.release(findkey("AltL"), -1);
     if (s.ctrl) keys.release(findkey("CtrlL"), -1);
     return c;
 }
@@ -230,16 +232,20 @@ TEST_F(keyboardtest, aHeldShortcutRunsOnceAndOtherChordsStayKeys) {
     for (int i = 0; i < 3; i++) p.plat.keys.press(p.window(), f7, -1, 0);
     p.plat.keys.release(f7, -1);
     EXPECT_EQ(all.types, std::vector<int32_t>{evfont});
-    // Plain letters type; Ctrl+F, H, G and L are free (no command, no text).
+    // Plain letters type; Ctrl+P is free (no command, no text); Alt+C is
+    // a command, C alone a letter.
     EXPECT_EQ(findshortcut(findkey("O"), false, false), nullptr);
-    for (const char* k : {"F", "H", "G", "L", "P"})
-        EXPECT_EQ(findshortcut(findkey(k), true, false), nullptr) << k;
+    EXPECT_EQ(findshortcut(findkey("P"), true, false), nullptr);
+    EXPECT_EQ(findshortcut(findkey("C"), false, false), nullptr);
+    ASSERT_NE(findshortcut(findkey("C"), false, false, true), nullptr);
+    EXPECT_EQ(findshortcut(findkey("C"), false, false, true)->command, evmatchcase);
     EXPECT_EQ(findshortcut(nullptr, true, false), nullptr);
     // The table holds each chord once.
     for (size_t i = 0; i < shortcutcount; i++)
         for (size_t j = i + 1; j < shortcutcount; j++)
             EXPECT_FALSE(std::string(shortcuts[i].key) == shortcuts[j].key &&
                          shortcuts[i].ctrl == shortcuts[j].ctrl &&
-                         shortcuts[i].shift == shortcuts[j].shift)
+                         shortcuts[i].shift == shortcuts[j].shift &&
+                         shortcuts[i].alt == shortcuts[j].alt)
                 << shortcuts[i].accel;
 }

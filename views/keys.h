@@ -27,12 +27,24 @@ constexpr int32_t evreplay = 308;  // "显示"
 constexpr int32_t evfont = 309;    // "字体"
 constexpr int32_t evsize = 310;    // "大小"
 constexpr int32_t evwidth = 311;   // "粗细"
-// The window's commands without a button (menus and keys), after the bar's.
-constexpr int32_t evwrite = 312;  // "写字": the cursor line in stroke order
+// Commands without a button, run by their shortcut keys (app/shortcuts.h)
+// and menus.
+constexpr int32_t evwrite = 312;         // "写字": the cursor line in stroke order
+constexpr int32_t evfind = 320;          // open the find line
+constexpr int32_t evreplace = 321;       // open the find line with the replacement
+constexpr int32_t evgotoline = 322;      // open the line number line
+constexpr int32_t evfindnext = 323;      // the next match
+constexpr int32_t evfindprevious = 324;  // the match before
+constexpr int32_t evmatchcase = 325;     // case folding of the find line on or off
 
 // Mouse flags an event's c carries.
 constexpr int32_t mouseleftheld = 1;
+constexpr int32_t mouseshiftheld = 4;
 constexpr int32_t mousectrlheld = 8;
+// A click that is the second or third of a quick series (a click of its
+// own comes first for each): the editor selects a word or a line.
+constexpr int32_t mousedoubleclick = 16;
+constexpr int32_t mousetripleclick = 32;
 
 // Virtual-key codes.
 constexpr int32_t vkback = 0x08;

@@ -2,7 +2,8 @@
 // it and (for an amyview) takes events.
 //
 // Events: a type and five integers a .. e (e is always 0).
-//   0   evclick   a = x, b = y, c = mouse-key flags (1 left, 4 Shift, 8 Ctrl)
+//   0   evclick   a = x, b = y, c = mouse-key flags (1 left, 4 Shift, 8 Ctrl,
+//                 16 a double click, 32 a triple one)
 //   1   evmove    a = x, b = y, c = mouse-key flags
 //   2   evwheel   a, b = screen point, c = flags, d = delta, 120 a notch
 //   100 evkey     a = virtual-key code, b = key-data flags (scan code in
