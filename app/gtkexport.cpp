@@ -236,9 +236,6 @@ exportline readflownline(CquillarcDlg& program) {
     f.text = gbktoutf8(line, badbytes::drop);
     flightsettings(params, f.stroke, f.charwidth, f.charheight);
     f.style = program.window.set.fontnumber.load();
-    // The flight draws the brush style's strokes with style 1's square
-    // ends, and so does the exporter.
-    if (f.style == brushstyle) f.style = 1;
     return f;
 }
 

@@ -34,8 +34,11 @@
 // "editor_brush_cold" with the masks thrown away before every draw (real
 // time, as editor_cold). Their peers "pango_ukai" and "pango_ukai_layout"
 // are "pango" and "pango_layout" in AR PL UKai (a Kai face of the same
-// Arphic origin as the brush outlines), antialiased in grey; their glyph
-// caches stay warm, the cold peer's too.
+// Arphic origin as the brush outlines), antialiased in grey. The warm
+// peer's glyph caches stay warm; the cold peer "pango_ukai_cold" draws each
+// time at a size never drawn before (1/1024 pixel, pango's least step,
+// larger than the last), so that neither pango nor cairo holds a glyph of
+// it: a first draw, as the editor's with its masks thrown away.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -221,9 +224,10 @@ std::vector<visibleline> visiblelines(editview& e) {
 
 // typing: the page with a hanzi typed at its start, on a canvas of the
 // width in the first argument.
-// font: the family; antialias: grey antialiasing asked for explicitly.
+// font: the family; antialias: grey antialiasing asked for explicitly;
+// fresh: every draw at a size never drawn before (laid out anew).
 void pango(benchmark::State& state, bool relayout, bool typing = false, const char* font = peerfont,
-           bool antialias = false) {
+           bool antialias = false, bool fresh = false) {
     program& p = benchprogram();
     int32_t w = typing ? int32_t(state.range(0)) : benchwidth;
     int32_t h = typing ? w * 9 / 16 : benchheight;
@@ -276,8 +280,15 @@ void pango(benchmark::State& state, bool relayout, bool typing = false, const ch
         cairo_surface_flush(surface);
     };
     draw();  // fills the glyph caches
+    // The size in pango's units, for the fresh draws.
+    int32_t units = size * PANGO_SCALE;
     for (auto _ : state) {
-        if (relayout) {
+        if (fresh) {
+            state.PauseTiming();
+            pango_font_description_set_absolute_size(desc, double(++units));
+            state.ResumeTiming();
+        }
+        if (relayout || fresh) {
             drop(layouts);
             layouts = makelayouts();
         }
@@ -305,6 +316,9 @@ void pangokai(benchmark::State& state) {
 }
 void pangokailayout(benchmark::State& state) {
     pango(state, true, false, kaifont, true);
+}
+void pangokaicold(benchmark::State& state) {
+    pango(state, true, false, kaifont, true, true);
 }
 #endif
 
@@ -345,4 +359,5 @@ BENCHMARK(pangolayout)->Name("pango_layout")->Apply(sizesandstyles)->UseRealTime
 BENCHMARK(pangotype)->Name("pango_type")->Apply(widthssizesandstyles);
 BENCHMARK(pangokai)->Name("pango_ukai")->Apply(brushsizes);
 BENCHMARK(pangokailayout)->Name("pango_ukai_layout")->Apply(brushsizes)->UseRealTime();
+BENCHMARK(pangokaicold)->Name("pango_ukai_cold")->Apply(brushsizes)->UseRealTime();
 #endif

@@ -10,6 +10,7 @@
 
 #include "canvas/mybitmap.h"
 #include "fly/canvasturn.h"
+#include "fly/flightbrush.h"
 #include "fly/layout.h"
 #include "font/settings.h"
 #include "views/host.h"
@@ -77,23 +78,6 @@ void blendbackwards(double* a, const double* b) {
     }
 }
 
-// The rotation and position of one frame.
-struct frameview {
-    double cs, ss, cy, sy, cp, sp, x, y, z;
-    frameview(const flightstroke& r, int32_t t)
-        : cs(std::cos(r.spin[t])),
-          ss(std::sin(r.spin[t])),
-          cy(std::cos(r.yaw[t])),
-          sy(std::sin(r.yaw[t])),
-          cp(std::cos(r.pitch[t])),
-          sp(std::sin(r.pitch[t])),
-          x(r.trackx[t]),
-          y(r.tracky[t]),
-          z(r.trackz[t]) {}
-    double qx(double px, double py) const { return (px * cs - py * ss) * cy + z * sy + x; }
-    double qy(double px, double py) const { return (px * ss + py * cs) * cp - z * sp + y; }
-};
-
 // Draws the record in its frame, then moves the frame by step.
 void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
     int32_t t = r.frame;
@@ -127,13 +111,43 @@ void drawrecord(mybitmap& canvas, flightstroke& r, int32_t step) {
     }
 }
 
+// The record's piece in its frame into the filler, then the frame moved by
+// step; as drawrecord for a frame outside the tracks.
+void gatherpiece(const mybitmap& canvas, flightpieces& ps, flightstroke& r, int32_t i,
+                 int32_t step) {
+    int32_t t = r.frame;
+    if (t < 0 || t >= flightframes || !r.trackx || r.npath <= 0) return;
+    r.frame = t + step;
+    if (canvas.empty()) return;
+    const flightpieces::piece& p = ps.pieces[size_t(i)];
+    // No point lands further from the centre's position than the piece's
+    // reach plus the depth (rotations and tilts only shorten).
+    double far = p.reach + std::fabs(r.trackz[t]) + 2;
+    double cx = r.trackx[t], cy = r.tracky[t];
+    if (cx + far < 0 || cx - far > canvas.width || cy + far < 0 || cy - far > canvas.height) return;
+    frameview v(r, t);
+    // A tilt past the edge (cos yaw cos pitch < 0) mirrors the piece: its
+    // contours are then walked backwards so that all of them still turn the
+    // same way and overlapping ones fill their union.
+    bool mirrored = v.cy * v.cp < 0;
+    const brushshape& s = ps.shape;
+    for (int32_t c = p.firstcontour; c < p.firstcontour + p.contours; c++) {
+        int32_t from = c == 0 ? 0 : s.ends[size_t(c) - 1] + 1, to = s.ends[size_t(c)];
+        for (int32_t k = from; k <= to; k++) {
+            const brushshape::point& q = s.points[size_t(mirrored ? from + to - k : k)];
+            ps.filler.add(v.qx(q.x, q.y), v.qy(q.x, q.y), q.on);
+        }
+        ps.filler.close();
+    }
+}
+
 // Clears the canvas and draws every record one frame on, under the lock.
 void drawframe(canvasturn& snap, flightstores& st, int32_t step) {
     holdcanvas hold(snap.win.lock);
     snap.follow();
     mybitmap& canvas = snap.win.canvas;
     canvas.clearwhite();
-    for (int32_t i = 0; i < st.flightcount; i++) drawrecord(canvas, st.flightstrokes[i], step);
+    drawrecords(canvas, st, step);
 }
 
 void setframes(flightstores& st, int32_t t) {
@@ -259,6 +273,22 @@ void drawforward(mybitmap& canvas, flightstroke& record) {
 }
 void drawbackward(mybitmap& canvas, flightstroke& record) {
     drawrecord(canvas, record, -1);
+}
+
+void drawrecords(mybitmap& canvas, flightstores& st, int32_t step) {
+    flightpieces& ps = st.pieces;
+    for (int32_t i = 0; i < st.flightcount; i++) {
+        if (ps.used && size_t(i) < ps.pieces.size()) {
+            gatherpiece(canvas, ps, st.flightstrokes[i], i, step);
+            // A character's pieces at once.
+            size_t next = size_t(i) + 1;
+            if (next >= ps.pieces.size() ||
+                ps.pieces[next].character != ps.pieces[size_t(i)].character)
+                ps.filler.fill(canvas, canvas.pencolour);
+        } else {
+            drawrecord(canvas, st.flightstrokes[i], step);
+        }
+    }
 }
 
 int flightthread(program& window, flightstate& flight, const char* text) {

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -98,6 +99,25 @@ void jointrack(flightstroke& record, flightrandom& random, double dx, double dy)
 // 0 and 999.
 void joinangles(flightstroke& record, flightrandom& random);
 
+// The record's rotation and position in frame t (within 0 .. 999, the
+// record with tracks), its sines and cosines taken once: qx and qy are
+// flightpoint's transform of a path point.
+struct frameview {
+    double cs, ss, cy, sy, cp, sp, x, y, z;
+    frameview(const flightstroke& r, int32_t t)
+        : cs(std::cos(r.spin[t])),
+          ss(std::sin(r.spin[t])),
+          cy(std::cos(r.yaw[t])),
+          sy(std::sin(r.yaw[t])),
+          cp(std::cos(r.pitch[t])),
+          sp(std::sin(r.pitch[t])),
+          x(r.trackx[t]),
+          y(r.tracky[t]),
+          z(r.trackz[t]) {}
+    double qx(double px, double py) const { return (px * cs - py * ss) * cy + z * sy + x; }
+    double qy(double px, double py) const { return (px * ss + py * cs) * cp - z * sp + y; }
+};
+
 // A path point (px, py) of the record in frame t on the canvas:
 //   qx = (px cos spin - py sin spin) cos yaw + z sin yaw + x
 //   qy = (px sin spin + py cos spin) cos pitch - z sin pitch + y
@@ -112,6 +132,13 @@ void flightpoint(const flightstroke& record, int32_t t, double px, double py, do
 // tracks, draws nothing and keeps `frame`.
 void drawforward(mybitmap& canvas, flightstroke& record);
 void drawbackward(mybitmap& canvas, flightstroke& record);
+// One frame of the stores' records in order, each moved on by step (1 as
+// drawforward, -1 as drawbackward): the paths, or where the records fly as
+// pieces (flightbrush.h) every record's piece in its frame, transformed
+// as flightpoint moves its path's points, the pieces of one character
+// filled at once with the canvas's pen colour. A piece lying wholly off the
+// canvas is passed over.
+void drawrecords(mybitmap& canvas, flightstores& st, int32_t step);
 
 // The body of a flight thread over the program's canvas window (its canvas,
 // lock, refresh and sleep) with the program's settings. text is GBK,

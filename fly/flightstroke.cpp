@@ -15,19 +15,12 @@
 
 namespace {
 
-// The grid of path points and centres: 2^32 steps per pixel.
-constexpr double gridsteps = 4294967296.0;
-
 // Address space that costs no resident memory until written; null when the
 // system refuses it.
 void* reservepages(size_t bytes) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
-}
-
-double ongrid(double v) {
-    return std::nearbyint(v * gridsteps) / gridsteps;
 }
 
 flightstroke& recordat(flightstores& st, int32_t i) {
@@ -71,6 +64,7 @@ void flightstores::empty() {
     pathstoreused = 0;
     trackstoreused = 0;
     flightstoresfull = false;
+    pieces.empty();
 }
 
 bool makestroke(const currentfont& font, flightstores& st, const settings& set,

@@ -28,7 +28,10 @@
 // thread while no flight runs).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "fly/flightbrush.h"
 
 struct currentfont;
 struct settings;
@@ -83,6 +86,8 @@ struct flightstores {
     // Set when a record did not fit the stores; no record is added after
     // that until the next empty().
     bool flightstoresfull = false;
+    // What the records fly as in the brush style.
+    flightpieces pieces;
 
     flightstores() = default;
     ~flightstores();
@@ -94,9 +99,16 @@ struct flightstores {
     // glyph walk adds no record.
     bool reserve();
     // Empties the stores: the three fill levels to 0, flightstoresfull
-    // cleared.
+    // cleared, no pieces.
     void empty();
 };
+
+// The grid of path points and centres: 2^32 steps per pixel.
+constexpr double gridsteps = 4294967296.0;
+// The grid point nearest v.
+inline double ongrid(double v) {
+    return std::nearbyint(v * gridsteps) / gridsteps;
+}
 
 // A double as a pixel coordinate: truncated toward zero and clamped to the
 // int32 range; not-a-number gives 0.

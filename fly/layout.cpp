@@ -6,10 +6,12 @@
 
 #include "canvas/mybitmap.h"
 #include "fly/flightstroke.h"
+#include "font/brushdraw.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/glyphdraw.h"
 #include "font/settings.h"
+#include "font/viewport.h"
 #include "views/numbers.h"
 #include "views/privatefile.h"
 
@@ -43,13 +45,18 @@ void drawflighttext(const currentfont& font, mybitmap& canvas, const settings& s
                     const char* text) {
     int32_t w, h;
     if (!flightbox(set, w, h)) return;
+    // The brush style's characters, as the editor shows them.
+    surface brushed{&canvas, &set, &font};
+    viewport whole(&brushed, 0, 0, canvas.width - 1, canvas.height - 1);
+    bool brush = set.fontnumber.load() == brushstyle;
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char* at) {
-        if (canvas.thickness > 1) {
-            char one[3] = {char(at[0]), twobyte ? char(at[1]) : '\0', '\0'};
+        char one[3] = {char(at[0]), twobyte ? char(at[1]) : '\0', '\0'};
+        if (brush)
+            drawbrushchar(whole, x, 0, one, w, h);
+        else if (canvas.thickness > 1)
             drawcharstring(font, canvas, x, one, w, h);
-        } else {
+        else
             drawcode(font, canvas, x, code, w, h);
-        }
     });
 }
 
@@ -57,8 +64,12 @@ bool layoutflightstrokes(const currentfont& font, flightstores& st, const settin
                          const char* text) {
     int32_t w, h;
     if (!flightbox(set, w, h)) return false;
+    st.pieces.used = set.fontnumber.load() == brushstyle;
     placechars(text, w, [&](int32_t x, uint16_t code, bool twobyte, const unsigned char*) {
-        if (twobyte || code != ' ') addglyphstrokes(font, st, set, x, code, w, h);
+        if (!twobyte && code == ' ') return;
+        int32_t first = st.flightcount;
+        addglyphstrokes(font, st, set, x, code, w, h);
+        addglyphpieces(font, st, first, code);
     });
     return true;
 }

@@ -45,14 +45,16 @@ constexpr size_t maxstrokedump = size_t(64) << 20;
 bool flightbox(const settings& set, int32_t& w, int32_t& h);
 
 // Draws the text's glyphs by the placement: thin (drawcode) unless the
-// canvas thickness is above 1 (drawcharstring). Draws nothing for a box
-// size outside the accepted range or a null text.
+// canvas thickness is above 1 (drawcharstring), or in the brush style the
+// characters as the brush style draws them (drawbrushchar). Draws nothing
+// for a box size outside the accepted range or a null text.
 void drawflighttext(const currentfont& font, mybitmap& canvas, const settings& set,
                     const char* text);
 
-// Appends the text's stroke records by the placement (the space adds none);
-// nothing for a box size outside the accepted range. Returns false when it
-// placed nothing for that reason.
+// Appends the text's stroke records by the placement (the space adds none),
+// and in the brush style their pieces (flightbrush.h); nothing for a box
+// size outside the accepted range. Returns false when it placed nothing for
+// that reason.
 bool layoutflightstrokes(const currentfont& font, flightstores& st, const settings& set,
                          const char* text);
 

@@ -19,26 +19,38 @@ constexpr pointform forms[] = {
 // The end mark: a short-form control point equal to the point before it.
 constexpr int32_t endmark0 = 8, endmark1 = 16;
 
+// brushdigitvalue of every character, and the form a point's first digit
+// starts, looked up.
+struct decodetables {
+    int8_t value[256];
+    const pointform* form[64];
+    constexpr decodetables() : value{}, form{} {
+        for (int32_t c = 0; c < 256; c++) value[c] = int8_t(brushdigitvalue(char(c)));
+        for (uint32_t v = 0; v < 64; v++)
+            for (const pointform& g : forms)
+                if (v >> (6 - g.tagbits) == g.tag) {
+                    form[v] = &g;
+                    break;
+                }
+    }
+};
+constexpr decodetables tables;
+
 struct reader {
     const char* digits;
     int32_t count;
     int32_t at = 0;
 
-    int32_t next() { return at < count ? brushdigitvalue(digits[at++]) : -1; }
+    int32_t next() { return at < count ? tables.value[uint8_t(digits[at++])] : -1; }
     bool atendmark() const {
-        return at + 1 < count && brushdigitvalue(digits[at]) == endmark0 &&
-               brushdigitvalue(digits[at + 1]) == endmark1;
+        return at + 1 < count && tables.value[uint8_t(digits[at])] == endmark0 &&
+               tables.value[uint8_t(digits[at + 1])] == endmark1;
     }
     // The next point's difference; false past the end or on a bad digit.
     bool point(int32_t& dx, int32_t& dy, bool& on) {
         int32_t first = next();
         if (first < 0) return false;
-        const pointform* f = nullptr;
-        for (const pointform& g : forms)
-            if (uint32_t(first) >> (6 - g.tagbits) == g.tag) {
-                f = &g;
-                break;
-            }
+        const pointform* f = tables.form[first];
         uint64_t v = uint32_t(first);
         for (int32_t k = 1; k < f->digits; k++) {
             int32_t d = next();

@@ -5,6 +5,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -49,41 +50,13 @@ double contourarea(const std::vector<brushpoint>& o) {
     return a;
 }
 
-// The strokes of a brush glyph, every contour turned the same way, so that
-// the nonzero rule fills their union.
-void addbrush(ftshape& s, const std::vector<brushstroke>& strokes, double sx, double sy) {
-    for (const brushstroke& st : strokes) {
-        const std::vector<brushpoint>& o = st.outline;
-        if (o.size() < 4) continue;
-        // The last point repeats the first: FreeType closes the contour.
-        size_t n = o.size() - 1;
-        bool reverse = contourarea(o) < 0;
-        for (size_t i = 0; i < n; i++) {
-            const brushpoint& p = o[reverse ? o.size() - 1 - i : i];
-            s.add(p.x * sx, p.y * sy, p.on);
-        }
+// The shape's contours as FreeType takes them, added to s.
+void toft(const brushshape& from, ftshape& s) {
+    size_t k = 0;
+    for (int32_t end : from.ends) {
+        for (; k <= size_t(end); k++) s.add(from.points[k].x, from.points[k].y, from.points[k].on);
         s.close();
     }
-}
-
-// A pen line from a to b of radius r as one convex contour (two half
-// circles joined), turned the same way whatever the direction.
-void addpenline(ftshape& s, double ax, double ay, double bx, double by, double r) {
-    double dx = bx - ax, dy = by - ay;
-    double len = std::hypot(dx, dy);
-    double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;
-    // Round b from one normal through the direction to the other, then a
-    // from there through the back: the angle only grows.
-    double start = std::atan2(-ux, uy);
-    for (int32_t i = 0; i <= capsteps; i++) {
-        double t = start + std::numbers::pi * i / capsteps;
-        s.add(bx + r * std::cos(t), by + r * std::sin(t), true);
-    }
-    for (int32_t i = 0; i <= capsteps; i++) {
-        double t = start + std::numbers::pi + std::numbers::pi * i / capsteps;
-        s.add(ax + r * std::cos(t), ay + r * std::sin(t), true);
-    }
-    s.close();
 }
 
 // A FreeType library of each thread that renders (a library is used by
@@ -100,19 +73,31 @@ struct renderer {
     renderer& operator=(const renderer&) = delete;
 };
 
+// The calling thread's library (null when FreeType cannot start).
+FT_Library threadlibrary() {
+    thread_local renderer r;
+    return r.library;
+}
+
 struct spansink {
     coveragemask* mask;
 };
 
+// The spans of one rendering never overlap: each is written as it comes,
+// and the row's covered columns grow with it.
 void putspans(int y, int count, const FT_Span* spans, void* user) {
     coveragemask& m = *static_cast<spansink*>(user)->mask;
     int32_t row = -y - 1 - m.top;
     if (row < 0 || row >= m.height) return;
     uint8_t* line = m.cover.data() + size_t(row) * size_t(m.width);
+    coveragerow& covered = m.rows[size_t(row)];
     for (int i = 0; i < count; i++) {
         int32_t x0 = std::max<int32_t>(spans[i].x - m.left, 0);
         int32_t x1 = std::min<int32_t>(spans[i].x + spans[i].len - m.left, m.width);
-        for (int32_t k = x0; k < x1; k++) line[k] = std::max(line[k], spans[i].coverage);
+        if (x0 >= x1 || spans[i].coverage == 0) continue;
+        memset(line + x0, spans[i].coverage, size_t(x1 - x0));
+        covered.x0 = std::min(covered.x0, x0);
+        covered.x1 = std::max(covered.x1, x1);
     }
 }
 
@@ -137,6 +122,7 @@ void render(ftshape& s, coveragemask& out) {
     out.width = int32_t(xhi - xlo);
     out.height = int32_t(yhi - ylo);
     out.cover.assign(size_t(out.width) * size_t(out.height), 0);
+    out.rows.assign(size_t(out.height), coveragerow{out.width, 0});
     spansink sink{&out};
     FT_Raster_Params p{};
     p.source = &o;
@@ -144,12 +130,14 @@ void render(ftshape& s, coveragemask& out) {
     p.gray_spans = putspans;
     p.user = &sink;
     p.clip_box = {FT_Pos(xlo), FT_Pos(ylo), FT_Pos(xhi), FT_Pos(yhi)};
-    thread_local renderer r;
-    if (!r.library || FT_Outline_Render(r.library, &o, &p) != 0) {
+    FT_Library library = threadlibrary();
+    if (!library || FT_Outline_Render(library, &o, &p) != 0) {
         out = coveragemask{};
         return;
     }
-    out.findrows();
+    // A row without coverage as findrows leaves it.
+    for (coveragerow& r : out.rows)
+        if (r.x0 >= r.x1) r = {out.width, out.width};
 }
 
 // mybitmap::put for n pixels from p with the colour at opacity cov * opacity
@@ -214,7 +202,93 @@ void blendrow(uint32_t* p, const uint8_t* cov, int32_t n, uint32_t colour, uint3
     blendscalar(p + k, cov + k, n - k, colour, opacity);
 }
 
+// Points FreeType takes in one outline.
+constexpr size_t outlinepointlimit = SHRT_MAX;
+
+// Where spans are blended into a canvas.
+struct canvassink {
+    mybitmap* canvas;
+    uint32_t colour;
+    bool wrote;
+};
+
+// Blends runs of one coverage into the canvas rows by the colour rule (as
+// blendscalar does pixel by pixel).
+void blendspans(int y, int count, const FT_Span* spans, void* user) {
+    canvassink& sink = *static_cast<canvassink*>(user);
+    mybitmap& c = *sink.canvas;
+    int32_t row = -y - 1;
+    if (row < 0 || row >= c.height) return;
+    uint32_t* line = c.rows[row];
+    uint32_t opacity = sink.colour >> 24, rgb = sink.colour & 0xFFFFFF;
+    for (int i = 0; i < count; i++) {
+        int32_t x0 = std::max<int32_t>(spans[i].x, 0);
+        int32_t x1 = std::min<int32_t>(spans[i].x + spans[i].len, c.width);
+        uint32_t a = (spans[i].coverage * opacity + 127) / 255;
+        if (x0 >= x1 || a == 0) continue;
+        sink.wrote = true;
+        uint32_t* p = line + x0;
+        if (a == 255) {
+            std::fill(p, p + (x1 - x0), sink.colour | 0xFF000000);
+            continue;
+        }
+        for (int32_t k = 0; k < x1 - x0; k++)
+            if ((p[k] >> 24) != blendmarker) p[k] = mybitmap::blend(p[k], rgb, a);
+    }
+}
+
+// Rasterises the outline straight into the sink's canvas, clipped to it.
+void rendertocanvas(FT_Outline& o, canvassink& sink) {
+    const mybitmap& c = *sink.canvas;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&o, &box);
+    // Pixels x 0 .. width - 1, rows 0 .. height - 1 are y -1 .. -height up.
+    if (box.xMax <= 0 || box.xMin >= FT_Pos(c.width) * 64 || box.yMin >= 0 ||
+        box.yMax <= -FT_Pos(c.height) * 64)
+        return;
+    FT_Raster_Params p{};
+    p.source = &o;
+    p.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    p.gray_spans = blendspans;
+    p.user = &sink;
+    p.clip_box = {0, -FT_Pos(c.height), FT_Pos(c.width), 0};
+    if (FT_Library library = threadlibrary()) FT_Outline_Render(library, &o, &p);
+}
+
 }  // namespace
+
+void addbrushoutline(brushshape& s, const brushstroke& stroke, double sx, double sy, double dx,
+                     double dy) {
+    const std::vector<brushpoint>& o = stroke.outline;
+    if (o.size() < 4) return;
+    // The last point repeats the first: the contour closes by itself.
+    size_t n = o.size() - 1;
+    bool reverse = contourarea(o) < 0;
+    for (size_t i = 0; i < n; i++) {
+        const brushpoint& p = o[reverse ? o.size() - 1 - i : i];
+        s.add(p.x * sx + dx, p.y * sy + dy, p.on);
+    }
+    s.close();
+}
+
+void addpenline(brushshape& s, double ax, double ay, double bx, double by, double r) {
+    double dx = bx - ax, dy = by - ay;
+    double len = std::hypot(dx, dy);
+    double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;
+    // Round b from one normal through the direction to the other, then a
+    // from there through the back: the angle only grows, clockwise on the
+    // screen whatever the direction.
+    double start = std::atan2(-ux, uy);
+    for (int32_t i = 0; i <= capsteps; i++) {
+        double t = start + std::numbers::pi * i / capsteps;
+        s.add(bx + r * std::cos(t), by + r * std::sin(t), true);
+    }
+    for (int32_t i = 0; i <= capsteps; i++) {
+        double t = start + std::numbers::pi + std::numbers::pi * i / capsteps;
+        s.add(ax + r * std::cos(t), ay + r * std::sin(t), true);
+    }
+    s.close();
+}
 
 void coveragemask::findrows() {
     rows.assign(size_t(height), coveragerow{0, 0});
@@ -232,10 +306,12 @@ void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t he
     out = coveragemask{};
     int32_t h = height != 0 ? height : width;
     if (width < mincell || width > maxcell || h < mincell || h > maxcell) return;
-    ftshape s;
-    std::vector<brushstroke> strokes;
+    thread_local brushshape shape;
+    thread_local std::vector<brushstroke> strokes;
+    shape.clear();
     if (font.builtin() && brushglyph(code, strokes)) {
-        addbrush(s, strokes, double(width) / brushgrid, double(h) / brushgrid);
+        for (const brushstroke& st : strokes)
+            addbrushoutline(shape, st, double(width) / brushgrid, double(h) / brushgrid, 0, 0);
     } else {
         int32_t glyph = noglyph;
         const currentfont& from = glyphfont(font, code, glyph);
@@ -243,9 +319,14 @@ void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t he
         double r = std::max(brushpenshare * h, brushpenleast) * 0.5;
         double sx = width * fontscale, sy = h * fontscale;
         from.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
-            addpenline(s, a.x * sx, a.y * sy, b.x * sx, b.y * sy, r);
+            addpenline(shape, a.x * sx, a.y * sy, b.x * sx, b.y * sy, r);
         });
     }
+    thread_local ftshape s;
+    s.points.clear();
+    s.tags.clear();
+    s.ends.clear();
+    toft(shape, s);
     render(s, out);
 }
 
@@ -345,4 +426,71 @@ void drawbrushchar(const viewport& port, int64_t x, int64_t y, const char* text,
     coveragemask m;
     brushmask(font, code, width, height, m);
     blendmask(*c, port, m, x, y, c->pencolour);
+}
+
+// The filler's contours in FreeType's form (ends: every contour's last
+// point), and the contour being added from contourstart on.
+struct brushfiller::gathered {
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<size_t> ends;
+    size_t contourstart = 0;
+    bool contourbad = false;  // a point of it lies beyond the reach
+    std::vector<short> outlineends;
+};
+
+brushfiller::brushfiller() : g(std::make_unique<gathered>()) {}
+brushfiller::~brushfiller() = default;
+
+void brushfiller::add(double x, double y, bool on) {
+    if (!(std::fabs(x) <= brushfillreach && std::fabs(y) <= brushfillreach)) {
+        g->contourbad = true;
+        return;
+    }
+    g->points.push_back({FT_Pos(std::lround(x * 64)), FT_Pos(-std::lround(y * 64))});
+    g->tags.push_back(on ? FT_CURVE_TAG_ON : FT_CURVE_TAG_CONIC);
+}
+
+void brushfiller::close() {
+    size_t n = g->points.size() - g->contourstart;
+    // FreeType takes at most outlinepointlimit points an outline: a longer
+    // contour is left out, like one beyond the reach.
+    if (g->contourbad || n > outlinepointlimit) {
+        g->points.resize(g->contourstart);
+        g->tags.resize(g->contourstart);
+    } else if (n > 0) {
+        g->ends.push_back(g->points.size() - 1);
+    }
+    g->contourstart = g->points.size();
+    g->contourbad = false;
+}
+
+void brushfiller::fill(mybitmap& canvas, uint32_t colour) {
+    gathered& s = *g;
+    canvassink sink{&canvas, colour, false};
+    size_t first = 0, contour = 0;
+    while (!canvas.empty() && contour < s.ends.size()) {
+        // As many whole contours as one outline takes.
+        s.outlineends.clear();
+        while (contour < s.ends.size() && s.ends[contour] + 1 - first <= outlinepointlimit) {
+            s.outlineends.push_back(short(s.ends[contour] - first));
+            contour++;
+        }
+        size_t n = size_t(s.outlineends.back()) + 1;
+        FT_Outline o{};
+        o.n_points = short(n);
+        o.n_contours = short(s.outlineends.size());
+        o.points = s.points.data() + first;
+        o.tags = s.tags.data() + first;
+        o.contours = s.outlineends.data();
+        o.flags = FT_OUTLINE_NONE;  // the nonzero rule
+        rendertocanvas(o, sink);
+        first += n;
+    }
+    if (sink.wrote) canvas.generation++;
+    s.points.clear();
+    s.tags.clear();
+    s.ends.clear();
+    s.contourstart = 0;
+    s.contourbad = false;
 }

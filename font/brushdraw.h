@@ -32,6 +32,70 @@ constexpr size_t maxbrushbytes = size_t(64) << 20;
 constexpr double brushpenshare = 0.06;
 constexpr double brushpenleast = 1.0;
 
+// Closed contours of lines and quadratics in pixels (x right, y down), to
+// be filled by the nonzero rule: the points of every contour in order (on:
+// on the curve; otherwise the control point of the quadratic from the point
+// before it to the point after it), a contour's last point joined back to
+// its first, ends[i] the index of contour i's last point. Every contour the
+// builders below add runs clockwise on the screen, so that overlapping ones
+// fill their union.
+struct brushshape {
+    struct point {
+        double x, y;
+        bool on;
+    };
+    std::vector<point> points;
+    std::vector<int32_t> ends;
+
+    void clear() {
+        points.clear();
+        ends.clear();
+    }
+    void add(double x, double y, bool on) { points.push_back({x, y, on}); }
+    // Ends the contour of the points added since the last one (none: no
+    // contour).
+    void close() {
+        int32_t last = int32_t(points.size()) - 1;
+        if (last >= (ends.empty() ? 0 : ends.back() + 1)) ends.push_back(last);
+    }
+};
+
+// Adds the outline of a brush stroke (font/brush.h) as one contour, its
+// grid point (x, y) at (x * sx + dx, y * sy + dy); an outline of fewer than
+// four points adds nothing.
+void addbrushoutline(brushshape& s, const brushstroke& stroke, double sx, double sy, double dx,
+                     double dy);
+// Adds a pen line from a to b of radius r: one convex contour, two half
+// circles joined.
+void addpenline(brushshape& s, double ax, double ay, double bx, double by, double r);
+
+// Fills contours into a canvas, all of those gathered between two fills at
+// once (overlapping contours fill their union), antialiased, blended with
+// the colour by the canvas's colour rule and clipped to the canvas. The
+// points are canvas pixels; a contour with a coordinate beyond
+// +-brushfillreach pixels (or not a number) is left out. A filler keeps its
+// buffers from fill to fill; one thread uses a filler at a time.
+constexpr double brushfillreach = 1 << 20;
+class brushfiller {
+  public:
+    brushfiller();
+    ~brushfiller();
+    brushfiller(const brushfiller&) = delete;
+    brushfiller& operator=(const brushfiller&) = delete;
+
+    void add(double x, double y, bool on);
+    // Ends the contour of the points added since the last one.
+    void close();
+    // Fills what was gathered into the canvas (nothing into an empty one)
+    // and starts gathering anew. Counts as one drawing operation of the
+    // canvas when it writes a pixel.
+    void fill(mybitmap& canvas, uint32_t colour);
+
+  private:
+    struct gathered;
+    std::unique_ptr<gathered> g;
+};
+
 // The covered pixels of a mask row: columns x0 .. x1 - 1 hold them all
 // (none when x0 >= x1).
 struct coveragerow {

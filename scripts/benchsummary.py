@@ -93,7 +93,7 @@ def rows(bench):
          "editor redraw in the brush style, unchanged 1920 × 1080 page, size {0}",
          lambda s: ("faster than the peer", lambda o, p: o < p)),
         (r"editor_brush_cold/size:(\d+)/style:(\d)$",
-         "pango_ukai_layout/size:{0}/style:{1}", "pango, new layout, UKai",
+         "pango_ukai_cold/size:{0}/style:{1}", "pango, new layout and size, UKai",
          "editor first draw in the brush style (masks empty), size {0}",
          lambda s: ("faster than the peer", lambda o, p: o < p)),
     ]
@@ -121,6 +121,13 @@ def rows(bench):
             ("complexline", "flight frame, 79 bytes of the densest glyph", "", None)]:
         timed(what, what, f"flightframe/{key}", f"cairoframe/{key}", "cairo", target,
               met or (lambda o, p: None))
+    for key, what, target, met in [
+            ("defaultline", "flight frame in the brush style, default line",
+             "faster than the peer", lambda o, p: o < p),
+            ("fullline", "flight frame in the brush style, full 79-byte line",
+             "≤ 3 ms, faster than the peer", lambda o, p: o <= 3 and o < p)]:
+        timed(what, what, f"brushframe/{key}", f"cairobrushframe/{key}", "cairo fill", target,
+              met)
     lines = {"yong": "永 alone", "line": "8 hanzi"}
     for name in sorted(bench, key=natural):
         m = re.match(r"writeframe/(\w+)/style:(\d)$", name)

@@ -22,6 +22,7 @@
 #include "font/settings.h"
 #include "font/viewport.h"
 #include "fonttesting.h"
+#include "polygontesting.h"
 #include "testprogram.h"
 
 namespace {
@@ -35,18 +36,7 @@ std::string textof(uint16_t code) {
     return std::string{char(code & 0xFF), char(code >> 8)};
 }
 
-// A polygon of the flattened outline, in pixels of a cell of size s, with
-// its box.
-struct polygon {
-    std::vector<std::pair<double, double>> points;
-    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-    void push_back(std::pair<double, double> p) {
-        points.push_back(p);
-        x0 = std::min(x0, p.first), x1 = std::max(x1, p.first);
-        y0 = std::min(y0, p.second), y1 = std::max(y1, p.second);
-    }
-};
-
+// The flattened outlines, in pixels of a cell of size s.
 std::vector<polygon> flatten(const std::vector<brushstroke>& strokes, double s) {
     std::vector<polygon> out;
     double k = s / brushgrid;
@@ -67,37 +57,6 @@ std::vector<polygon> flatten(const std::vector<brushstroke>& strokes, double s) 
         out.push_back(p);
     }
     return out;
-}
-
-// Whether the point lies inside the polygon (its winding number is not 0).
-bool inside(const polygon& p, double x, double y) {
-    if (x < p.x0 || x > p.x1 || y < p.y0 || y > p.y1) return false;
-    int winding = 0;
-    const auto& q = p.points;
-    for (size_t i = 0; i < q.size(); i++) {
-        auto [x0, y0] = q[i];
-        auto [x1, y1] = q[(i + 1) % q.size()];
-        double side = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0);
-        if (y0 <= y && y1 > y && side > 0) winding++;
-        if (y1 <= y && y0 > y && side < 0) winding--;
-    }
-    return winding != 0;
-}
-
-// Coverage 0 .. 1 of pixel (x, y) by the union of the polygons, from 8 x 8
-// samples.
-double reference(const std::vector<polygon>& shape, int32_t x, int32_t y) {
-    int hits = 0;
-    for (int j = 0; j < 8; j++)
-        for (int i = 0; i < 8; i++) {
-            double px = x + (i + 0.5) / 8, py = y + (j + 0.5) / 8;
-            for (const polygon& p : shape)
-                if (inside(p, px, py)) {
-                    hits++;
-                    break;
-                }
-        }
-    return hits / 64.0;
 }
 
 // A mask of the given coverage, its runs found.
@@ -132,7 +91,7 @@ TEST(brushdraw, coverageFollowsTheSourceOutlines) {
                 double got = k >= 0 && r >= 0 && k < m.width && r < m.height
                                  ? m.cover[size_t(r) * size_t(m.width) + size_t(k)] / 255.0
                                  : 0;
-                double want = reference(shape, x, y);
+                double want = reference(shape, x, y, 8);
                 difference += std::fabs(got - want);
                 worst = std::max(worst, std::fabs(got - want));
                 ink += want;

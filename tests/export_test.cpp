@@ -160,7 +160,8 @@ TEST(exporter, refusesBadInputWithAMessageAndWritesNothing) {
         {{"-H", "5001", "一", "x.gif"}, 2, "bad character height"},
         {{"-t", "-3", "一", "x.gif"}, 2, "bad stroke width"},
         {{"-t", "nan", "一", "x.gif"}, 2, "bad stroke width"},
-        {{"--style", "5", "一", "x.gif"}, 2, "bad style"},
+        {{"--style", "6", "一", "x.gif"}, 2, "bad style"},
+        {{"--style", "pen", "一", "x.gif"}, 2, "bad style 'pen'"},
         {{"--part", "middle", "一", "x.gif"}, 2, "bad part"},
         {{"--params", "20,1,1", "一", "x.gif"}, 2, "out of range"},
         {{"--params", "20", "-w", "30", "一", "x.gif"}, 2, "not both"},
@@ -378,6 +379,44 @@ bool inkatedge(const picture& p, int32_t w, int32_t h, int32_t border) {
 }
 
 }  // namespace
+
+TEST(exporter, theBrushStyleFliesAntialiasedStrokesOverAnyBackground) {
+    tempdir dir;
+    // One frame in flight, the canvas as large as the picture.
+    auto frame = [&](const std::string& style, const std::string& out,
+                     std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--size", "400x300", "--no-fit", "-w", "80",      "--from",
+                                         "12",     "--to",    "12",       "-q", "--style", style};
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back("永和九年");
+        args.push_back(out);
+        result r = run(dir, "quillarc-export", args);
+        EXPECT_EQ(r.status, 0) << style << ": " << r.err;
+        picture p;
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(readpngalpha(framename(dir / out, 0), p, w, h)) << out;
+        return p;
+    };
+    picture brush = frame("brush", "b.png"), five = frame("5", "f.png");
+    picture one = frame("1", "o.png");
+    picture clear = frame("brush", "t.png", {"--background", "transparent"});
+    ASSERT_EQ(brush.size(), size_t(400 * 300));
+    EXPECT_EQ(five, brush);
+    // Style 1 is black and white; the brush style's edges are grey, and
+    // over transparency their ink is the alpha.
+    auto light = [](uint32_t c) { return int32_t(c & 0xFF); };
+    int32_t grey = 0, greyone = 0, inked = 0;
+    for (size_t i = 0; i < brush.size(); i++) {
+        grey += light(brush[i]) > 0 && light(brush[i]) < 255;
+        greyone += light(one[i]) > 0 && light(one[i]) < 255;
+        inked += light(brush[i]) < 128;
+        ASSERT_EQ(int32_t(clear[i] >> 24), 255 - light(brush[i])) << i;
+    }
+    EXPECT_GT(inked, 200);
+    EXPECT_GT(grey, inked / 4);
+    EXPECT_EQ(greyone, 0);
+    EXPECT_NE(brush, one);
+}
 
 TEST(exporter, aFittedLineLiesInsideThePictureAtRestAndOnArrival) {
     for (const char* size : {"960x540", "320x180"}) {

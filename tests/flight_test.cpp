@@ -20,6 +20,7 @@
 #include "fly/flightstroke.h"
 #include "fly/layout.h"
 #include "font/font.h"
+#include "font/gbk.h"
 #include "font/settings.h"
 #include "ime/pyinput.h"
 #include "testprogram.h"
@@ -73,6 +74,20 @@ flightrun flyline(testprogram& p, const std::string& editortext) {
 
 bool inked(const picture& pic, int32_t w, int32_t h, int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < w && y < h && pic[size_t(y) * w + x] != colourwhite;
+}
+
+// The far frame is frame 0 moved 300 pixels right and down, pixel for
+// pixel, and no ink of frame 0 is lost off the canvas by the move.
+void expectmoved(const picture& frame0, const picture& far, int32_t w, int32_t h) {
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            bool source = x >= 300 && y >= 300;
+            uint32_t want = source ? frame0[size_t(y - 300) * w + x - 300] : colourwhite;
+            ASSERT_EQ(far[size_t(y) * w + x], want) << x << "," << y;
+            if (!source) {
+                ASSERT_FALSE(inked(frame0, w, h, x + 300, y + 300)) << "lost at " << x << "," << y;
+            }
+        }
 }
 
 }  // namespace
@@ -168,16 +183,7 @@ TEST(flight, runsEveryPhaseAndPutsThePictureBack) {
     EXPECT_GT(glyphpixels, 150);
 
     // Frame 999 is frame 0 moved 300 pixels right and down, exactly.
-    const picture& frame999 = run.kept[outlast];
-    for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++) {
-            bool source = x >= 300 && y >= 300;
-            uint32_t want = source ? frame0[size_t(y - 300) * w + x - 300] : colourwhite;
-            ASSERT_EQ(frame999[size_t(y) * w + x], want) << x << "," << y;
-            if (!source) {
-                ASSERT_FALSE(inked(frame0, w, h, x + 300, y + 300)) << "lost at " << x << "," << y;
-            }
-        }
+    expectmoved(frame0, run.kept[outlast], w, h);
 
     // The flight back is the flight out in reverse, frame for frame.
     for (size_t i = 0; i < 1000; i++)
@@ -287,6 +293,49 @@ TEST(flight, badParametersStillRunEveryPhase) {
         EXPECT_EQ(dump.find_first_of("ni"), std::string::npos)
             << c.params << ": not a number in the dump";
     }
+}
+
+TEST(flight, theBrushStyleFliesFilledStrokesOverTheSamePathsAndComesBack) {
+    constexpr int32_t w = 440, h = 380;
+    testprogram p(w, h);
+    tempdir dir;
+    workdir in(dir.path);
+    picture before = canvaspicture(p.canvas());
+    const std::string line = utf8togbk("永和 A", badbytes::drop) + "\r\n6,60";
+    p.window().set.fontnumber = 1;
+    flightrun one = flyline(p, line);
+    p.window().set.fontnumber = brushstyle;
+    flightrun brush = flyline(p, line);
+    ASSERT_EQ(brush.frames.size(), flightpresents);
+    EXPECT_EQ(canvaspicture(p.canvas()), before);
+    // The same records: the same dump.
+    EXPECT_FALSE(brush.dump.empty());
+    EXPECT_EQ(brush.dump, one.dump);
+    EXPECT_NE(brush.frames[laidout], one.frames[laidout]);
+
+    // The text is shown in the brush style, antialiased, and frame 0 fills
+    // the pieces where the characters were: the same picture but for the
+    // odd edge pixel.
+    auto ink = [](uint32_t c) { return 255 - int32_t(c >> 8 & 0xFF); };
+    const picture &text = brush.kept[textshown], &frame0 = brush.kept[laidout];
+    int32_t grey = 0, inked = 0, changed = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        int32_t a = ink(text[i]), b = ink(frame0[i]);
+        grey += a > 0 && a < 255;
+        inked += a > 127;
+        changed += std::abs(a - b) > 64;
+    }
+    EXPECT_GT(grey, 200);
+    EXPECT_GT(inked, 1000);
+    EXPECT_LT(changed, inked / 100);
+
+    // Frame 999 is frame 0 moved 300 pixels right and down, exactly; the
+    // flight back is the flight out in reverse.
+    expectmoved(frame0, brush.kept[outlast], w, h);
+    for (size_t i = 0; i < 1000; i++)
+        ASSERT_EQ(brush.frames[backfirst + i], brush.frames[outlast - i]) << "frame back " << i;
+    flightrun again = flyline(p, line);
+    EXPECT_TRUE(again.frames == brush.frames);
 }
 
 TEST(flight, theMostComplexFullLineFliesAndComesBack) {

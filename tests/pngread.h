@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-// Reads a PNG as pixels 0xFFRRGGBB. False when it cannot be read.
-inline bool readpng(const std::string& path, std::vector<uint32_t>& pixels, int32_t& w,
-                    int32_t& h) {
+// Reads a PNG as pixels 0xAARRGGBB. False when it cannot be read.
+inline bool readpngalpha(const std::string& path, std::vector<uint32_t>& pixels, int32_t& w,
+                         int32_t& h) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -21,6 +21,13 @@ inline bool readpng(const std::string& path, std::vector<uint32_t>& pixels, int3
     }
     w = int32_t(image.width);
     h = int32_t(image.height);
+    return true;
+}
+
+// Reads a PNG as pixels 0xFFRRGGBB. False when it cannot be read.
+inline bool readpng(const std::string& path, std::vector<uint32_t>& pixels, int32_t& w,
+                    int32_t& h) {
+    if (!readpngalpha(path, pixels, w, h)) return false;
     for (uint32_t& p : pixels) p |= 0xFF000000;
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include "app/framesequence.h"
 #include "exporttesting.h"
+#include "pngread.h"
 #include "tools/export/animwriter.h"
 #include "tools/export/framecolours.h"
 
@@ -55,14 +56,9 @@ std::vector<picture> decode(const tempdir& dir, const std::string& file, bool al
 
 // A PNG with its alpha.
 picture readrgba(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
     picture p;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_BGRA;
-    p.assign(size_t(image.width) * image.height, 0);
-    if (!png_image_finish_read(&image, nullptr, p.data(), 0, nullptr)) p.clear();
-    png_image_free(&image);
+    int32_t w, h;
+    if (!readpngalpha(path, p, w, h)) p.clear();
     return p;
 }
 

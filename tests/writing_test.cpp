@@ -339,7 +339,6 @@ TEST(writing, exportsTheWindowsFrames) {
         {{"--stroke-time", "1", "一", "x.gif"}, "go with --write"},
         {{"--write", "--part", "out", "一", "x.gif"}, "--part and --loop are the flight's"},
         {{"--write", "-f", "6", "一", "x.gif"}, "bad style"},
-        {{"-f", "5", "一", "x.gif"}, "bad style '5'"},
         {{"--write", "", "x.gif"}, "give a TEXT to write"},
     };
     for (const auto& c : bad) {

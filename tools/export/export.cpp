@@ -36,7 +36,6 @@ namespace {
 constexpr int32_t mincharside = 2;  // character box, pixels
 constexpr int32_t maxcharside = 5000;
 constexpr double maxstroke = 1000.0;  // outline width, pixels
-constexpr int32_t maxstyle = 4;       // the flight's
 // The longest writing a film takes, program milliseconds.
 constexpr int64_t maxwritefilmms = 3600000;
 constexpr int32_t barwidth = 40;  // characters of the terminal progress bar
@@ -57,8 +56,8 @@ const char* usage =
     "  -r, --fps N             frames a second, 1 to 60, GIF 1 to 50 (25)\n"
     "  -p, --part whole|out    the whole 45-second show, or the flight out from\n"
     "                          the layout to the arrival (whole)\n"
-    "  -f, --style N           stroke style 0 to 4, as the button 字体 cycles it (1);\n"
-    "                          with --write also 5, the brush\n"
+    "  -f, --style N           stroke style 0 to 5, as the button 字体 cycles it, or\n"
+    "                          brush (5: filled, antialiased brush strokes) (1)\n"
     "  -t, --stroke-width T    width of the flying outlines, pixels (20)\n"
     "  -w, --char-width W      character box width, 2 to 5000 (200)\n"
     "  -H, --char-height H     character box height, 2 to 5000 (the width)\n"
@@ -269,7 +268,9 @@ request parse(int argc, char** argv) {
                 partgiven = true;
                 break;
             case 'f':
-                r.film.style = readwhole("style", optarg, 0, brushstyle);
+                r.film.style = strcmp(optarg, "brush") == 0
+                                   ? brushstyle
+                                   : readwhole("style", optarg, 0, brushstyle);
                 break;
             case 't':
                 stroke = readnumber("stroke width", optarg, 0.0, maxstroke);
@@ -364,9 +365,6 @@ request parse(int argc, char** argv) {
     }
     if (argc - optind != 2) throw badinput{"give TEXT and OUTPUT"};
     if (haveparams && given) throw badinput{"give either --params or -t/-w/-H, not both"};
-    if (!r.film.write && r.film.style > maxstyle)
-        throw badinput{"bad style '" + std::to_string(r.film.style) + "' (from 0 to " +
-                       std::to_string(maxstyle) + "; 5 with --write)"};
     if (!r.film.write && pacegiven)
         throw badinput{"--stroke-time and --char-pause go with --write"};
     if (r.film.write && (partgiven || r.film.outandback))

@@ -36,7 +36,7 @@ constexpr int32_t loopholdms = 1000;
 struct filmoptions {
     std::string text;    // GBK, at most 79 bytes; empty flies the default line
     std::string params;  // the parameter line, as typed below the text
-    int32_t style = 1;   // stroke style 0 .. 4
+    int32_t style = 1;   // stroke style 0 .. brushstyle (5)
     int32_t width = 960, height = 540;
     int32_t fps = 25;
     bool outonly = false;  // from the layout to the arrival, not the whole show
