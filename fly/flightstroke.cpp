@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "font/extrafont.h"
 #include "font/font.h"
 #include "font/outline.h"
 #include "font/settings.h"
@@ -170,16 +171,18 @@ bool makestroke(const currentfont& font, flightstores& st, const settings& set,
 
 void addglyphstrokes(const currentfont& font, flightstores& st, const settings& set, int32_t x,
                      uint16_t code, int32_t width, int32_t height) {
-    int32_t glyph = font.findglyph(code);
+    // The further hanzi come from their own font (glyphfont).
+    int32_t glyph;
+    const currentfont& from = glyphfont(font, code, glyph);
     if (glyph == noglyph || !st.flightstrokes) return;
     int64_t cursor = glyph;
-    while (cursor < font.streamlength) {
+    while (cursor < from.streamlength) {
         if (st.flightcount >= maxflightstrokes) {
             st.flightstoresfull = true;
             return;
         }
         flightstroke& r = recordat(st, st.flightcount);
-        if (!makestroke(font, st, set, r, x, int32_t(cursor), width, height)) return;
+        if (!makestroke(from, st, set, r, x, int32_t(cursor), width, height)) return;
         st.flightcount++;
         cursor += r.npoints;
         if (r.laststroke) return;

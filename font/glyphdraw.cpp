@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "canvas/mybitmap.h"
+#include "font/extrafont.h"
 #include "font/font.h"
 
 namespace {
@@ -40,17 +41,19 @@ void drawcharstring(const currentfont& font, mybitmap& canvas, int32_t x, const 
     if (!text || !text[0]) return;
     // The terminating zero is the second byte of a one-byte character.
     uint16_t code = uint16_t(uint8_t(text[0]) | uint8_t(text[1]) << 8);
-    int32_t glyph = font.findglyph(code);
+    int32_t glyph;
+    const currentfont& from = glyphfont(font, code, glyph);
     if (glyph == noglyph) return;
     if (canvas.thickness > 1)
-        drawglyphthick(font, canvas, x, glyph, width, height);
+        drawglyphthick(from, canvas, x, glyph, width, height);
     else
-        drawglyph(font, canvas, x, glyph, width, height);
+        drawglyph(from, canvas, x, glyph, width, height);
 }
 
 void drawcode(const currentfont& font, mybitmap& canvas, int32_t x, uint16_t code, int32_t width,
               int32_t height) {
-    int32_t glyph = font.findglyph(code);
+    int32_t glyph;
+    const currentfont& from = glyphfont(font, code, glyph);
     if (glyph == noglyph) return;
-    drawglyph(font, canvas, x, glyph, width, height);
+    drawglyph(from, canvas, x, glyph, width, height);
 }

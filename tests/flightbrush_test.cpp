@@ -95,7 +95,7 @@ std::vector<polygon> transformed(const flightstores& st, int32_t i, int32_t t) {
 TEST(flightbrush, recordsWalksAndDumpAreStyleOnesAndEveryRecordHasAPiece) {
     tempdir dir;
     // 口 has a stroke fewer in the stroke font than in its brush glyph; 個
-    // is no glyph of the built-in font; A and "," have no brush glyph.
+    // comes from the further hanzi's font; A and "," have no brush glyph.
     const std::string text = "永口 A,個和";
     flown one, brush;
     layout(one, 1, 120, text, dir / "one.txt");
@@ -122,7 +122,7 @@ TEST(flightbrush, recordsWalksAndDumpAreStyleOnesAndEveryRecordHasAPiece) {
     ASSERT_EQ(ps.pieces.size(), size_t(brush.st.flightcount));
     std::vector<brushstroke> strokes;
     int32_t record = 0;
-    for (const char* c : {"永", "口", "A", ",", "和"}) {
+    for (const char* c : {"永", "口", "A", ",", "個", "和"}) {
         SCOPED_TRACE(c);
         uint16_t code = charcode(utf8togbk(c, badbytes::drop).c_str());
         int32_t first = record, contours = 0;

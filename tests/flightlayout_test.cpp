@@ -143,6 +143,16 @@ TEST_F(flightlayout, textIsDrawnByThePlacement) {
     canvas.clearwhite();
     drawflighttext(canvas, "\x81\x30\x84\x38\xd2\xbb");
     EXPECT_EQ(art(canvas), spaced);
+    // In the built-in font, a further hanzi (個, GBK 82 80) is drawn from
+    // the further hanzi's font, thin and thick.
+    for (int32_t t : {1, 4}) {
+        canvas.clearwhite();
+        canvas.thickness = t;
+        ::drawflighttext(builtinfont(), canvas, set, "\x82\x80");
+        std::string further = art(canvas);
+        EXPECT_GT(std::count(further.begin(), further.end(), '#'), 10) << t;
+    }
+    canvas.thickness = 1;
     // With a thick pen the same strokes are drawn with the brush.
     canvas.clearwhite();
     drawflighttext(canvas, "\xd2\xbb\xca\xae");
