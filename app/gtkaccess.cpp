@@ -21,7 +21,6 @@ namespace {
 
 constexpr char shellkey[] = "quillarc-shell";
 constexpr char statekey[] = "quillarc-access";  // the widget's object's record, once made
-constexpr int32_t candidateslots = 10;          // digits 0 .. 9 of both selectors
 
 // What a child of the canvas stands for.
 enum class partkind { button, status, mode, candidates, candidate };

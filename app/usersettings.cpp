@@ -192,7 +192,7 @@ void applysettings(const usersettings& s, CquillarcDlg& d) {
         e->draw();
     }
     if (pyinput* p = d.inputmethod()) {
-        p->setmode(s.inputmode);
+        p->startmode(s.inputmode);
         p->fullwidth = s.fullwidth;
         p->chinesepunctuation = s.chinesepunctuation;
         p->widesentence = s.widesentence;

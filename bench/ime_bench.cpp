@@ -11,10 +11,12 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "app/usersettings.h"
 #include "ime/phrasebuilder.h"
 #include "ime/pyinput.h"
 #include "procstatus.h"
@@ -55,13 +57,10 @@ void keystroke(benchmark::State& state, int32_t mode, const char* before, char l
 
 void lookup(benchmark::State& state, int32_t mode, const char* composition) {
     program p;
-    pyinput& in = p.input();
+    inputengine& in = p.input().core;
     for (auto _ : state) {
+        in.clear();
         strcpy(in.composition, composition);
-        in.selector1.reset();
-        in.selector2.reset();
-        in.pageposition = 0;
-        in.pagecount = 0;
         in.wordposition = 0;
         if (mode == modewubi) {
             benchmark::DoNotOptimize(in.wubilookup());
@@ -182,17 +181,20 @@ void phraseletter(benchmark::State& state) {
         double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0;
 }
 
-// The first letters of a session: a new program, Pinyin entered and a
-// sentence typed at once, while the sentence model loads (started by the
-// first letter, on another thread), as on the desktop: the phrase builder
-// composes until the model is there. Counters: the first letter, the worst
-// of the second and third (the first phrase compositions), the worst of
-// the rest, in wall-clock milliseconds; the resident memory
-// the program had before it typed Pinyin, and what the sentence added (the
-// model included).
+// The first letters of a session: a new program that starts in Pinyin (the
+// settings' default), left idle for a while, then a sentence typed at once,
+// as on the desktop: the first letter starts the sentence model's load on
+// another thread, and the phrase builder composes until the model is there.
+// Counters, of the worst of five sessions, in wall-clock milliseconds of
+// the whole keystroke (lookup and drawing): the first letter, the worst of the second and third
+// (the first phrase compositions), the worst of the rest, the median and the worst of all; the
+// resident memory the program had before it typed, what it grew by while idle in Pinyin (nothing
+// loaded), and what typing added (the model included).
 void firstletters(benchmark::State& state) {
-    std::vector<double> firstms, waitms, worstms, idle, added;
+    std::vector<double> firstms, waitms, worstms, caughtms, modelms, medianms, allworstms, idle,
+        idlegrowth, added;
     const std::string letters = "womenyiqiquchifanranhouqukandianying";
+    const std::string secondletters = "jintiantianqihenhaowomenqugongyuansanbuba";
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -200,8 +202,12 @@ void firstletters(benchmark::State& state) {
             auto p = std::make_unique<program<desktoplike>>();
             pyinput& in = p->input();
             in.learning = &none;
-            in.mode = modepinyin;
+            applysettings(usersettings{}, p->dialog);
+            p->plat.settle();
             long rss0 = procstatusfield("/proc/self/status", "VmRSS:");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            p->plat.settle();
+            long rss1 = procstatusfield("/proc/self/status", "VmRSS:");
             state.ResumeTiming();
             std::vector<double> ms;
             for (char c : letters) {
@@ -213,10 +219,41 @@ void firstletters(benchmark::State& state) {
             }
             state.PauseTiming();
             firstms.push_back(ms[0]);
-            waitms.push_back(*std::max_element(ms.begin(), ms.begin() + 3));
+            waitms.push_back(*std::max_element(ms.begin() + 1, ms.begin() + 3));
             worstms.push_back(*std::max_element(ms.begin() + 3, ms.end()));
+            // Once the model is there: one more letter of the composition
+            // typed during the load (the model reads all of it at once),
+            // then a sentence letter by letter.
+            while (!in.model->loaded()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            p->plat.settle();
+            state.ResumeTiming();
+            auto t0 = std::chrono::steady_clock::now();
+            p->dialog.window.onchar('g', 1, 0);
+            double caught =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            p->dialog.window.onchar(27, 1, 0);
+            std::vector<double> later;
+            for (char c : secondletters) {
+                t0 = std::chrono::steady_clock::now();
+                p->dialog.window.onchar(c, 1, 0);
+                later.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+            }
+            state.PauseTiming();
+            caughtms.push_back(caught);
+            modelms.push_back(*std::max_element(later.begin(), later.end()));
+            ms.push_back(caught);
+            ms.insert(ms.end(), later.begin(), later.end());
+            std::vector<double> sorted = ms;
+            std::sort(sorted.begin(), sorted.end());
+            medianms.push_back(sorted[sorted.size() / 2]);
+            allworstms.push_back(sorted.back());
             idle.push_back(double(rss0) / 1024.0);
-            added.push_back(double(procstatusfield("/proc/self/status", "VmRSS:") - rss0) / 1024.0);
+            idlegrowth.push_back(double(rss1 - rss0) / 1024.0);
+            p->plat.settle();
+            added.push_back(double(procstatusfield("/proc/self/status", "VmRSS:") - rss1) / 1024.0);
             p.reset();
         }
         state.ResumeTiming();
@@ -225,11 +262,18 @@ void firstletters(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    state.counters["first_letter_ms"] = median(firstms);
-    state.counters["early_letter_ms"] = median(waitms);
-    state.counters["worst_later_letter_ms"] = median(worstms);
+    auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    // The worst session, but for the median letter and the memory before.
+    state.counters["first_letter_ms"] = worst(firstms);
+    state.counters["early_letter_ms"] = worst(waitms);
+    state.counters["worst_later_letter_ms"] = worst(worstms);
+    state.counters["caught_up_letter_ms"] = worst(caughtms);
+    state.counters["worst_model_letter_ms"] = worst(modelms);
+    state.counters["median_letter_ms"] = median(medianms);
+    state.counters["worst_letter_ms"] = worst(allworstms);
     state.counters["rss_before_pinyin_mib"] = median(idle);
-    state.counters["rss_added_mib"] = median(added);
+    state.counters["rss_idle_in_pinyin_mib"] = worst(idlegrowth);
+    state.counters["rss_added_mib"] = worst(added);
 }
 
 // The candidates alone for the whole 40-letter composition.
@@ -243,7 +287,7 @@ void phraselookup(benchmark::State& state, int32_t which) {
 }  // namespace
 
 BENCHMARK(phraseletter)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(firstletters)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(firstletters)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(phraselookup, spelt_40, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, apostrophes_40, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(phraselookup, initials_40, 3)->Unit(benchmark::kMicrosecond);

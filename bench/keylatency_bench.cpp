@@ -1,10 +1,14 @@
 // Key to screen: a key pressed with XTest until the window's pixels change,
 // read back from the screen with XShmGetImage in a tight loop, for
-// quillarc ("keylatency/quillarc", its editor in English mode) and for the
-// peer in the same run, gedit ("keylatency/gedit"), both maximised on the
-// same 1280x800 Xvfb screen with openbox. Each run presses `strokes`
-// letters, one at a time after the window has been still for a while.
-// Real time is the median, in milliseconds; counters "p90_ms" and "max_ms".
+// quillarc ("keylatency/quillarc", its editor in English mode), for
+// quillarc typing Pinyin sentences from the start of its session
+// ("keylatency/quillarc-pinyin": the first letter starts the sentence
+// model's load) and for the peer in the same run, gedit
+// ("keylatency/gedit"), all maximised on the same 1280x800 Xvfb screen with
+// openbox. Each run presses `strokes` letters, one at a time after the
+// window has been still for a while. Real time is the median, in
+// milliseconds; counters "p90_ms", "max_ms" and "first_ms" (the session's
+// first letter).
 // gedit's cursor does not blink (settings.ini in the run's own home), so
 // only the typed letter changes its pixels.
 #include <X11/Xlib.h>
@@ -127,7 +131,9 @@ void keylatency(benchmark::State& state, const char* name) {
         pclose(f);
     }
     display screen("1280x800x24");
-    bool ours = strcmp(name, "quillarc") == 0;
+    bool ours = strncmp(name, "quillarc", 8) == 0;
+    bool pinyin = strcmp(name, "quillarc-pinyin") == 0;
+    const char sentence[] = "womenyiqiquchifanranhouqukandianyingzaihuijia";
     std::string bin =
         std::string(getenv("QUILLARC_BIN") ? getenv("QUILLARC_BIN") : ".") + "/quillarc";
     const char* q[] = {bin.c_str(), nullptr};
@@ -150,19 +156,22 @@ void keylatency(benchmark::State& state, const char* name) {
     system(("wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz").c_str());
     system(("xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
     sleep(2);
-    if (ours) press(x, XK_Shift_R);  // English: each letter goes straight into the text
+    // English: each letter goes straight into the text. Pinyin (the
+    // starting mode): each letter a keystroke of a composition.
+    if (ours && !pinyin) press(x, XK_Shift_R);
     std::vector<double> ms;
     for (auto _ : state) {
         grabber grab(x, w);
         for (int i = 0; i < strokes; i++) {
             std::vector<char> before = still(grab);
             auto t0 = clock_::now();
-            press(x, KeySym(XK_a + i % 26));
+            press(x, pinyin ? KeySym(sentence[i % 20]) : KeySym(XK_a + i % 26));
             while (grab.same(before) && clock_::now() - t0 < giveup) {
             }
             ms.push_back(std::chrono::duration<double, std::milli>(clock_::now() - t0).count());
-            if (i % 20 == 19) press(x, XK_Return);
+            if (i % 20 == 19) press(x, pinyin ? XK_Escape : XK_Return);
         }
+        state.counters["first_ms"] = ms[0];
         std::sort(ms.begin(), ms.end());
         state.SetIterationTime(ms[ms.size() / 2] / 1000);
     }
@@ -178,6 +187,11 @@ void keylatency(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(keylatency, quillarc, "quillarc")
     ->Name("keylatency/quillarc")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keylatency, quillarc_pinyin, "quillarc-pinyin")
+    ->Name("keylatency/quillarc-pinyin")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

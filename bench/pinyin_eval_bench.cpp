@@ -15,6 +15,8 @@
 
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
+#include "ime/inputengine.h"
+#include "procstatus.h"
 #include "tests/pinyinevalcases.h"
 
 #ifdef QUILLARC_LIBIME_PEER
@@ -27,6 +29,14 @@
 #endif
 
 namespace {
+
+// What the resident memory grew by since `before`.
+void reportgrowth(benchmark::State& state, const residentmib& before) {
+    residentmib after = residentmib::now();
+    state.counters["rss_added_mib"] = after.all - before.all;
+    state.counters["rss_anon_added_mib"] = after.anon - before.anon;
+    state.counters["rss_file_added_mib"] = after.file - before.file;
+}
 
 void report(benchmark::State& state, const char* engine, const pinyinevalrates& r) {
     const char* names[pinyinevalbucketcount] = {"b2_3", "b4_6", "b7_10", "b11_16"};
@@ -65,16 +75,49 @@ void quillarc(benchmark::State& state) {
         CquillarcDlg dialog{plat};
         dialog.oninitdialog(1280, 800);
         plat.settle();
+        residentmib before = residentmib::now();
         for (auto _ : state)
             r = pinyinevalrun(clauses, initials, [&](const std::string& letters) {
                 return pinyinevaltype(dialog.window, letters);
             });
+        // What typing the whole set added to the program: the sentence
+        // model, the glyphs drawn, the learnt and cached state.
+        reportgrowth(state, before);
         plat.shutdown();
     }
     std::filesystem::remove_all(data);
     report(state, "quillarc", r);
 }
 BENCHMARK(quillarc)->Name("pinyineval/quillarc")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The phrase builder alone: the built-in tables and the unigram sentence,
+// what composes while the sentence model loads or where it is missing. The
+// input engine with no model and no program, each case's letters typed one
+// by one; the first five candidates (a syllable's page offers none of the
+// clause's text).
+void builder(benchmark::State& state) {
+    std::vector<pinyinevalcase> clauses, initials;
+    if (!loadcases(state, clauses, initials)) return;
+    phraselearning none("");
+    inputengine e([&none]() -> phraselearning& { return none; }, nullptr);
+    pinyinevalrates r;
+    for (auto _ : state)
+        r = pinyinevalrun(clauses, initials, [&](const std::string& letters) {
+            e.clear();
+            for (char c : letters) {
+                e.append(c);
+                e.lookup(false);
+            }
+            std::vector<std::string> got;
+            for (const phrasecandidate& c : e.phrases.candidates()) {
+                if (!e.phrasing || got.size() == 5) break;
+                got.push_back(gbktoutf8(c.text, badbytes::drop));
+            }
+            return got;
+        });
+    report(state, "builder", r);
+}
+BENCHMARK(builder)->Name("pinyineval/builder")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef QUILLARC_LIBIME_PEER
 // Debian's libime-data.
@@ -91,6 +134,7 @@ void libime(benchmark::State& state) {
         return;
     }
     pinyinevalrates r;
+    residentmib before = residentmib::now();
     try {
         auto dict = std::make_unique<libime::PinyinDictionary>();
         dict->load(libime::PinyinDictionary::SystemDict, libimedict,
@@ -114,6 +158,7 @@ void libime(benchmark::State& state) {
                 }
                 return got;
             });
+        reportgrowth(state, before);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;

@@ -18,3 +18,16 @@ inline long procstatusfield(const std::string& path, const char* field) {
     fclose(f);
     return kb;
 }
+
+// Resident memory in MiB: all of it, and its anonymous and file-backed
+// parts (a mapped model's pages are file-backed: clean, shared, dropped by
+// the kernel at will).
+struct residentmib {
+    double all, anon, file;
+    static residentmib now() {
+        auto mib = [](const char* field) {
+            return double(procstatusfield("/proc/self/status", field)) / 1024.0;
+        };
+        return {mib("VmRSS:"), mib("RssAnon:"), mib("RssFile:")};
+    }
+};

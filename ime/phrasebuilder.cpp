@@ -26,6 +26,9 @@ struct segment {
     int32_t next;      // position after it, apostrophes skipped
     int32_t lo, hi;    // the syllables it may be
     bool abbreviated;  // an initial or a beginning
+    // A syllable with a vowel, or the one still being typed at the end: what
+    // a reading of whole syllables is made of.
+    bool plain = false;
 };
 
 struct edge {
@@ -58,10 +61,11 @@ struct lattice {
             for (int32_t m = 1; m <= 6 && m <= run; m++) {
                 int32_t id = syllablenumber(s + p, m);
                 if (id >= 0) {
-                    segments[p].push_back({skipapostrophes(p + m), id, id + 1, false});
                     // The interjections m, n, ng, hm, hng leave the initials
                     // m, n, h standing for their syllables as well.
-                    whole = whole || !interjection(s + p, m);
+                    bool vowel = !interjection(s + p, m);
+                    segments[p].push_back({skipapostrophes(p + m), id, id + 1, false, vowel});
+                    whole = whole || vowel;
                 }
             }
             if (!whole) {
@@ -78,8 +82,31 @@ struct lattice {
             if (p + run == n && run <= 6 && syllablenumber(s + p, run) < 0) {
                 int32_t lo, hi;
                 syllablerange(s + p, run, &lo, &hi);
-                if (lo < hi) segments[p].push_back({n, lo, hi, true});
+                if (lo < hi) segments[p].push_back({n, lo, hi, true, true});
             }
+        }
+        preferwhole();
+    }
+
+    // Where a whole syllable leads to a rest that reads as whole syllables
+    // (the last one perhaps still being typed), the segments that lead to a
+    // rest that does not are dropped: hanghao is hang + hao, never
+    // han + g + hao, while han'ghao and hangh keep their readings.
+    void preferwhole() {
+        std::vector<char> whole(size_t(n) + 1, 0);  // the rest from here reads whole
+        whole[size_t(n)] = 1;
+        for (int32_t p = n - 1; p >= 0; p--) {
+            if (s[p] == '\'') {
+                whole[size_t(p)] = whole[size_t(skipapostrophes(p))];
+                continue;
+            }
+            for (const segment& g : segments[size_t(p)])
+                if (g.plain && whole[size_t(g.next)]) whole[size_t(p)] = 1;
+            if (!whole[size_t(p)]) continue;
+            std::vector<segment>& here = segments[size_t(p)];
+            here.erase(std::remove_if(here.begin(), here.end(),
+                                      [&](const segment& g) { return !whole[size_t(g.next)]; }),
+                       here.end());
         }
     }
 

@@ -6,16 +6,10 @@
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/screen.h"
-#include "ime/dictdata.h"
 #include "views/host.h"
 #include "views/keys.h"
 
 namespace {
-
-// masks[n] keeps the first n letters of a code cell.
-constexpr uint64_t masks[8] = {0,          0xFF,         0xFFFF,         0xFFFFFF,
-                               0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
-constexpr int32_t maxcodeletters = 7;
 
 // GBK texts of the line.
 const char* const modelabels[4] = {"\xd3\xa2\xce\xc4",   // 英文
@@ -54,42 +48,20 @@ int32_t widened(unsigned char byte) {
     return int32_t(int8_t(byte));
 }
 
-// The letters of a code cell, at most 7.
-int32_t codeletters(uint64_t code, char* out) {
-    int32_t n = 0;
-    while (n < maxcodeletters && ((code >> (8 * n)) & 0xFF) != 0) {
-        out[n] = char((code >> (8 * n)) & 0xFF);
-        n++;
-    }
-    return n;
-}
-
 }  // namespace
 
 pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
-    : charlist(::charlist),
-      charcount(dictcharcount),
-      pinyincodes(::pinyincodes),
-      wubicodes(::wubicodes),
-      pinyinchar(::pinyinchar),
-      wubichar(::wubichar),
-      wordtext(::wordtext),
-      wordcount(dictwordcount),
-      wordstarts(::wordstarts),
-      wordcodes(::wordcodes),
-      pagestarts(new int32_t[size_t(dictcharcount) + 1]),
-      learning(learnt),
-      model(new pinyinmodel(pinyinmodel::defaultmodule(), sentencedictfile)) {
+    : learning(learnt),
+      model(new pinyinmodel(pinyinmodel::defaultmodule(), sentencedictfile)),
+      core([this]() -> phraselearning& { return *learning; }, model.get(),
+           [w](uint16_t code) {
+               try {
+                   return !w || w->drawing.drawfont().findglyph(code) != noglyph;
+               } catch (const std::exception&) {
+                   return false;
+               }
+           }) {
     window = w;
-    engine = std::make_unique<pinyinengine>(
-        [this]() -> phraselearning& { return *learning; }, model.get(),
-        [w](uint16_t code) {
-            try {
-                return !w || w->drawing.drawfont().findglyph(code) != noglyph;
-            } catch (const std::exception&) {
-                return false;
-            }
-        });
     selector1.window = selector2.window = w;
     selector1.candidatesshown = selector2.candidatesshown = &candidatesshown;
     port = line;
@@ -117,45 +89,28 @@ void pyinput::inputlayout(int32_t top, int32_t bottom) {
 }
 
 int32_t pyinput::compositionlength() const {
-    return int32_t(strnlen(composition, compositionbytes));
-}
-
-uint64_t pyinput::compositioncode() const {
-    uint64_t k = 0;
-    int32_t n = compositionlength();
-    if (n > maxcodeletters) n = maxcodeletters;
-    for (int32_t i = 0; i < n; i++) k |= uint64_t((unsigned char)composition[i]) << (8 * i);
-    return k;
-}
-
-uint64_t pyinput::wubicodeof(int32_t ci) const {
-    for (int32_t i = 0; i < charcount; i++)
-        if (wubichar[i] == ci) return wubicodes[i];
-    return 0;
-}
-
-void pyinput::restartpages() {
-    pageposition = 0;
-    pagecount = 0;
+    return core.length();
 }
 
 void pyinput::setmode(int32_t m) {
+    startmode(m);
+    if (mode == modepinyin) preparepinyin();
+}
+
+void pyinput::startmode(int32_t m) {
     if (compositionlength() > 0) commitletters();
     // The system's mode only while the desktop offers it.
     if (m == modesystem && !systemoffered) m = lastchinese;
     mode = m >= 0 && m <= modesystem ? m : modeenglish;
     if (mode == modepinyin || mode == modewubi) lastchinese = mode;
-    if (mode == modepinyin) preparepinyin();
     draw();
 }
 
 void pyinput::clearcomposition() {
-    memset(composition, 0, sizeof composition);
+    core.clear();
     tempenglish = false;
-    phraseshown = false;
     selector1.reset();
     selector2.reset();
-    restartpages();
     draw();
 }
 
@@ -194,171 +149,6 @@ bool pyinput::pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int
         return w->onevent(evchar, widened(trail), 0, 0, 0, 0);
     }
     return w && w->onevent(type, a, b, c, d, e);
-}
-
-void pyinput::pinyinpage() {
-    if (compositionlength() == 0) return;
-    // Remember where this page starts, once for the pages past the end.
-    if (pagecount == 0 || pagestarts[pagecount - 1] != pageposition) {
-        if (pagecount <= charcount) pagestarts[pagecount++] = pageposition;
-    }
-    scanpage();
-}
-
-void pyinput::scanpage() {
-    int32_t n = compositionlength();
-    if (n == 0) return;
-    if (n > maxcodeletters) n = maxcodeletters;
-    uint64_t k = compositioncode();
-    uint64_t mask = masks[n];
-    int32_t s = selector1.first;
-    int32_t j = pageposition < 0 ? 0 : pageposition;
-    for (; j < charcount; j++) {
-        if ((pinyincodes[j] & mask) != k) continue;
-        int32_t ci = pinyinchar[j];
-        char item[2 + pinyinhintbytes];
-        item[0] = char(charlist[ci][0]);
-        item[1] = char(charlist[ci][1]);
-        char letters[maxcodeletters];
-        int32_t m = codeletters(wubicodeof(ci), letters);
-        if (m > pinyinhintbytes) m = pinyinhintbytes;
-        for (int32_t i = 0; i < pinyinhintbytes; i++) item[2 + i] = i < m ? letters[i] : ' ';
-        selector1.setitem('0' + s, item, int32_t(sizeof item));
-        candidatechars[s] = uint16_t(charlist[ci][0] | (charlist[ci][1] << 8));
-        s++;
-        if (s > selector1.last) break;
-    }
-    pageposition = j + 1 < charcount ? j + 1 : charcount;
-    wordposition = 0;
-    ringindex = 0;
-    candidatesshown = true;
-}
-
-void pyinput::previouspage() {
-    if (compositionlength() == 0) return;
-    if (pagecount >= 2) {
-        pagecount--;
-        pageposition = pagestarts[pagecount - 1];
-        scanpage();
-        return;
-    }
-    restartpages();
-    pinyinpage();
-}
-
-const wordindex& pyinput::wordsbyfirst() {
-    if (!words) words = &builtinwordindex();
-    return *words;
-}
-
-void pyinput::wordpage() {
-    if (compositionlength() == 0) return;
-    // Merge the rising entry lists of the slots' characters.
-    const int32_t* next[pagecandidates];
-    const int32_t* end[pagecandidates];
-    int32_t from = wordposition < 0 ? 0 : wordposition;
-    for (int32_t s = 0; s < pagecandidates; s++)
-        wordsbyfirst().after(candidatechars[s], from, &next[s], &end[s]);
-    int32_t i = 0;
-    while (i < wordsuggestions) {
-        int32_t w = wordcount;
-        for (int32_t s = 0; s < pagecandidates; s++)
-            if (next[s] != end[s] && *next[s] < w) w = *next[s];
-        if (w >= wordcount) {
-            if (from < wordcount) wordposition = wordcount;
-            break;
-        }
-        for (int32_t s = 0; s < pagecandidates; s++)
-            if (next[s] != end[s] && *next[s] == w) next[s]++;
-        // The slot the ring would stop on.
-        const uint8_t* word = wordtext + wordstarts[w];
-        uint16_t head = uint16_t(word[0] | (word[1] << 8));
-        for (int32_t tries = 0; tries < pagecandidates && candidatechars[ringindex] != head;
-             tries++)
-            ringindex = (ringindex + 1) % pagecandidates;
-        selector2.setitem('0' + selector2.first + i, (const char*)word,
-                          wordstarts[w + 1] - wordstarts[w]);
-        i++;
-        wordposition = w + 1;
-    }
-    candidatesshown = true;
-}
-
-void pyinput::wordpagescan() {
-    if (compositionlength() == 0) return;
-    int32_t i = 0;
-    for (int32_t w = wordposition < 0 ? 0 : wordposition; w < wordcount && i < wordsuggestions;
-         w++) {
-        const uint8_t* word = wordtext + wordstarts[w];
-        uint16_t head = uint16_t(word[0] | (word[1] << 8));
-        bool match = false;
-        for (int32_t tries = 0; tries < pagecandidates; tries++) {
-            if (candidatechars[ringindex] == head) {
-                match = true;
-                break;
-            }
-            ringindex = (ringindex + 1) % pagecandidates;
-        }
-        if (match) {
-            selector2.setitem('0' + selector2.first + i, (const char*)word,
-                              wordstarts[w + 1] - wordstarts[w]);
-            i++;
-        }
-        wordposition = w + 1;
-    }
-    candidatesshown = true;
-}
-
-namespace {
-
-// Candidate text of a Wubi entry: its bytes, its code's letters, one space.
-int32_t wubiitem(const pyinput& p, int32_t w, char* out) {
-    int32_t m = p.wordstarts[w + 1] - p.wordstarts[w];
-    memcpy(out, p.wordtext + p.wordstarts[w], size_t(m));
-    m += codeletters(p.wordcodes[w], out + m);
-    out[m++] = ' ';
-    return m;
-}
-
-}  // namespace
-
-bool pyinput::wubilookup() {
-    int32_t n = compositionlength();
-    if (n == 0) return false;
-    int32_t lo, hi;
-    wordsbyfirst().coderange(compositioncode(), n < maxcodeletters ? n : maxcodeletters, &lo, &hi);
-    return wubilookupover(lo, hi);
-}
-
-bool pyinput::wubilookupscan() {
-    return wubilookupover(0, wordcount);
-}
-
-bool pyinput::wubilookupover(int32_t lo, int32_t hi) {
-    int32_t n = compositionlength();
-    if (n == 0) return false;
-    if (n > maxcodeletters) n = maxcodeletters;
-    uint64_t k = compositioncode();
-    uint64_t mask = masks[n];
-    char item[selectortextbytes];
-    // Entries of exactly this code.
-    int32_t s = selector1.first, found = 0;
-    for (int32_t w = lo; w < hi && s <= selector1.last; w++) {
-        if (wordcodes[w] != k) continue;
-        selector1.setitem('0' + s, item, wubiitem(*this, w, item));
-        s++;
-        found++;
-    }
-    if (found == 1 && n == wubifullcode) return true;
-    // Entries whose code only begins with it.
-    s = selector2.first;
-    for (int32_t w = lo; w < hi && s <= selector2.last; w++) {
-        if (wordcodes[w] == k || (wordcodes[w] & mask) != k) continue;
-        selector2.setitem('0' + s, item, wubiitem(*this, w, item));
-        s++;
-    }
-    candidatesshown = true;
-    return false;
 }
 
 int32_t pyinput::firstcandidate() const {
@@ -403,16 +193,11 @@ void pyinput::commitfirst() {
 
 bool pyinput::lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     (void)a;
-    phraseshown = false;
-    if (mode == modewubi) {
-        // A unique full code: pick it at once, as if "0" had been typed.
-        if (wubilookup()) return offer(evchar, '0', b, c, d, e);
-    } else if (phrasecomposition()) {
-        phraselookup();
-    } else {
-        pinyinpage();
-        wordpage();
-    }
+    // A unique full Wubi code goes at once, as if "0" had been typed.
+    bool unique = core.lookup(mode == modewubi);
+    if (phraseshown) shownotices();
+    showcandidates();
+    if (unique) return offer(evchar, '0', b, c, d, e);
     candidatesshown = true;
     draw();
     return true;
@@ -455,10 +240,9 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
     if (a >= 'A' && a <= 'Z') {
         // A capital starts temporary English after what is composing.
         if (compositionlength() > 0) commitfirst();
-        memset(composition, 0, sizeof composition);
+        core.clear();
         selector1.reset();
         selector2.reset();
-        restartpages();
         candidatesshown = false;
         return composeenglish(a, b, c, d, e);
     }
@@ -467,7 +251,7 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
     bool split = a == '\'' && mode == modepinyin && n > 0;
     if ((a >= 'a' && a <= 'z') || split) {
         if (mode == modepinyin) preparepinyin();
-        if (n >= (mode == modewubi ? wubifullcode : phraseletters)) {
+        if (core.full(mode == modewubi)) {
             // A full composition goes first; the letter starts the next
             // one, and an apostrophe is punctuation.
             commitfirst();
@@ -478,12 +262,9 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
             draw();
             return true;
         }
-        composition[n] = char(a);
-        composition[n + 1] = 0;
+        core.append(char(a));
         selector1.reset();
         selector2.reset();
-        restartpages();
-        wordposition = 0;
         return lookup(a, b, c, d, e);
     }
     switch (a) {
@@ -492,34 +273,21 @@ bool pyinput::composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
             return offer(evchar, a, b, c, d, e);
         case '.':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
-            if (phraseshown) {
-                engine->nextpage();
-                showphrases();
-                draw();
-                return true;
-            }
-            pinyinpage();
-            wordpage();
+            core.nextpage();
+            showcandidates();
             draw();
             return true;
         case ',':
             if (!candidatesshown) return pass(evchar, a, b, c, d, e);
-            if (phraseshown) {
-                engine->previouspage();
-                showphrases();
-                draw();
-                return true;
-            }
-            previouspage();
-            wordpage();
+            core.previouspage();
+            showcandidates();
             draw();
             return true;
         case 8:
             if (n > 0) {
-                composition[n - 1] = 0;
+                core.erase();
                 selector1.reset();
                 selector2.reset();
-                restartpages();
                 return lookup(a, b, c, d, e);
             }
             clearcomposition();  // draws
@@ -662,15 +430,7 @@ int32_t pyinput::nextmode() const {
 }
 
 bool pyinput::phrasecomposition() const {
-    if (mode != modepinyin) return false;
-    int32_t n = compositionlength();
-    if (memchr(composition, '\'', size_t(n))) return true;
-    if (n < 2) return false;
-    if (n > maxcodeletters) return true;
-    uint64_t k = compositioncode();
-    for (int32_t j = 0; j < charcount; j++)
-        if ((pinyincodes[j] & masks[n]) == k) return false;
-    return true;
+    return mode == modepinyin && core.phrasecomposition();
 }
 
 void pyinput::preparepinyin() {
@@ -688,19 +448,24 @@ void pyinput::preparepinyin() {
         desk.waitsforloads());
 }
 
-void pyinput::phraselookup() {
-    std::string said = learning->load();
+void pyinput::shownotices() {
+    std::string said = core.takelearningnotice();
     if (!said.empty() && window) window->status.showstatus(utf8togbk(said, badbytes::drop));
-    engine->compose(composition, compositionlength());
-    std::string message = engine->takemessage();
+    std::string message = core.takemodelnotice();
     if (window && !message.empty()) window->status.showstatus("|" + message);
-    phraseshown = true;
-    showphrases();
 }
 
-void pyinput::showphrases() {
+void pyinput::showcandidates() {
     selector1.reset();
     selector2.reset();
+    if (!phraseshown) {
+        for (int32_t d = 0; d < candidateslots; d++) {
+            const std::string& t = core.slots[d];
+            digiselview& s = d <= selector1.last ? selector1 : selector2;
+            if (!t.empty()) s.setitem('0' + d, t.data(), int32_t(t.size()));
+        }
+        return;
+    }
     // A candidate that does not fit into what is left of its selector's
     // line leaves its digit empty.
     for (int32_t d = 0; d < phrasepageslots; d++) {
@@ -718,22 +483,11 @@ void pyinput::showphrases() {
 
 bool pyinput::phrasepicked(int32_t d) {
     if (d < 0 || d >= phrasepageslots || phraseslots[d] < 0) return false;
-    int32_t n = compositionlength();
-    int32_t used = engine->pick(phraseslots[d]);
-    if (used <= 0 || used >= n) return false;
-    memmove(composition, composition + used, size_t(n - used));
-    memset(composition + (n - used), 0, size_t(compositionbytes - (n - used)));
+    if (!core.pickphrase(phraseslots[d])) return false;
     selector1.reset();
     selector2.reset();
-    restartpages();
-    wordposition = 0;
-    phraseshown = false;
-    if (phrasecomposition()) {
-        phraselookup();
-    } else {
-        pinyinpage();
-        wordpage();
-    }
+    if (phraseshown) shownotices();
+    showcandidates();
     candidatesshown = true;
     draw();
     return true;

@@ -52,21 +52,13 @@
 #include <vector>
 
 #include "ime/digiselview.h"
+#include "ime/inputengine.h"
 #include "ime/phraselearning.h"
 #include "ime/pinyinengine.h"
 #include "ime/pinyinmodel.h"
-#include "ime/wordindex.h"
 #include "views/myview.h"
 
-// Input line capacities and geometry.
-constexpr int32_t compositionbytes = 200;  // `composition`, NUL included
-constexpr int32_t phraseletters = 120;     // longest phrase composition, apostrophes included
-// Letters of a full Wubi code, the longest there is: a Wubi composition
-// holds at most these, and the letter after them starts the next one.
-constexpr int32_t wubifullcode = 4;
-constexpr int32_t pagecandidates = 6;    // slots of selector1 (digits 0 .. 5)
-constexpr int32_t wordsuggestions = 4;   // slots of selector2 (digits 6 .. 9)
-constexpr int32_t pinyinhintbytes = 5;   // Wubi hint after a Pinyin candidate, space-padded
+// Input line geometry.
 constexpr int32_t inputunit = 50;        // character size of the line's own texts, pixels
 constexpr int32_t inputtextheight = 50;  // pixels
 
@@ -77,29 +69,6 @@ constexpr int32_t modesystem = 3;
 
 struct pyinput final : amyview {
     int32_t unit = inputunit;  // set by draw to selector1's left edge / 10
-    // The dictionary tables (ime/dictdata.h).
-    const uint8_t (*charlist)[2];
-    int32_t charcount;
-    const uint64_t* pinyincodes;
-    const uint64_t* wubicodes;
-    const int32_t* pinyinchar;
-    const int32_t* wubichar;
-    const uint8_t* wordtext;
-    int32_t wordcount;
-    const int32_t* wordstarts;
-    const uint64_t* wordcodes;
-    // The word tables grouped by first character: built on the first word
-    // lookup (see wordsbyfirst), so start-up neither builds it nor reads
-    // the word tables.
-    const wordindex* words = nullptr;
-
-    char composition[compositionbytes] = {};
-    int32_t pageposition = 0;  // pinyincodes entry where the next page's scan begins
-    int32_t wordposition = 0;  // word entry where the next word scan begins
-    int32_t ringindex = 0;     // candidatechars slot compared first, 0 .. 5
-    // The character (lead byte in the low byte) a Pinyin page put into each
-    // slot of selector1; a slot keeps it until a later page writes that slot.
-    uint16_t candidatechars[pagecandidates] = {};
     bool fullwidth = true;
     bool chinesepunctuation = true;
     int32_t mode = modewubi;
@@ -132,23 +101,21 @@ struct pyinput final : amyview {
     digiselview selector1{0, 5};
     digiselview selector2{6, 9};
 
-    // Start positions of the Pinyin pages shown for the composition, oldest
-    // first: strictly rising values in [0, charcount], so charcount + 1
-    // entries always suffice.
-    std::unique_ptr<int32_t[]> pagestarts;
-    int32_t pagecount = 0;
-
-    // Phrase compositions: whether their candidates are on show and which
-    // of the engine's candidates each digit holds (-1 none).
-    bool phraseshown = false;
+    // Which of the phrase engine's candidates each digit holds (-1 none).
     int32_t phraseslots[phrasepageslots] = {};
     // The words and sentences picked before (read on the first phrase
     // composition): the store of whoever builds the program, never null.
     phraselearning* learning;
     // The sentence model, loaded from when Pinyin is first used (on a
-    // thread of the host's), and the engine of phrase compositions over it.
+    // thread of the host's).
     std::unique_ptr<pinyinmodel> model;
-    std::unique_ptr<pinyinengine> engine;
+    // The composition and its lookups, pages and picks (no drawing).
+    inputengine core;
+    // The engine's, as the line's own: the composition; whether the
+    // candidates on show are a phrase composition's; the phrase engine.
+    char (&composition)[compositionbytes] = core.composition;
+    bool& phraseshown = core.phrasing;
+    pinyinengine* const engine = &core.phrases;
 
     // The input line of the program w over `line` (its right edge is the
     // width W), selectors laid out as inputlayout does across it, over the
@@ -173,10 +140,13 @@ struct pyinput final : amyview {
     void draw() override;
 
     // Switches to mode m (0 .. 2): an open composition goes in first as
-    // its typed letters. Draws.
+    // its typed letters. Draws. Pinyin starts loading the sentence model.
     void setmode(int32_t m);
+    // The same for the mode the program starts in (its settings'), but the
+    // sentence model waits for the first letter typed in Pinyin: a program
+    // that starts in Pinyin and types none keeps none of it in memory.
+    void startmode(int32_t m);
 
-    // Steps of the engine.
     // Empties the composition and both selectors, back to the first page;
     // draws.
     void clearcomposition();
@@ -186,52 +156,12 @@ struct pyinput final : amyview {
     // To the canvas window, printable ASCII characters in full width while
     // `fullwidth` is on.
     bool pass(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
-    // The next six characters whose syllable begins with the composition,
-    // from pageposition on, into selector1 slots 0 .. 5 (slots beyond the
-    // matches keep what they held); each with its Wubi code as a hint.
-    void pinyinpage();
-    // The page before the one on show; on the first page, the first page.
-    // Every page's start is remembered in pagestarts: "," forgets the page
-    // on show and scans its predecessor again from its start, so that ","
-    // after "." shows again what was on show (a short last page included:
-    // a page past the end writes no slot). With at most one page
-    // remembered (the first page, or Wubi candidates) it shows the first
-    // page afresh.
-    void previouspage();
-    // Up to four words from wordposition on that begin with one of
-    // candidatechars, into selector2 slots 6 .. 9 (in table order); after
-    // it wordposition is one past the last word placed, or wordcount.
-    // Looks the characters up in `words`.
-    void wordpage();
-    // `words`, built first if need be.
-    const wordindex& wordsbyfirst();
-    // The same by a scan of every entry from wordposition on, comparing
-    // each entry's first character with the slots in ring order from
-    // ringindex; same result and state.
-    void wordpagescan();
-    // Entries whose code is exactly the composition into selector1, those
-    // whose code only begins with it into selector2 (each in table order,
-    // up to the selector's last slot). True when the composition is a full
-    // four-letter code with exactly one entry. Looks only at the range of
-    // entries `words` gives for the composition's letters.
-    bool wubilookup();
-    // The same by a scan of every entry.
-    bool wubilookupscan();
 
     // True in Pinyin mode when the composition is a phrase composition: it
     // holds an apostrophe, or two letters or more that begin no syllable.
     bool phrasecomposition() const;
-    // The candidates of the phrase composition, first page on show.
-    void phraselookup();
-    // The engine's page of phrase candidates into both selectors.
-    void showphrases();
-
     // Letters in the composition.
     int32_t compositionlength() const;
-    // The composition as a code cell, and the mask keeping its letters.
-    uint64_t compositioncode() const;
-    // The full Wubi code of the charlist entry ci.
-    uint64_t wubicodeof(int32_t ci) const;
 
     // The mode after the current one in the cycle English, Pinyin, Wubi
     // (and the system's, where offered).
@@ -249,6 +179,12 @@ struct pyinput final : amyview {
     bool composechar(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
     // After the composition changed: look it up and show the candidates.
     bool lookup(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    // The engine's candidates into both selectors: the page of a phrase
+    // composition (a candidate that does not fit into what is left of its
+    // selector's line leaves its digit empty), else its slots.
+    void showcandidates();
+    // The engine's notices after a phrase lookup on the status line.
+    void shownotices();
     // Commits the whole composition ahead of a character it cannot take:
     // the first candidate on show (again while a phrase pick leaves letters
     // composing), or the letters as typed where none is on show.
@@ -257,12 +193,6 @@ struct pyinput final : amyview {
     int32_t firstcandidate() const;
     // Sends the composition's letters as typed and empties it.
     void commitletters();
-    // Back to the first page with no page history.
-    void restartpages();
-    // The page scan of pinyinpage from pageposition, without history.
-    void scanpage();
-    // wubilookup over the entries [lo, hi).
-    bool wubilookupover(int32_t lo, int32_t hi);
     // After a pick of digit d among phrase candidates: learns it and, when
     // it covered only the start, keeps composing the rest (true).
     bool phrasepicked(int32_t d);

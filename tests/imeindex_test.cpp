@@ -2,12 +2,13 @@
 // entry, on the same inputs: same candidates, same state afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 
 #include "ime/dictdata.h"
-#include "ime/pyinput.h"
+#include "ime/inputengine.h"
 #include "ime/wordindex.h"
 
 namespace {
@@ -19,26 +20,23 @@ std::string lettersof(uint64_t code) {
     return s;
 }
 
-// Two input methods outside any program (nothing is drawn or sent).
+// Two input engines outside any program.
 struct twoinputs : ::testing::Test {
-    viewport line{0, 125, 1280, 187};
     phraselearning learnt{""};
-    pyinput indexed{nullptr, line, &learnt};
-    pyinput scanned{nullptr, line, &learnt};
+    std::function<phraselearning&()> store = [this]() -> phraselearning& { return learnt; };
+    inputengine indexed{store, nullptr};
+    inputengine scanned{store, nullptr};
 
     void compose(const std::string& letters) {
-        for (pyinput* p : {&indexed, &scanned}) {
+        for (inputengine* p : {&indexed, &scanned}) {
+            p->clear();
             strcpy(p->composition, letters.c_str());
-            p->selector1.reset();
-            p->selector2.reset();
-            p->pageposition = 0;
-            p->pagecount = 0;
             p->wordposition = 0;
         }
     }
     void same(const std::string& what) {
-        EXPECT_STREQ(indexed.selector1.text, scanned.selector1.text) << what;
-        EXPECT_STREQ(indexed.selector2.text, scanned.selector2.text) << what;
+        for (int32_t d = 0; d < candidateslots; d++)
+            EXPECT_EQ(indexed.slots[d], scanned.slots[d]) << what << " digit " << d;
         EXPECT_EQ(indexed.wordposition, scanned.wordposition) << what;
         EXPECT_EQ(indexed.ringindex, scanned.ringindex) << what;
     }
@@ -85,11 +83,11 @@ TEST_F(twoinputs, wordSuggestionsMatchTheScanForAnySlotsAndPositions) {
         int32_t from =
             round % 10 == 0 ? dictwordcount : int32_t(random() % uint32_t(dictwordcount));
         int32_t ring = int32_t(random() % pagecandidates);
-        for (pyinput* p : {&indexed, &scanned}) {
+        for (inputengine* p : {&indexed, &scanned}) {
             std::copy(chars, chars + pagecandidates, p->candidatechars);
             p->wordposition = from;
             p->ringindex = ring;
-            p->selector2.reset();
+            for (int32_t d = pagecandidates; d < candidateslots; d++) p->slots[d].clear();
         }
         indexed.wordpage();
         scanned.wordpagescan();
@@ -113,11 +111,9 @@ TEST_F(twoinputs, wubiLookupMatchesTheScan) {
         compositions.insert(odd);
     for (const std::string& c : compositions) {
         compose(c);
-        indexed.candidatesshown = scanned.candidatesshown = false;
         bool a = indexed.wubilookup();
         bool b = scanned.wubilookupscan();
         EXPECT_EQ(a, b) << c;
-        EXPECT_EQ(indexed.candidatesshown, scanned.candidatesshown) << c;
         same(c);
     }
 }

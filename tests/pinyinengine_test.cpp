@@ -192,13 +192,13 @@ TEST(pinyinengine, theBuilderComposesWhileTheModelLoads) {
     model.preload([&load](std::function<void()> body) { load = std::move(body); }, false);
     ASSERT_TRUE(load);
     pinyinengine e(store(learning), &model);
-    compose(e, "hanghao");
+    compose(e, "jintianxingqiji");
     EXPECT_FALSE(model.loaded());
-    EXPECT_EQ(first(e), "韩国好");  // the builder's han + g + hao
+    EXPECT_EQ(first(e), "今天星期及");  // the builder: words by frequency alone
     EXPECT_EQ(e.takemessage(), "");
     load();
     ASSERT_TRUE(model.loaded());
     if (!model.ready()) GTEST_SKIP() << model.failure();
-    compose(e, "hanghao");
-    EXPECT_EQ(first(e), "行好");
+    compose(e, "jintianxingqiji");
+    EXPECT_EQ(first(e), "今天星期几");
 }

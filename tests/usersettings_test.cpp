@@ -73,6 +73,26 @@ TEST_F(usersettingstest, missingGivesTheDefaultsALinuxUserExpects) {
     EXPECT_EQ(p.window().status.right, "");
 }
 
+// Starting in Pinyin (the default) loads no sentence model: the first
+// letter typed in Pinyin does, as entering Pinyin does.
+TEST_F(usersettingstest, startingInPinyinLoadsNothingUntilALetterIsTyped) {
+    for (bool entered : {false, true}) {
+        testprogram p(1280, 800);
+        applysettings(usersettings{}, p.dialog);
+        pyinput& in = *p.dialog.inputmethod();
+        ASSERT_EQ(in.mode, modepinyin);
+        if (entered) {
+            in.setmode(modeenglish);
+            in.setmode(modepinyin);
+        }
+        p.plat.settle();
+        EXPECT_EQ(in.model->loaded(), entered);
+        p.window().onchar('n', 1, 0);
+        p.plat.settle();
+        EXPECT_TRUE(in.model->loaded());
+    }
+}
+
 TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     testprogram p(1280, 800);
     usersettings s;
