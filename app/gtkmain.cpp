@@ -1,32 +1,31 @@
 // quillarc on a GTK 3 desktop: start-up. The shell (app/gtkshell.h) holds
-// the program; the window, its input and its painting are built in
-// app/gtkwindow.h, app/gtkinput.h and app/gtkpaint.h.
+// the program; the application on the session bus is app/gtkinstance.h;
+// the window, its input and its painting are built in app/gtkwindow.h,
+// app/gtkinput.h and app/gtkpaint.h.
 #include <gtk/gtk.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
+#include "app/gtkinstance.h"
 #include "app/gtkrecovery.h"
 #include "app/gtkshell.h"
 #include "app/gtkwindow.h"
-#include "app/programfiles.h"
-#include "ime/phraselearning.h"
 
 namespace {
 
 // The command line, read before the display is opened (so that --help and
-// --version work without one): [--forget-pinyin] [--reset-settings] [--show-events] [FILE], --help,
-// --version, --reset-settings (start with the settings' defaults; the file
-// is written anew), --show-events (the last event on the status line) and
-// GTK's own options. The file (a path or a file URI) is opened once the
-// window is on the screen. Returns the exit status when
-// the program is to end at once (0 after --version, 2 for a bad command
-// line), or -1.
-int readarguments(gtkshell& shell, int& argc, char**& argv) {
+// --version work without one): [--forget-pinyin] [--reset-settings]
+// [--show-events] [FILE], --help, --version and GTK's own options. The
+// first three are kept in the shell for the program's start
+// (app/gtkinstance.h): --forget-pinyin forgets the words learnt,
+// --reset-settings starts with the settings' defaults (the file is written
+// anew), --show-events shows the last event on the status line. The file
+// (a path or a URI) is given back as a URI in `file`; it opens once the
+// window is on the screen. Returns the exit status when the program is to
+// end at once (0 after --version, 2 for a bad command line), or -1.
+int readarguments(gtkshell& shell, int& argc, char**& argv, std::string& file) {
     gboolean forget = FALSE, version = FALSE, reset = FALSE, showevents = FALSE;
     gchar** files = nullptr;
     const GOptionEntry entries[] = {
@@ -62,16 +61,14 @@ int readarguments(gtkshell& shell, int& argc, char**& argv) {
         g_free(help);
     }
     if (status < 0) {
-        if (forget) phraselearning(desktopfiles().learning).forget();
-        if (showevents) shell.showevents = true;
-        if (!reset) shell.settingsstate = readsettings(shell.settingspath, shell.prefs);
-        // Written at the first check unless the file holds them already.
-        if (shell.settingsstate == settingsread::read) shell.savedprefs = shell.prefs;
+        shell.forgetpinyin = forget;
+        shell.resetsettings = reset;
+        shell.showevents = showevents;
         if (files && files[0]) {
             GFile* f = g_file_new_for_commandline_arg(files[0]);
-            gchar* p = g_file_get_path(f);
-            shell.startfile = p ? p : files[0];
-            g_free(p);
+            gchar* uri = g_file_get_uri(f);
+            file = uri;
+            g_free(uri);
             g_object_unref(f);
         }
     }
@@ -88,24 +85,22 @@ int main(int argc, char** argv) {
     // The canvas is painted with cairo's image surfaces: without OpenGL,
     // opening the display skips loading and probing the GL driver.
     setenv("GDK_GL", "disable", 0);
-    int status = readarguments(shell, argc, argv);
+    std::string file;
+    int status = readarguments(shell, argc, argv, file);
     if (status >= 0) return status;
+    std::string id = applicationid();
     if (!gtk_init_check(&argc, &argv)) {
         fprintf(stderr, "quillarc: cannot open the display\n");
         return 1;
     }
     shell.tracestep("gtk_init done");
-    preparecanvas(shell.store);
-    // Numbers in files ("temp.txt") always use a decimal point.
-    setlocale(LC_NUMERIC, "C");
-    shell.dialog = std::make_unique<CquillarcDlg>(shell.desktop, desktopfiles());
-    shell.tracestep("program objects built");
-    buildwindow(shell);
-    gtk_main();
+    status = runinstance(shell, id, file);
+    // A later launch has handed its request on.
+    if (!shell.dialog) return status;
     endrecovery(shell);
     shell.exports.cancel();
     savesettings(shell);
     // The program's objects and threads are not torn down.
     fflush(stdout);
-    _exit(0);
+    _exit(status);
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,17 +68,31 @@ struct gtkshell {
     // line is in its mode (app/gtkinput.h).
     GtkIMContext* im = nullptr;
     bool imattached = false;
-    // The file named on the command line (a path or a file URI), opened
-    // once the editor exists.
+    // The file named on the command line (a path, or the URI of a file
+    // without one), opened once the editor exists.
     std::string startfile;
+    // The application on the session bus (app/gtkinstance.h); the files
+    // later launches handed over, oldest first, not yet opened, and whether
+    // the next one's opening is queued.
+    GtkApplication* app = nullptr;
+    std::deque<std::string> arrived;
+    bool arrivedqueued = false;
+    // The text counts as changed for the logout inhibitor, and the
+    // session manager's cookie for it (0: none held).
+    bool inhibiting = false;
+    guint inhibitcookie = 0;
     // The remembered settings (app/usersettings.h): the file, how it was
     // read, what the program holds now and what the file last received.
     std::string settingspath = usersettingsfile();
     settingsread settingsstate = settingsread::missing;
     usersettings prefs;
     std::optional<usersettings> savedprefs;
-    // --show-events: the last event on the status line whatever the file says.
+    // --show-events: the last event on the status line whatever the file
+    // says; --forget-pinyin and --reset-settings (app/gtkmain.cpp), done
+    // when the program starts.
     bool showevents = false;
+    bool forgetpinyin = false;
+    bool resetsettings = false;
 
     gtkshell() = default;
     gtkshell(const gtkshell&) = delete;

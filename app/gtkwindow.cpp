@@ -10,6 +10,7 @@
 #include "app/gtkeditmenu.h"
 #include "app/gtkicon.h"
 #include "app/gtkinput.h"
+#include "app/gtkinstance.h"
 #include "app/gtkpaint.h"
 #include "app/gtkrecovery.h"
 #include "app/gtkshell.h"
@@ -28,7 +29,8 @@ constexpr const char* untitled = "无标题";
 // labels, and an editor below the input line.
 constexpr int minimumcanvaswidth = 800;
 constexpr int minimumcanvasheight = 480;
-// How often the title follows the editor and the settings are checked.
+// How often the title (and the logout inhibitor, app/gtkinstance.h)
+// follows the editor and the settings are checked.
 constexpr guint titlems = 200;
 constexpr int settingschecks = 5;  // settings checked every fifth title check
 constexpr const char* aboutentry = "关于 quillarc(_A)...";
@@ -82,17 +84,19 @@ void scheduleopenstartfile(gtkshell& shell) {
         g_signal_connect(shell.mainwindow, "map-event", G_CALLBACK(onmapped), &shell);
 }
 
-// "notes.txt — 字符飞行程序", with "*" before it while the text is changed.
-std::string titleof(gtkshell& shell) {
+// "notes.txt — 字符飞行程序", with "*" before it while the text is changed
+// (`changed` tells whether it is).
+std::string titleof(gtkshell& shell, bool& changed) {
     holdcanvas hold(shell.dialog->window.lock);
     const editview* e = shell.dialog->editor;
+    changed = e && e->changed();
     if (!e) return windowtitle;
     std::string name = e->filename[0] ? e->filename.get() : "";
     size_t slash = name.rfind('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);
     if (name.empty()) name = untitled;
     gchar* shown = g_filename_display_name(name.c_str());
-    std::string t = std::string(e->changed() ? "*" : "") + shown + " — " + windowtitle;
+    std::string t = std::string(changed ? "*" : "") + shown + " — " + windowtitle;
     g_free(shown);
     return t;
 }
@@ -101,12 +105,14 @@ gboolean ontitletick(gpointer data) {
     gtkshell& shell = shellof(data);
     static int ticks = 0;
     if (!shell.ready()) return G_SOURCE_CONTINUE;
-    std::string t = titleof(shell);
+    bool changed = false;
+    std::string t = titleof(shell, changed);
     if (t != gtk_window_get_title(GTK_WINDOW(shell.mainwindow))) {
         gtk_window_set_title(GTK_WINDOW(shell.mainwindow), t.c_str());
         if (GtkWidget* bar = gtk_window_get_titlebar(GTK_WINDOW(shell.mainwindow)))
             gtk_header_bar_set_title(GTK_HEADER_BAR(bar), t.c_str());
     }
+    followtext(shell, changed);
     if (++ticks % settingschecks == 0) savesettings(shell);
     return G_SOURCE_CONTINUE;
 }
@@ -326,12 +332,14 @@ void buildwindow(gtkshell& shell) {
     g_signal_connect(mainwindow, "configure-event", G_CALLBACK(onconfigure), &shell);
     g_signal_connect(mainwindow, "delete-event", G_CALLBACK(ondelete), &shell);
     g_signal_connect(mainwindow, "key-press-event", G_CALLBACK(onwindowkey), &shell);
-    g_signal_connect(mainwindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     shell.mainwindow = mainwindow;
     shell.canvaswidget = canvaswidget;
     shell.tracestep("widgets built");
     gtk_window_set_default_size(GTK_WINDOW(mainwindow), shell.prefs.width, shell.prefs.height);
+    // The application's window (app/gtkinstance.h): it runs while the
+    // window is open.
+    if (shell.app) gtk_window_set_application(GTK_WINDOW(mainwindow), shell.app);
     if (shell.prefs.maximised) gtk_window_maximize(GTK_WINDOW(mainwindow));
     gtk_widget_show_all(mainwindow);
     gtk_widget_grab_focus(canvaswidget);

@@ -10,7 +10,8 @@ struct gtkcanvasstore;
 // Starts making the canvas's memory for the size of the maximised window.
 void preparecanvas(gtkcanvasstore& store);
 // Builds the window and its widgets over shell's program and shows it,
-// maximised; start-up follows once it has its size.
+// maximised, as the application's window; start-up follows once it has
+// its size.
 void buildwindow(gtkshell& shell);
 // Writes the settings file when the program's settings differ from what
 // it holds (at every check while running, and at exit).

@@ -1,7 +1,8 @@
 // The trace the GTK program writes on standard error when QUILLARC_TRACE is
-// set: start-up steps, where the canvas is, and the canvas put away and
-// brought back. The end-to-end scripts and the start-up benchmark read it;
-// tests/e2e/lib.sh (`e2e_trace`) takes each line's beginning from here.
+// set: start-up steps, where the canvas is, the canvas put away and
+// brought back, and what later launches asked for. The end-to-end scripts
+// and the start-up benchmark read it; tests/e2e/lib.sh (`e2e_trace`) takes
+// each line's beginning from here.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +15,7 @@ constexpr char tracewakeread[] = "quillarc: first paint after waking read";
 constexpr char tracefirstshown[] = "quillarc: first frame shown";
 constexpr char tracecommand[] = "quillarc: command";
 constexpr char tracesentencemodel[] = "quillarc: sentence model load ended";
+constexpr char tracearrived[] = "quillarc: another launch asked for";
 // A start-up step: "quillarc: STEP at MS ms", MS since main began.
 constexpr char tracestep[] = "quillarc: ";
 
@@ -39,6 +41,11 @@ inline void parked(size_t packedbytes) {
 // The first paint after a wake has been read by the display.
 inline void wakeread(double ms) {
     fprintf(stderr, "%s in %.1f ms\n", tracewakeread, ms);
+}
+// A later launch handed its file (a path or URI) to this one, or asked
+// for the window ("the window").
+inline void arrived(const char* what) {
+    fprintf(stderr, "%s %s\n", tracearrived, what);
 }
 inline void sentencemodel() {
     fprintf(stderr, "%s\n", tracesentencemodel);

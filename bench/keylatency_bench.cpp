@@ -120,16 +120,7 @@ void keylatency(benchmark::State& state, const char* name) {
     unsetenv("GTK_IM_MODULE");
     setenv("NO_AT_BRIDGE", "1", 1);
     // gedit wants a session bus: one of the run's own, ended with it.
-    pid_t bus = -1;
-    if (FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r")) {
-        char address[512] = {}, pid[32] = {};
-        if (fgets(address, sizeof address, f) && fgets(pid, sizeof pid, f)) {
-            address[strcspn(address, "\n")] = 0;
-            setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
-            bus = pid_t(atoi(pid));
-        }
-        pclose(f);
-    }
+    sessionbus bus;
     display screen("1280x800x24");
     bool ours = strncmp(name, "quillarc", 8) == 0;
     bool pinyin = strcmp(name, "quillarc-pinyin") == 0;
@@ -149,7 +140,6 @@ void keylatency(benchmark::State& state, const char* name) {
     if (id.empty() || !x) {
         state.SkipWithError(("no " + std::string(name) + " window").c_str());
         kill(app, SIGTERM);
-        if (bus > 0) kill(bus, SIGTERM);
         return;
     }
     Window w = Window(strtoul(id.c_str(), nullptr, 10));
@@ -179,7 +169,6 @@ void keylatency(benchmark::State& state, const char* name) {
     state.counters["max_ms"] = ms.back();
     XCloseDisplay(x);
     kill(app, SIGTERM);
-    if (bus > 0) kill(bus, SIGTERM);
     std::filesystem::remove_all(home);
 }
 

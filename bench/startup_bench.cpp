@@ -86,6 +86,9 @@ constexpr auto idlemargin = std::chrono::milliseconds(1000);
 
 void startup(benchmark::State& state, const char* name, const char* option = nullptr) {
     static display d;
+    // Each start registers the application ID as on a desktop, on a bus
+    // of the run's own.
+    static sessionbus bus;
     std::string prog = program(name);
     if (access(prog.c_str(), X_OK) != 0) {
         state.SkipWithError("program not found (set QUILLARC_BIN to the build directory)");

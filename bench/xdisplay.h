@@ -1,6 +1,9 @@
 // A display for the benchmarks that run real windows: Xvfb (1920x1080 unless
 // told) with openbox, on a free display number that DISPLAY names while it
-// lives; and starting programs with their standard output thrown away.
+// lives; a session bus of the run's own, which DBUS_SESSION_BUS_ADDRESS
+// names while it lives (the programs register their application IDs there,
+// never on the user's bus); and starting programs with their standard
+// output thrown away.
 #pragma once
 
 #include <fcntl.h>
@@ -8,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,6 +60,26 @@ struct display {
         while (wait(nullptr) > 0) {
         }
     }
+};
+
+struct sessionbus {
+    pid_t daemon = -1;
+    sessionbus() {
+        FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        if (!f) return;
+        char address[512] = {}, pid[32] = {};
+        if (fgets(address, sizeof address, f) && fgets(pid, sizeof pid, f)) {
+            address[strcspn(address, "\n")] = 0;
+            setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+            daemon = pid_t(atoi(pid));
+        }
+        pclose(f);
+    }
+    ~sessionbus() {
+        if (daemon > 0) kill(daemon, SIGTERM);
+    }
+    sessionbus(const sessionbus&) = delete;
+    sessionbus& operator=(const sessionbus&) = delete;
 };
 
 }  // namespace

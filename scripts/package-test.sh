@@ -127,12 +127,14 @@ pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q WINDOW && break; sleep 0.1; done
 printf 'flying strokes\r\n' > "$work/hello.txt"
 # A home of its own, with the settings that start the window as the player
-# starts.
+# starts, and an application ID of its own: a quillarc running in the
+# caller's session is never handed the file.
 mkdir -p "$work/home/.config/quillarc"
 cp tests/e2e/startstate.ini "$work/home/.config/quillarc/settings.ini"
 (cd "$work" && exec env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" \
-    XDG_CACHE_HOME="$work/home/.cache" QUILLARC_TRACE=1 /usr/bin/quillarc "$work/hello.txt") \
+    XDG_CACHE_HOME="$work/home/.cache" QUILLARC_APP_ID="org.quillarc.Quillarc.PackageTest$$" \
+    QUILLARC_TRACE=1 /usr/bin/quillarc "$work/hello.txt") \
     >"$work/app.out" 2>"$work/app.err" &
 pids+=($!)
 window=

@@ -41,6 +41,7 @@ for p in quillarc quillarc-play quillarc-font quillarc-export; do
 done
 expect 2 ERR "at most one" quillarc a.txt b.txt
 expect 1 ERR "display" quillarc a.txt
+QUILLARC_APP_ID=1.bad expect 1 ERR "QUILLARC_APP_ID=\"1.bad\" is not an application ID" quillarc a.txt
 expect 2 ERR "unknown option -x" quillarc-play -x
 expect 1 ERR "cannot read" quillarc-play "$dir/missing.txt"
 printf 'shot %s/no/such/folder/x.png\n' "$dir" >"$dir/shot.txt"

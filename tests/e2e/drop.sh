@@ -36,26 +36,6 @@ drag() {
     E2E_POINTER=""
 }
 
-# The text as the editor holds it, through select-all and copy.
-heldtext() {
-    xdotool windowactivate --sync "$(e2e_window)" 2>/dev/null || true
-    xdotool key ctrl+a
-    sleep 0.2
-    e2e_button evcopy
-    xclip -selection clipboard -o 2>/dev/null || true
-}
-
-# The question about the changed text comes; KEY answers it.
-answer() {
-    local q='^保存当前的内容吗？$' box
-    e2e_until 100 xdotool search --name "$q" || e2e_fail "no question before the drop opens"
-    box=$(xdotool search --name "$q" | head -n 1)
-    xdotool windowactivate --sync "$box" 2>/dev/null || true
-    sleep 0.3
-    xdotool key "$1"
-    e2e_until 50 bash -c "! xdotool search --name '$q'" || e2e_fail "the question stays after $1"
-}
-
 # A changed text: the question comes first, and Escape keeps the text.
 e2e_key ShiftR   # English
 e2e_click 75 $(($(e2e_const inputtop) + 25))   # half width
@@ -65,13 +45,13 @@ E2E_PIDS+=($!)
 e2e_until 100 xdotool search --name '^dragsource$' || e2e_fail "the drag source did not start"
 sleep 0.5
 drag
-answer Escape
-[ "$(heldtext)" = "mine" ] || e2e_fail "the text changed after the question was dismissed"
+e2e_answer 保存当前的内容吗？ Escape
+[ "$(e2e_heldtext)" = "mine" ] || e2e_fail "the text changed after the question was dismissed"
 
 # Answered No: the dropped file opens.
 drag
-answer alt+n
+e2e_answer 保存当前的内容吗？ alt+n
 e2e_settle 0.5
-got=$(heldtext)
+got=$(e2e_heldtext)
 [ "$got" = $'dropped\nfile' ] || [ "$got" = $'dropped\r\nfile' ] || e2e_fail "the editor holds '$got', not the dropped file"
 e2e_pass

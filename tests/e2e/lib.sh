@@ -33,6 +33,20 @@ mkdir -p "$HOME"
 unset GTK_IM_MODULE
 : > "$E2E_SESSION"
 E2E_PIDS=()
+# A session bus of the test's own, as a desktop session has: the program
+# registers its application ID there (a second launch meets the first on
+# it, never a program of the user's session), and the daemons it starts
+# keep their files in the test's home. The accessibility bridge stays off
+# unless a test turns it on (unset NO_AT_BRIDGE).
+unset DBUS_SESSION_BUS_ADDRESS
+if command -v dbus-daemon >/dev/null; then
+    mapfile -t E2E_BUS < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    if [ ${#E2E_BUS[@]} = 2 ]; then
+        export DBUS_SESSION_BUS_ADDRESS=${E2E_BUS[0]}
+        E2E_PIDS+=("${E2E_BUS[1]}")
+    fi
+fi
+export NO_AT_BRIDGE=1
 E2E_POINTER=""
 E2E_STARTSIZE=""
 # GTK's scale factor (GDK_SCALE): the canvas's size and place in the trace
@@ -298,6 +312,27 @@ e2e_dialog() {
         }
     fi
     e2e_settle
+}
+
+# The text as the editor holds it, through select-all and 复制.
+e2e_heldtext() {
+    xdotool windowactivate --sync "$(e2e_window)" 2>/dev/null || true
+    xdotool key ctrl+a
+    sleep 0.2
+    e2e_button evcopy
+    xclip -selection clipboard -o 2>/dev/null || true
+}
+
+# The question $1 (its text, which is also its window's title) comes, and
+# the key $2 answers it (Escape, Return, alt+n, ...).
+e2e_answer() {
+    local q="^$1\$" box
+    e2e_until 100 xdotool search --name "$q" || e2e_fail "no question $1"
+    box=$(xdotool search --name "$q" | head -n 1)
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    sleep 0.3
+    xdotool key "$2"
+    e2e_until 50 bash -c "! xdotool search --name '$q'" || e2e_fail "the question $1 stays after $2"
 }
 
 # Writes the canvas area of the screen.

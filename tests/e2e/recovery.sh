@@ -7,7 +7,10 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 folder=$XDG_STATE_HOME/quillarc/recovery
+# The files of programs (not a write's temporary file, not a corrupt one).
 files() { find "$folder" -maxdepth 1 -name 'recovery-*' ! -name '*.bad' ! -name '*.tmp-*' 2>/dev/null | wc -l; }
+export folder
+export -f files
 # Waits for the question (a second window of the program) and answers 恢复.
 restore() {
     e2e_until 100 bash -c "[ \$(xdotool search --onlyvisible --pid $E2E_APP 2>/dev/null | wc -l) -ge 2 ]" ||
@@ -28,7 +31,9 @@ export E2E_SETTINGS=keep
 
 e2e_start 1280 800
 e2e_type 'hello'
-e2e_until 100 bash -c "[ \$(find '$folder' -maxdepth 1 -name 'recovery-*' 2>/dev/null | wc -l) -ge 1 ]" ||
+# The file itself, not the temporary one its write goes through (a kill
+# before the rename leaves no file).
+e2e_until 100 bash -c '[ "$(files)" -ge 1 ]' ||
     e2e_fail "no recovery file written"
 [ "$(stat -c %a "$folder")" = 700 ] || e2e_fail "the folder is not private"
 [ "$(stat -c %a "$folder"/recovery-*)" = 600 ] || e2e_fail "the file is not private"

@@ -67,10 +67,7 @@ sleep 0.5
 
 # Back to English (the cycle's next after 系统), and the text copied out.
 e2e_click 20 $(($(e2e_const inputtop) + 25))
-xdotool key ctrl+a
-sleep 0.2
-e2e_button evcopy
-got=$(xclip -selection clipboard -o 2>/dev/null || true)
+got=$(e2e_heldtext)
 [ "$got" = "你好" ] || {
     import -window root "$E2E_DIR/screen.png"
     sed 's/^/  fcitx5: /' "$E2E_DIR/fcitx5.log" >&2
