@@ -1,7 +1,7 @@
 // The command controller: the canvas window's onevent. Reports each event on
 // the right half of the status line, runs the window's own commands (the
-// buttons "飞字", "显示", "字体", "大小" and "粗细") and offers the event to
-// the registered views.
+// buttons "飞字", "显示", "字体", "大小" and "粗细", and "写字" from the
+// menus and its key) and offers the event to the registered views.
 #include "app/controller.h"
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "editor/editview.h"
 #include "fly/flight.h"
 #include "fly/layout.h"
+#include "fly/writing.h"
 #include "font/gbk.h"
 #include "font/settings.h"
 #include "views/keys.h"
@@ -130,6 +131,15 @@ void startflightfromeditor(amybitmapwin& win) {
         startflight(win, win.flight, nullptr, 0, 0);
 }
 
+// "写字": writes the editor's cursor line in stroke order.
+void startwritingfromeditor(amybitmapwin& win) {
+    if (win.editor) {
+        int32_t at = 0;
+        std::string around = win.editor->linesaround(win.editor->cursor, 2 * flighttextsize, at);
+        startwriting(win, win.flight, around.data(), int32_t(around.size()), at);
+    }
+}
+
 // The controller's own commands.
 void nextfont(amybitmapwin& win) {
     int32_t f = win.set.fontnumber + 1;
@@ -195,7 +205,7 @@ bool knownevent(int32_t type) {
 
 bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     if (!knownevent(type)) return false;
-    // Escape ends a running flight, and does nothing else.
+    // Escape ends a running flight or writing, and does nothing else.
     if (type == evkey && a == vkescape && flight.flightbusy.load()) {
         flight.flightstop.store(true);
         return true;
@@ -232,6 +242,9 @@ bool amybitmapwin::onevent(int32_t type, int32_t a, int32_t b, int32_t c, int32_
             break;
         case evwidth:
             nextwidth(*this);
+            break;
+        case evwrite:
+            startwritingfromeditor(*this);
             break;
     }
     return offerviews(type, a, b, c, d, e);

@@ -1,6 +1,9 @@
 #include "app/gtkeditmenu.h"
 
+#include <string>
+
 #include "app/gtkshell.h"
+#include "app/trace.h"
 #include "editor/editview.h"
 #include "views/keys.h"
 
@@ -30,6 +33,10 @@ void onentry(GtkMenuItem*, gpointer data) {
     e.draw();
 }
 
+void onwrite(GtkMenuItem*, gpointer) {
+    if (menushell) runmenucommand(*menushell, evwrite, "the editor's menu");
+}
+
 GtkWidget* buildmenu(gtkshell& shell) {
     GtkWidget* menu = gtk_menu_new();
     for (const entry& en : entries) {
@@ -37,12 +44,24 @@ GtkWidget* buildmenu(gtkshell& shell) {
         g_signal_connect(item, "activate", G_CALLBACK(onentry), const_cast<entry*>(&en));
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+    GtkWidget* write = gtk_menu_item_new_with_label("写字");
+    g_signal_connect(write, "activate", G_CALLBACK(onwrite), nullptr);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), write);
     gtk_widget_show_all(menu);
     gtk_menu_attach_to_widget(GTK_MENU(menu), shell.canvaswidget, nullptr);
     return menu;
 }
 
 }  // namespace
+
+void runmenucommand(gtkshell& shell, int32_t command, const char* from) {
+    if (!shell.ready()) return;
+    shell.use();
+    if (shell.trace) trace::command(std::to_string(command).c_str(), from);
+    holdcanvas hold(shell.dialog->window.lock);
+    shell.dialog->window.onevent(command, 0, 0, 0, 0, 0);
+}
 
 void popupeditmenu(gtkshell& shell, GdkEventButton* e) {
     static GtkWidget* menu = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/gtkabout.h"
 #include "app/gtkaccess.h"
+#include "app/gtkeditmenu.h"
 #include "app/gtkicon.h"
 #include "app/gtkinput.h"
 #include "app/gtkinstance.h"
@@ -18,6 +19,7 @@
 #include "app/trace.h"
 #include "editor/editview.h"
 #include "ime/pyinput.h"
+#include "views/keys.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ constexpr guint titlems = 200;
 constexpr int settingschecks = 5;  // settings checked every fifth title check
 constexpr const char* aboutentry = "关于 quillarc(_A)...";
 constexpr const char* exportentry = "导出动画(_E)…";
+constexpr const char* writeentry = "写字(_W)：按笔顺写光标所在的行 (F4)";
 
 // Start-up waits for the maximised size, so that it lays the screen out
 // once at the size the user sees; without a window manager that maximises,
@@ -208,6 +211,12 @@ void showexport(GtkWidget*, gpointer data) {
     shell.exports.start(GTK_WINDOW(shell.mainwindow), *shell.dialog);
 }
 
+void startwritingentry(GtkWidget*, gpointer data) {
+    gtkshell& shell = shellof(data);
+    if (!shell.ready()) return;
+    runmenucommand(shell, evwrite, "the window's menu");
+}
+
 gboolean ondelete(GtkWidget*, GdkEvent*, gpointer data) {
     gtkshell& shell = shellof(data);
     if (!shell.dialog) return FALSE;
@@ -252,6 +261,9 @@ GtkWidget* buildheader(gtkshell& shell) {
     GtkWidget* exportitem = gtk_menu_item_new_with_mnemonic(exportentry);
     g_signal_connect(exportitem, "activate", G_CALLBACK(showexport), &shell);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), exportitem);
+    GtkWidget* writeitem = gtk_menu_item_new_with_mnemonic(writeentry);
+    g_signal_connect(writeitem, "activate", G_CALLBACK(startwritingentry), &shell);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), writeitem);
     GtkWidget* about = gtk_menu_item_new_with_mnemonic(aboutentry);
     g_signal_connect(about, "activate", G_CALLBACK(showabout), &shell);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);

@@ -14,6 +14,7 @@ const shortcut shortcuts[] = {
     {"S", true, true, evsaveas, deskcommand::none, "<Primary><Shift>s", "另存"},
     {"N", true, false, evclear, deskcommand::none, "<Primary>n", "清空"},
     {"W", true, false, evclear, deskcommand::none, "<Primary>w", "清空"},
+    {"F4", false, false, evwrite, deskcommand::none, "F4", "写字：按笔顺写光标所在的行"},
     {"F5", false, false, evfly, deskcommand::none, "F5", "飞字：飞光标所在的行"},
     {"F6", false, false, evreplay, deskcommand::none, "F6", "显示：重画上次飞行的笔划"},
     {"F7", false, false, evfont, deskcommand::none, "F7", "字体：下一种笔划样式"},

@@ -21,6 +21,7 @@ constexpr const char* editorgroup = "editor";
 constexpr const char* inputgroup = "input";
 constexpr const char* windowgroup = "window";
 constexpr const char* exportgroup = "export";
+constexpr const char* writinggroup = "writing";
 
 // Bounds a read value must keep, else its default stands.
 constexpr int32_t smallestcharsize = 8, largestcharsize = 1000;
@@ -55,6 +56,14 @@ void readdouble(GKeyFile* k, const char* group, const char* key, double lo, doub
     if (readvalue(k, group, key, g_key_file_get_double, r) && std::isfinite(r) && r >= lo &&
         r <= hi)
         v = r;
+}
+
+// Seconds in the file, lo .. hi milliseconds in v.
+void readseconds(GKeyFile* k, const char* group, const char* key, int32_t lo, int32_t hi,
+                 int32_t& v) {
+    double seconds = -1;
+    readdouble(k, group, key, lo / 1000.0, hi / 1000.0, seconds);
+    if (seconds >= 0) v = int32_t(std::lround(seconds * 1000.0));
 }
 
 void readbool(GKeyFile* k, const char* group, const char* key, bool& v) {
@@ -123,6 +132,9 @@ settingsread readsettings(const std::string& path, usersettings& s) {
     readint(f, windowgroup, "height", 1, largestwindow, s.height);
     readbool(f, windowgroup, "maximised", s.maximised);
     readbool(f, windowgroup, "show-events", s.showevents);
+    readseconds(f, writinggroup, "stroke-time", minwritestrokems, maxwritestrokems,
+                s.writestrokems);
+    readseconds(f, writinggroup, "character-pause", 0, maxwritepausems, s.writepausems);
     gsize n = 0;
     if (gchar** keys = g_key_file_get_keys(f, exportgroup, &n, nullptr)) {
         for (gsize i = 0; i < n; i++) readstring(f, exportgroup, keys[i], s.exportchoices[keys[i]]);
@@ -153,6 +165,8 @@ bool writesettings(const std::string& path, const usersettings& s) {
     g_key_file_set_integer(f, windowgroup, "height", s.height);
     g_key_file_set_boolean(f, windowgroup, "maximised", s.maximised);
     g_key_file_set_boolean(f, windowgroup, "show-events", s.showevents);
+    g_key_file_set_double(f, writinggroup, "stroke-time", s.writestrokems / 1000.0);
+    g_key_file_set_double(f, writinggroup, "character-pause", s.writepausems / 1000.0);
     for (const auto& [key, value] : s.exportchoices)
         g_key_file_set_string(f, exportgroup, key.c_str(), value.c_str());
     gchar* folder = g_path_get_dirname(path.c_str());
@@ -172,6 +186,8 @@ void applysettings(const usersettings& s, CquillarcDlg& d) {
     w.set.strokewidth = s.strokewidth;
     w.set.glyphlessboxes = s.glyphlessboxes;
     w.showevents = s.showevents;
+    w.set.writestrokems = s.writestrokems;
+    w.set.writepausems = s.writepausems;
     if (editview* e = d.editor) {
         if (!formbyname(s.encoding, e->form)) formbyname("UTF-8", e->form);
         e->form.breaks = s.crlf ? linebreakstyle::crlf : linebreakstyle::lf;
@@ -195,6 +211,8 @@ usersettings capturesettings(const CquillarcDlg& d, usersettings s) {
     s.widthstep = w.widthstep;
     s.strokewidth = w.set.strokewidth;
     s.glyphlessboxes = w.set.glyphlessboxes;
+    s.writestrokems = w.set.writestrokems;
+    s.writepausems = w.set.writepausems;
     if (const pyinput* p = d.inputmethod()) {
         s.inputmode = p->mode;
         s.fullwidth = p->fullwidth;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/controller.h"
+#include "font/settings.h"
 
 struct CquillarcDlg;
 
@@ -36,6 +37,9 @@ struct usersettings {
     int32_t height = 800;
     bool maximised = true;
     bool showevents = false;  // the last event on the status line's right half
+    // [writing]: the pace of 写字, milliseconds (seconds in the file)
+    int32_t writestrokems = defaultwritestrokems;
+    int32_t writepausems = defaultwritepausems;
     // [export]: the export dialog's choices (app/exportchoices.h), key by key.
     std::map<std::string, std::string> exportchoices;
 

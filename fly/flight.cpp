@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "canvas/mybitmap.h"
+#include "fly/canvasturn.h"
 #include "fly/flightbrush.h"
 #include "fly/layout.h"
 #include "font/settings.h"
@@ -140,44 +141,8 @@ void gatherpiece(const mybitmap& canvas, flightpieces& ps, flightstroke& r, int3
     }
 }
 
-// Sleeps through the platform, a frame's pause at a time so that a stop is
-// seen within a frame; false when the program is shutting down or the
-// flight was stopped.
-bool pause(program& win, const std::atomic<bool>& stop, int ms) {
-    for (int left = ms; left > 0; left -= framepausems) {
-        if (stop.load()) return false;
-        if (!win.desk.sleep(std::min(left, framepausems))) return false;
-    }
-    return !stop.load();
-}
-
-// The picture from before the flight, kept in the canvas's backup. A resize
-// (while the flight sleeps without the lock) replaces the canvas's buffers
-// and lays the views out anew; the flight notices the new buffers the next
-// time it takes the lock, before it draws, and keeps that picture instead,
-// so that the restore never copies a backup the resize has thrown away.
-struct snapshot {
-    program& win;
-    const uint32_t* pixels = nullptr;
-    int32_t width = 0, height = 0;
-
-    explicit snapshot(program& w) : win(w) { take(); }
-    // With the lock held.
-    void take() {
-        win.canvas.savebackup();
-        pixels = win.canvas.pixels.get();
-        width = win.canvas.width;
-        height = win.canvas.height;
-    }
-    void follow() {
-        if (win.canvas.pixels.get() != pixels || win.canvas.width != width ||
-            win.canvas.height != height)
-            take();
-    }
-};
-
 // Clears the canvas and draws every record one frame on, under the lock.
-void drawframe(snapshot& snap, flightstores& st, int32_t step) {
+void drawframe(canvasturn& snap, flightstores& st, int32_t step) {
     holdcanvas hold(snap.win.lock);
     snap.follow();
     mybitmap& canvas = snap.win.canvas;
@@ -195,7 +160,7 @@ void fly(program& win, flightstate& flight, const char* given) {
     const std::atomic<bool>& stop = flight.flightstop;
     char text[flighttextsize] = {};
     if (given) strncpy(text, given, flighttextsize - 1);
-    std::optional<snapshot> snap;
+    std::optional<canvasturn> snap;
     {
         holdcanvas hold(win.lock);
         snap.emplace(win);
@@ -212,7 +177,7 @@ void fly(program& win, flightstate& flight, const char* given) {
         drawflighttext(win.drawing.drawfont(), win.canvas, win.set, text);
     }
     win.desk.refresh();
-    bool go = pause(win, stop, textpausems);
+    bool go = showpause(win, stop, textpausems);
 
     // The records, their walks, and frame 0.
     if (go) {
@@ -226,7 +191,7 @@ void fly(program& win, flightstate& flight, const char* given) {
         setframes(st, 0);
         drawframe(*snap, st, 1);
         win.desk.refresh();
-        go = pause(win, stop, laidoutpausems);
+        go = showpause(win, stop, laidoutpausems);
     }
 
     // Out, a rest at the far place, and back.
@@ -235,26 +200,24 @@ void fly(program& win, flightstate& flight, const char* given) {
         for (int32_t f = 0; f < flightframes && go; f++) {
             drawframe(*snap, st, 1);
             win.desk.refresh();
-            go = pause(win, stop, framepausems);
+            go = showpause(win, stop, framepausems);
         }
     }
-    if (go) go = pause(win, stop, arrivedpausems);
+    if (go) go = showpause(win, stop, arrivedpausems);
     if (go) {
         setframes(st, flightframes - 1);
         for (int32_t f = 0; f < flightframes && go; f++) {
             drawframe(*snap, st, -1);
             win.desk.refresh();
-            go = pause(win, stop, framepausems);
+            go = showpause(win, stop, framepausems);
         }
     }
-    if (go) pause(win, stop, homepausems);
+    if (go) showpause(win, stop, homepausems);
 
     // The picture from before (no refresh: the next paint shows it), with
     // what the views took in meanwhile drawn over it.
     holdcanvas hold(win.lock);
-    snap->follow();
-    win.canvas.restorebackup();
-    win.pictureback();
+    snap->giveback();
 }
 
 }  // namespace

@@ -255,6 +255,16 @@ void rendertocanvas(FT_Outline& o, canvassink& sink) {
     if (FT_Library library = threadlibrary()) FT_Outline_Render(library, &o, &p);
 }
 
+// Rasterises a shape into out.
+void rendershape(const brushshape& shape, coveragemask& out) {
+    thread_local ftshape s;
+    s.points.clear();
+    s.tags.clear();
+    s.ends.clear();
+    toft(shape, s);
+    render(s, out);
+}
+
 }  // namespace
 
 void addbrushoutline(brushshape& s, const brushstroke& stroke, double sx, double sy, double dx,
@@ -309,25 +319,29 @@ void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t he
     thread_local brushshape shape;
     thread_local std::vector<brushstroke> strokes;
     shape.clear();
-    if (font.builtin() && brushglyph(code, strokes)) {
-        for (const brushstroke& st : strokes)
-            addbrushoutline(shape, st, double(width) / brushgrid, double(h) / brushgrid, 0, 0);
-    } else {
-        int32_t glyph = noglyph;
-        const currentfont& from = glyphfont(font, code, glyph);
-        if (glyph == noglyph) return;
-        double r = std::max(brushpenshare * h, brushpenleast) * 0.5;
-        double sx = width * fontscale, sy = h * fontscale;
-        from.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
-            addpenline(shape, a.x * sx, a.y * sy, b.x * sx, b.y * sy, r);
-        });
-    }
-    thread_local ftshape s;
-    s.points.clear();
-    s.tags.clear();
-    s.ends.clear();
-    toft(shape, s);
-    render(s, out);
+    if (font.builtin() && brushglyph(code, strokes))
+        return brushstrokesmask(strokes, width, h, out);
+    int32_t glyph = noglyph;
+    const currentfont& from = glyphfont(font, code, glyph);
+    if (glyph == noglyph) return;
+    double r = std::max(brushpenshare * h, brushpenleast) * 0.5;
+    double sx = width * fontscale, sy = h * fontscale;
+    from.walkglyph(glyph, [&](fontpoint a, fontpoint b, int32_t) {
+        addpenline(shape, a.x * sx, a.y * sy, b.x * sx, b.y * sy, r);
+    });
+    rendershape(shape, out);
+}
+
+void brushstrokesmask(const std::vector<brushstroke>& strokes, int32_t width, int32_t height,
+                      coveragemask& out) {
+    out = coveragemask{};
+    int32_t h = height != 0 ? height : width;
+    if (width < mincell || width > maxcell || h < mincell || h > maxcell) return;
+    thread_local brushshape shape;
+    shape.clear();
+    for (const brushstroke& st : strokes)
+        addbrushoutline(shape, st, double(width) / brushgrid, double(h) / brushgrid, 0, 0);
+    rendershape(shape, out);
 }
 
 void blendmask(mybitmap& canvas, const viewport& port, const coveragemask& mask, int64_t x,

@@ -120,6 +120,13 @@ struct coveragemask {
 void brushmask(const currentfont& font, uint16_t code, int32_t width, int32_t height,
                coveragemask& out);
 
+// The brush picture of the given strokes (a brush glyph's, or some of
+// them) in a cell of width x height pixels (height 0: the width) at the
+// origin: what brushmask gives for a code whose brush glyph they are. An
+// empty mask for no strokes or a cell outside mincell .. maxcell.
+void brushstrokesmask(const std::vector<brushstroke>& strokes, int32_t width, int32_t height,
+                      coveragemask& out);
+
 // Blends the mask of a cell whose origin is (x, y) in the viewport's
 // coordinates into the canvas with colour (its opacity times the coverage),
 // clipped to the canvas; the rows written are noted in the viewport's

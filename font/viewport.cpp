@@ -392,10 +392,15 @@ bool viewport::portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t wi
     bool fourbytes = text[1] >= '0' && text[1] <= '9';
     if (!fourbytes && !(drawsettings().glyphlessboxes.load() && glyphless(drawfont(), text)))
         return false;
+    portnoglyph(x, y, width, height);
+    return true;
+}
+
+void viewport::portnoglyph(int64_t x, int64_t y, int32_t width, int32_t height) {
     if (height == 0) height = width;  // as a glyph's cell
-    if (width < mincell || width > maxcell || height < mincell || height > maxcell) return true;
+    if (width < mincell || width > maxcell || height < mincell || height > maxcell) return;
     mybitmap* c = canvas();
-    if (!c || c->empty()) return true;
+    if (!c || c->empty()) return;
     int64_t l = x + width / noglyphinset, r = x + width - 1 - width / noglyphinset;
     int64_t t = y + height / noglyphinset, b = y + height - 1 - height / noglyphinset;
     auto line = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -408,7 +413,6 @@ bool viewport::portnoglyphbox(int64_t x, int64_t y, const char* text, int32_t wi
     line(r, t, r, b);
     line(r, b, l, b);
     line(l, b, l, t);
-    return true;
 }
 
 void viewport::portcharat(int64_t x, int64_t y, const char* text, int32_t width, int32_t height) {

@@ -121,6 +121,12 @@ struct viewport {
     // and the height (0: the width) are within mincell .. maxcell. A lead byte just
     // before the terminating zero is the last character.
     void portstring(int32_t x, int32_t y, const char* text, int32_t width, int32_t height);
+    // The box a character without a glyph shows as: the outline of a
+    // rectangle inside the cell at (x, y) (height 0: the width), inset by
+    // 1 / noglyphinset of the cell on each side, in the pen colour, thick
+    // when the canvas thickness is 2 or more. Nothing for a cell outside
+    // mincell .. maxcell.
+    void portnoglyph(int64_t x, int64_t y, int32_t width, int32_t height);
     // White face, yellow frame; leaves the pen black. Works from the edges
     // as they are: right < left or bottom < top clears from the negative
     // extent to 0.

@@ -149,6 +149,15 @@ def rows(bench):
              "≤ 3 ms, faster than the peer", lambda o, p: o <= 3 and o < p)]:
         timed(what, what, f"brushframe/{key}", f"cairobrushframe/{key}", "cairo fill", target,
               met)
+    lines = {"yong": "永 alone", "line": "8 hanzi"}
+    for name in sorted(bench, key=natural):
+        m = re.match(r"writeframe/(\w+)/style:(\d)$", name)
+        if m and "worst_ms" in bench[name]:
+            # The slowest frame of a whole writing.
+            what = f"写字 frame, slowest, 1920 × 1080, {lines.get(m[1], m[1])}"
+            o = bench[name]["worst_ms"]
+            out.append(row(what, f"{what}, style {m[2]}", o, "ms", target="≤ 16.7 ms (60 Hz)",
+                           met=o <= 16.7))
     for name in sorted(bench):
         if name.startswith("keystroke/"):
             engine = name[10:].split("_")[0]

@@ -276,11 +276,8 @@ TEST(glyphless, theExporterSaysHowManyCharactersHaveNoGlyph) {
         bool quiet;
         const char* says;
     } cases[] = {
-        {"丅一", false,
-         "quillarc-export: 1 character has no glyph; it shows as a box and does "
-         "not fly\n"},
-        {"丅丅😀一", false,
-         "quillarc-export: 3 characters have no glyph; they show as boxes and do not fly\n"},
+        {"丅一", false, "quillarc-export: 1 character has no glyph; it shows as a box\n"},
+        {"丅丅😀一", false, "quillarc-export: 3 characters have no glyph; they show as boxes\n"},
         {"個", false, ""},  // a further hanzi is drawn
         {"丅一", true, ""},
     };

@@ -107,7 +107,11 @@ TEST_F(usersettingstest, whatTheProgramHoldsIsWrittenAndReadBack) {
     s.width = 1000;
     s.lastfolder = "/tmp/notes";
     s.exportchoices["format"] = "webp";
+    p.window().set.writestrokems = 750;
+    p.window().set.writepausems = 0;
     usersettings now = capturesettings(p.dialog, s);
+    EXPECT_EQ(now.writestrokems, 750);
+    EXPECT_EQ(now.writepausems, 0);
     EXPECT_EQ(now.charsize, 400);
     EXPECT_EQ(now.sizestep, 0);
     EXPECT_DOUBLE_EQ(now.strokewidth, 12.0);
@@ -155,8 +159,10 @@ TEST_F(usersettingstest, badValuesKeepTheirDefaultsADamagedFileIsKeptAside) {
         settingsread result;
     } cases[] = {
         {"[editor]\ncharacter-size=0\nstroke-style=9\nstroke-width=nan\nnew-text-encoding=EBCDIC\n"
-         "[input]\nmode=klingon\nfull-width=maybe\n[window]\nwidth=-5\n",
+         "[input]\nmode=klingon\nfull-width=maybe\n[window]\nwidth=-5\n"
+         "[writing]\nstroke-time=0\ncharacter-pause=-1\n",
          settingsread::read},
+        {"[writing]\nstroke-time=11\ncharacter-pause=soon\n", settingsread::read},
         {"[editor\ncharacter-size=100\n", settingsread::damaged},
         {"\x01\x02 binary garbage", settingsread::damaged},
     };

@@ -27,8 +27,9 @@ constexpr int32_t evreplay = 308;  // "显示"
 constexpr int32_t evfont = 309;    // "字体"
 constexpr int32_t evsize = 310;    // "大小"
 constexpr int32_t evwidth = 311;   // "粗细"
-
-// Commands without a button, run by their shortcut keys (app/shortcuts.h).
+// Commands without a button, run by their shortcut keys (app/shortcuts.h)
+// and menus.
+constexpr int32_t evwrite = 312;         // "写字": the cursor line in stroke order
 constexpr int32_t evfind = 320;          // open the find line
 constexpr int32_t evreplace = 321;       // open the find line with the replacement
 constexpr int32_t evgotoline = 322;      // open the line number line

@@ -19,6 +19,7 @@
 
 #include "app/framesequence.h"
 #include "fly/flight.h"
+#include "fly/writing.h"
 #include "font/font.h"
 #include "font/gbk.h"
 #include "font/glyphless.h"
@@ -36,7 +37,9 @@ namespace {
 constexpr int32_t mincharside = 2;  // character box, pixels
 constexpr int32_t maxcharside = 5000;
 constexpr double maxstroke = 1000.0;  // outline width, pixels
-constexpr int32_t barwidth = 40;      // characters of the terminal progress bar
+// The longest writing a film takes, program milliseconds.
+constexpr int64_t maxwritefilmms = 3600000;
+constexpr int32_t barwidth = 40;  // characters of the terminal progress bar
 
 const char* usage =
     "usage: quillarc-export [OPTIONS] TEXT OUTPUT\n"
@@ -74,6 +77,12 @@ const char* usage =
     "      --hold S            each still phase at most S seconds\n"
     "      --loop out-and-back the flight out and back without the long holds,\n"
     "                          a seamless loop\n"
+    "      --write             TEXT written in stroke order as 写字 writes it,\n"
+    "                          instead of the flight (--hold cuts the hold at\n"
+    "                          the end; by default the line is as large as the\n"
+    "                          picture allows, -w/-H/--params place it as 飞字)\n"
+    "      --stroke-time S     with --write: seconds a stroke takes (0.5)\n"
+    "      --char-pause S      with --write: seconds before each character (1)\n"
     "  -y, --replace           write over pictures NAME-NNNN.png that exist (a\n"
     "                          sequence is refused otherwise)\n"
     "  -q, --quiet             no progress bar and no report\n"
@@ -133,17 +142,12 @@ int32_t drawncharacters(const std::string& gbk) {
 }
 
 // Says how many characters of the text have no glyph (not an error: they
-// show as boxes and fly nothing).
+// show as boxes, and fly nothing).
 void sayglyphless(const std::string& gbk) {
     int32_t n = glyphlesscount(builtinfont(), gbk.data(), gbk.size());
-    if (n == 1)
-        fprintf(stderr,
-                "quillarc-export: 1 character has no glyph; it shows as a box and does "
-                "not fly\n");
-    else if (n > 1)
-        fprintf(stderr,
-                "quillarc-export: %d characters have no glyph; they show as boxes and do not "
-                "fly\n",
+    if (n == 1) fprintf(stderr, "quillarc-export: 1 character has no glyph; it shows as a box\n");
+    if (n > 1)
+        fprintf(stderr, "quillarc-export: %d characters have no glyph; they show as boxes\n",
                 int(n));
 }
 
@@ -178,6 +182,9 @@ enum : int {
     optspeed,
     opthold,
     optloop,
+    optwrite,
+    optstroketime,
+    optcharpause,
     optformat
 };
 
@@ -227,6 +234,9 @@ request parse(int argc, char** argv) {
                                    {"speed", required_argument, nullptr, optspeed},
                                    {"hold", required_argument, nullptr, opthold},
                                    {"loop", required_argument, nullptr, optloop},
+                                   {"write", no_argument, nullptr, optwrite},
+                                   {"stroke-time", required_argument, nullptr, optstroketime},
+                                   {"char-pause", required_argument, nullptr, optcharpause},
                                    {"format", required_argument, nullptr, optformat},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress-lines", no_argument, nullptr, 'G'},
@@ -236,7 +246,9 @@ request parse(int argc, char** argv) {
     request r;
     double stroke = 20.0;
     int32_t cw = 200, ch = 0;
-    bool given = false;  // any of -t, -w, -H
+    bool given = false;     // any of -t, -w, -H
+    bool boxgiven = false;  // -w or -H
+    bool pacegiven = false, partgiven = false;
     std::string params;
     bool haveparams = false;
     bool fit = true;
@@ -265,6 +277,7 @@ request parse(int argc, char** argv) {
                     r.film.outonly = true;
                 else
                     throw badinput{std::string("bad part '") + optarg + "' (whole or out)"};
+                partgiven = true;
                 break;
             case 'f':
                 r.film.style = strcmp(optarg, "brush") == 0
@@ -277,11 +290,11 @@ request parse(int argc, char** argv) {
                 break;
             case 'w':
                 cw = readwhole("character width", optarg, mincharside, maxcharside);
-                given = true;
+                given = boxgiven = true;
                 break;
             case 'H':
                 ch = readwhole("character height", optarg, mincharside, maxcharside);
-                given = true;
+                given = boxgiven = true;
                 break;
             case 'P':
                 params = optarg;
@@ -321,6 +334,18 @@ request parse(int argc, char** argv) {
                     throw badinput{std::string("bad --loop '") + optarg + "' (out-and-back)"};
                 r.film.outandback = true;
                 break;
+            case optwrite:
+                r.film.write = true;
+                break;
+            case optstroketime:
+                r.film.strokems =
+                    seconds("--stroke-time", optarg, minwritestrokems, maxwritestrokems);
+                pacegiven = true;
+                break;
+            case optcharpause:
+                r.film.pausems = seconds("--char-pause", optarg, 0, maxwritepausems);
+                pacegiven = true;
+                break;
             case optformat:
                 r.kind = kindnamed(optarg);
                 if (r.kind == animkind::none)
@@ -352,6 +377,10 @@ request parse(int argc, char** argv) {
     }
     if (argc - optind != 2) throw badinput{"give TEXT and OUTPUT"};
     if (haveparams && given) throw badinput{"give either --params or -t/-w/-H, not both"};
+    if (!r.film.write && pacegiven)
+        throw badinput{"--stroke-time and --char-pause go with --write"};
+    if (r.film.write && (partgiven || r.film.outandback))
+        throw badinput{"--part and --loop are the flight's; --write writes the whole line"};
 
     // The text, in GBK, as the editor would hold it.
     std::string utf8 = argv[optind];
@@ -381,16 +410,38 @@ request parse(int argc, char** argv) {
         r.film.params = params;
     } else if (given) {
         char line[96];
-        snprintf(line, sizeof line, "%.6g,%d,%d", stroke, int(cw), int(ch ? ch : cw));
+        // Writing with only the stroke width given: the line still as
+        // large as the picture allows.
+        if (r.film.write && !boxgiven)
+            snprintf(line, sizeof line, "%.6g", stroke);
+        else
+            snprintf(line, sizeof line, "%.6g,%d,%d", stroke, int(cw), int(ch ? ch : cw));
         r.film.params = line;
+    } else if (r.film.write && !fit) {
+        r.film.params = "20,200,200";
+    }
+    if (r.film.write) {
+        if (r.film.text.empty()) throw badinput{"give a TEXT to write"};
+        settings pace;
+        pace.fontnumber = r.film.style;
+        pace.writestrokems = r.film.strokems;
+        pace.writepausems = r.film.pausems;
+        int64_t length = writinglength(builtinfont(), pace, r.film.text.c_str());
+        if (length > maxwritefilmms)
+            throw badinput{"writing TEXT takes " + std::to_string(length / 1000) +
+                           " s; a film is at most " + std::to_string(maxwritefilmms / 1000)};
+        r.film.writems = int32_t(length);
     }
     if (r.film.outandback && r.film.outonly)
         throw badinput{"give either --loop or --part, not both"};
     if (r.film.fromms >= 0 && r.film.toms >= 0 && r.film.toms < r.film.fromms)
         throw badinput{"--to " + std::to_string(r.film.toms / 1000.0) + " lies before --from"};
     if (filmschedule(r.film).count == 0) throw badinput{"--from/--to leave no frame of the show"};
-    // The fit: boxes and stroke width for the picture.
-    if (fit && !haveparams && !given) {
+    // The fit: boxes and stroke width for the picture (a writing lays
+    // itself out for the canvas; it takes only the scale).
+    if (r.film.write) {
+        if (fit && !haveparams && !boxgiven) r.film.scale = fitscale(r.film.width, r.film.height);
+    } else if (fit && !haveparams && !given) {
         filmfit f;
         if (!fitfilm(r.film.text, r.film.width, r.film.height, f))
             throw badinput{"the line does not fit " + std::to_string(r.film.width) + "x" +

@@ -29,13 +29,16 @@ int64_t linewidth(const std::string& text, int32_t w) {
 
 }  // namespace
 
-bool fitfilm(const std::string& gbk, int32_t width, int32_t height, filmfit& fit) {
-    const std::string text = gbk.empty() ? std::string(defaultflighttext) : gbk;
-    // The smallest whole scale that gives the reference canvas, while the
-    // canvas stays within what the picture itself may be.
+int32_t fitscale(int32_t width, int32_t height) {
     int32_t scale = std::max(
         {1, (fitreferencewidth + width - 1) / width, (fitreferenceheight + height - 1) / height});
     while (scale > 1 && int64_t(std::max(width, height)) * scale > maxfitcanvas) scale--;
+    return scale;
+}
+
+bool fitfilm(const std::string& gbk, int32_t width, int32_t height, filmfit& fit) {
+    const std::string text = gbk.empty() ? std::string(defaultflighttext) : gbk;
+    const int32_t scale = fitscale(width, height);
     const int64_t cw = int64_t(width) * scale, ch = int64_t(height) * scale;
     const int32_t margin =
         std::max(scale, int32_t(std::lround(fitmarginpart * double(std::min(cw, ch)))));

@@ -26,6 +26,10 @@ struct filmfit {
     std::string params;  // the parameter line "T,W,H" for the chosen boxes
 };
 
+// The smallest whole scale of a picture of width x height that gives the
+// reference canvas, while the canvas stays within maxfitcanvas.
+int32_t fitscale(int32_t width, int32_t height);
+
 // The fit of the GBK text (empty: the default line) into a picture of
 // width x height; false when even the smallest box leaves the line too
 // wide or too high for it.

@@ -7,9 +7,11 @@
 #include "app/headless.h"
 #include "app/quillarcdlg.h"
 #include "editor/editview.h"
+#include "fly/writing.h"
 #include "font/settings.h"
 #include "tools/export/filmfit.h"
 #include "views/buttongroup.h"
+#include "views/keys.h"
 
 namespace {
 
@@ -30,6 +32,10 @@ struct span {
 std::vector<span> showspans(const filmoptions& o, bool& closed) {
     auto keep = [&](int32_t length) { return o.holdms < 0 ? length : std::min(o.holdms, length); };
     closed = false;
+    if (o.write) {
+        int32_t written = o.writems - writeholdms;
+        return {{0, written + (o.holdms < 0 ? writeholdms : std::min(o.holdms, writeholdms))}};
+    }
     if (o.outandback) {
         int32_t h = (o.holdms < 0 ? loopholdms : std::min(o.holdms, 2 * (flyoutms - layoutms))) / 2;
         return {{flyoutms - h, arrivalms + h}, {flybackms - h, homems + h}};
@@ -66,7 +72,9 @@ filmtimes filmschedule(const filmoptions& o) {
     std::vector<span> spans = showspans(o, closed);
     // The cut: from fromms, up to toms and including it.
     if (o.fromms >= 0 || o.toms >= 0) {
-        int32_t lo = std::max(o.fromms, 0), hi = o.toms < 0 ? showms : o.toms;
+        int32_t lo = std::max(o.fromms, 0), hi = o.toms >= 0 ? o.toms
+                                                 : o.write   ? o.writems
+                                                             : showms;
         std::vector<span> cut;
         for (const span& s : spans)
             if (std::max(s.from, lo) < std::min(s.to, hi))
@@ -136,10 +144,18 @@ bool recordflight(const filmoptions& o,
             // Characters without a glyph as the window shows them on its
             // first run: boxes.
             dialog.window.set.glyphlessboxes = true;
+            dialog.window.set.writestrokems = o.strokems;
+            dialog.window.set.writepausems = o.pausems;
         }
-        // The press of "飞字", at the middle of its button.
-        const viewport& b = dialog.buttonbar->buttons[flybutton]->port;
-        dialog.window.onlbuttondown(1, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        if (o.write) {
+            // "写字", as its key runs it.
+            holdcanvas hold(dialog.window.lock);
+            dialog.window.onevent(evwrite, 0, 0, 0, 0, 0);
+        } else {
+            // The press of "飞字", at the middle of its button.
+            const viewport& b = dialog.buttonbar->buttons[flybutton]->port;
+            dialog.window.onlbuttondown(1, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        }
         plat.settle();
 
         filmtimes times = filmschedule(o);

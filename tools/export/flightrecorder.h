@@ -1,7 +1,8 @@
 // The flight as a film: runs a whole program on the headless platform,
-// flies a line of text the way "飞字" does, and hands over the canvas at
-// evenly spaced moments of program time. The frames are therefore exactly
-// what the program shows at those moments.
+// flies a line of text the way "飞字" does (or writes it in stroke order
+// as "写字" does), and hands over the canvas at evenly spaced moments of
+// program time. The frames are therefore exactly what the program shows at
+// those moments.
 //
 // Times are milliseconds of program time after the press of "飞字":
 //   0 .. 5000       the text as glyphs
@@ -49,6 +50,13 @@ struct filmoptions {
     // Fitted (filmfit.h): the canvas is scale times the picture, shown
     // moved by margin canvas pixels.
     int32_t scale = 1, margin = 0;
+    // Instead of the flight, the line written in stroke order as "写字"
+    // writes it (fly/writing.h), at this pace; writems is how long that
+    // takes, its hold included (writinglength). Its film runs from the
+    // press to the end of the hold (holdms cuts the hold short).
+    bool write = false;
+    int32_t strokems = 500, pausems = 1000;
+    int32_t writems = 0;
 };
 
 // The film's moments: the program's time is played in spans, one after
