@@ -133,9 +133,11 @@ void startflightfromeditor(amybitmapwin& win) {
 
 // "写字": writes the editor's cursor line in stroke order.
 void startwritingfromeditor(amybitmapwin& win) {
-    if (win.editor)
-        startwriting(win, win.flight, win.editor->text.get(), win.editor->length,
-                     win.editor->cursor);
+    if (win.editor) {
+        int32_t at = 0;
+        std::string around = win.editor->linesaround(win.editor->cursor, 2 * flighttextsize, at);
+        startwriting(win, win.flight, around.data(), int32_t(around.size()), at);
+    }
 }
 
 // The controller's own commands.
