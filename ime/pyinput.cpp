@@ -5,6 +5,7 @@
 
 #include "font/font.h"
 #include "font/gbk.h"
+#include "font/glyphless.h"
 #include "font/screen.h"
 #include "views/host.h"
 #include "views/keys.h"
@@ -56,7 +57,7 @@ pyinput::pyinput(program* w, const viewport& line, phraselearning* learnt)
       core([this]() -> phraselearning& { return *learning; }, model.get(),
            [w](uint16_t code) {
                try {
-                   return !w || w->drawing.drawfont().findglyph(code) != noglyph;
+                   return !w || hasglyph(w->drawing.drawfont(), code);
                } catch (const std::exception&) {
                    return false;
                }
