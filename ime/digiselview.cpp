@@ -137,8 +137,11 @@ void digiselview::pick(int32_t d) {
     int32_t n = itemlengths[d];
     memcpy(bytes, item(d), size_t(n));
     picked = d;
-    for (int32_t i = 0; i < n && (unsigned char)bytes[i] >= 0x80; i++)
-        if (window) window->onevent(evchar, int32_t(int8_t(bytes[i])), 0, 0, 0, 0);
+    // The candidate's characters, two bytes each (a trail byte may be below
+    // 0x80), up to the ASCII hint.
+    for (int32_t i = 0; i + 1 < n && (unsigned char)bytes[i] >= 0x80; i += 2)
+        for (int32_t j = i; j < i + 2; j++)
+            if (window) window->onevent(evchar, int32_t(int8_t(bytes[j])), 0, 0, 0, 0);
     if (candidatesshown) *candidatesshown = false;
     reset();
 }
