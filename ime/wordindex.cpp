@@ -1,6 +1,7 @@
 #include "ime/wordindex.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ime/dictdata.h"
 
@@ -11,6 +12,13 @@ int32_t wordindex::keyof(uint16_t ch) {
 }
 
 namespace {
+
+// A two-byte GBK character (lead byte in the low byte) that has no key.
+bool otherchar(uint16_t ch) {
+    int32_t lead = ch & 0xFF, trail = ch >> 8;
+    return wordindex::keyof(ch) < 0 && lead >= 0x81 && lead <= 0xFE && trail >= 0x40 &&
+           trail <= 0xFE && trail != 0x7F;
+}
 
 // The first three letters of a code cell, the first in the high byte, so
 // that the value orders codes as strings by those letters.
@@ -29,11 +37,12 @@ wordindex::wordindex(const uint8_t* text, const int32_t* starts, const uint64_t*
     for (int32_t w = 1; w < n; w++)
         if (head3(codes[w - 1]) > head3(codes[w])) codesgrouped = false;
     // Counting sort by first character, stable, so each group stays rising.
-    auto keyat = [&](int32_t w) {
-        if (starts[w + 1] - starts[w] < 2) return -1;
+    auto charat = [&](int32_t w) {
+        if (starts[w + 1] - starts[w] < 2) return uint16_t(0);
         const uint8_t* t = text + starts[w];
-        return keyof(uint16_t(t[0] | (t[1] << 8)));
+        return uint16_t(t[0] | (t[1] << 8));
     };
+    auto keyat = [&](int32_t w) { return keyof(charat(w)); };
     for (int32_t w = 0; w < n; w++)
         if (int32_t q = keyat(w); q >= 0) firsts[q + 1]++;
     for (int32_t q = 0; q < wordindexkeys; q++) firsts[q + 1] += firsts[q];
@@ -41,16 +50,33 @@ wordindex::wordindex(const uint8_t* text, const int32_t* starts, const uint64_t*
     std::copy(firsts.get(), firsts.get() + wordindexkeys, fill.get());
     for (int32_t w = 0; w < n; w++)
         if (int32_t q = keyat(w); q >= 0) entries[fill[q]++] = w;
+    // The other characters' entries, sorted stably by character.
+    std::vector<int32_t> others;
+    for (int32_t w = 0; w < n; w++)
+        if (otherchar(charat(w))) others.push_back(w);
+    std::stable_sort(others.begin(), others.end(),
+                     [&](int32_t a, int32_t b) { return charat(a) < charat(b); });
+    othercount = int32_t(others.size());
+    otherchars.reset(new uint16_t[others.size() + 1]);
+    otherentries.reset(new int32_t[others.size() + 1]);
+    for (size_t i = 0; i < others.size(); i++) {
+        otherchars[i] = charat(others[i]);
+        otherentries[i] = others[i];
+    }
 }
 
 void wordindex::after(uint16_t ch, int32_t from, const int32_t** begin, const int32_t** end) const {
     int32_t q = keyof(ch);
-    if (q < 0) {
-        *begin = *end = entries.get();
-        return;
+    const int32_t* b = entries.get();
+    const int32_t* e = b;
+    if (q >= 0) {
+        b = entries.get() + firsts[q];
+        e = entries.get() + firsts[q + 1];
+    } else if (otherchar(ch)) {
+        auto [lo, hi] = std::equal_range(otherchars.get(), otherchars.get() + othercount, ch);
+        b = otherentries.get() + (lo - otherchars.get());
+        e = otherentries.get() + (hi - otherchars.get());
     }
-    const int32_t* b = entries.get() + firsts[q];
-    const int32_t* e = entries.get() + firsts[q + 1];
     *begin = std::lower_bound(b, e, from);
     *end = e;
 }

@@ -14,11 +14,17 @@ constexpr int32_t wordindexkeys = 94 * 94;
 struct wordindex {
     // Entries whose text begins with the character of key q are
     // entries[firsts[q]] .. entries[firsts[q + 1] - 1], rising. Entries that
-    // begin with no GB2312 character are left out.
-    std::unique_ptr<int32_t[]> firsts;   // wordindexkeys + 1
-    std::unique_ptr<int32_t[]> entries;  // at most count
-    int32_t count = 0;                   // entries of the word tables
-    const uint64_t* codes = nullptr;     // the tables' code cells
+    // begin with another two-byte GBK character are othercount entries of
+    // otherentries, by that character (the value of otherchars at the same
+    // place, ascending), each character's rising; those that begin with no
+    // two-byte GBK character are left out.
+    std::unique_ptr<int32_t[]> firsts;        // wordindexkeys + 1
+    std::unique_ptr<int32_t[]> entries;       // at most count
+    std::unique_ptr<uint16_t[]> otherchars;   // othercount
+    std::unique_ptr<int32_t[]> otherentries;  // othercount
+    int32_t othercount = 0;
+    int32_t count = 0;                // entries of the word tables
+    const uint64_t* codes = nullptr;  // the tables' code cells
     // True when the codes rise by their first three letters (compared as
     // strings), so that every prefix's entries lie together.
     bool codesgrouped = false;
