@@ -6,14 +6,17 @@
 //              letters from byte 0 on, the rest of the 8 bytes zero, read as a
 //              little-endian uint64 (first letter = lowest byte). Sorting and
 //              comparing use that integer value.
-//   character  a two-byte GB2312 hanzi (lead byte 0xB0..0xF7), stored lead byte
-//              first.
+//   character  a two-byte GB2312 hanzi (lead byte 0xB0..0xF7) or a further
+//              GBK hanzi that the stroke font draws (font/fontdataext.h),
+//              stored lead byte first; a further hanzi's trail byte may be
+//              below 0x80.
 //
 // Character tables (dictcharcount data entries 0 <= i < dictcharcount, then one
 // all-zero end entry):
 //   charlist     one entry per (character, reading), ordered by syllable
-//                alphabetically, within a syllable the more common character
-//                first; a character with several readings occurs once for each.
+//                alphabetically, within a syllable the GB2312 hanzi first and
+//                the more common character first among each; a character with
+//                several readings occurs once for each.
 //   pinyincodes  the syllable of one charlist entry; ascending, entries of one
 //                syllable consecutive and in charlist order.
 //   pinyinchar   the charlist index of the pinyincodes entry with the same
@@ -24,8 +27,9 @@
 //                number; a permutation of 0..dictcharcount-1.
 //
 // Word tables (dictwordcount entries 0 <= w < dictwordcount): Wubi 86 entries of
-// 1 to 9 characters, sorted by the first three letters of the code; entries that
-// share those letters come in the order they are offered (most common first).
+// 1 to 9 GB2312 hanzi or of one further hanzi, sorted by the first three letters
+// of the code; entries that share those letters come in the order they are
+// offered (GB2312 first, the most common first among each).
 //   wordcodes    the Wubi code of entry w.
 //   wordstarts   entry w is the bytes [wordstarts[w], wordstarts[w + 1]) of
 //                wordtext; strictly rising, wordstarts[0] = 0 and

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "font/fontdataext.h"
 
 namespace {
 
@@ -45,6 +48,15 @@ bool gb2312hanzi(uint8_t lead, uint8_t trail) {
     return !(lead == 0xD7 && trail >= 0xFA);
 }
 
+// True for a further hanzi of the stroke font (beyond GB2312).
+bool furtherhanzi(uint8_t lead, uint8_t trail) {
+    const uint16_t* end = extglyphcodes + extglyphcount;
+    // the codes hold the lead byte low, and rise in GBK order
+    auto gbkorder = [](uint16_t c) { return (c & 0xFF) << 8 | c >> 8; };
+    return std::binary_search(extglyphcodes, end, uint16_t(lead | trail << 8),
+                              [&](uint16_t a, uint16_t b) { return gbkorder(a) < gbkorder(b); });
+}
+
 bool ispermutation(const int32_t* table, int32_t n) {
     std::vector<bool> seen(n, false);
     for (int32_t i = 0; i < n; i++) {
@@ -70,16 +82,33 @@ TEST(dictdata, chartablesendwithzeroentry) {
 }
 
 TEST(dictdata, charlistholdseveryhanziwithdistinctreadings) {
-    std::set<int> chars;
+    std::set<int> chars, further;
     std::set<std::pair<int, uint64_t>> readings;
     for (int32_t j = 0; j < dictcharcount; j++) {
         const uint8_t* c = charlist[pinyinchar[j]];
-        ASSERT_TRUE(gb2312hanzi(c[0], c[1])) << "pinyin entry " << j;
-        chars.insert(c[0] << 8 | c[1]);
+        if (furtherhanzi(c[0], c[1])) {
+            further.insert(c[0] << 8 | c[1]);
+        } else {
+            ASSERT_TRUE(gb2312hanzi(c[0], c[1])) << "pinyin entry " << j;
+            chars.insert(c[0] << 8 | c[1]);
+        }
         EXPECT_TRUE(readings.insert({c[0] << 8 | c[1], pinyincodes[j]}).second)
             << "reading repeated at pinyin entry " << j;
     }
     EXPECT_EQ(chars.size(), 6763u);
+    // Nearly all the font's further hanzi (the data lacks a reading or a
+    // Wubi code for a few).
+    EXPECT_GT(further.size(), size_t(extglyphcount) * 9 / 10);
+}
+
+TEST(dictdata, furtherhanzicomeaftereverygb2312hanziofthesyllable) {
+    for (int32_t j = 1; j < dictcharcount; j++) {
+        if (pinyincodes[j - 1] != pinyincodes[j]) continue;
+        const uint8_t* a = charlist[pinyinchar[j - 1]];
+        const uint8_t* b = charlist[pinyinchar[j]];
+        ASSERT_FALSE(furtherhanzi(a[0], a[1]) && gb2312hanzi(b[0], b[1]))
+            << "pinyin entry " << j << " of " << codeletters(pinyincodes[j]);
+    }
 }
 
 TEST(dictdata, codetablesaresortedpermutationsofcharlist) {
@@ -131,8 +160,19 @@ TEST(dictdata, wordtablesarewellformed) {
         int32_t length = wordstarts[w + 1] - wordstarts[w];
         ASSERT_TRUE(length >= 2 && length <= 18 && length % 2 == 0)
             << "word " << w << " has " << length << " bytes";
-        for (int32_t b = wordstarts[w]; b < wordstarts[w + 1]; b += 2)
-            ASSERT_TRUE(gb2312hanzi(wordtext[b], wordtext[b + 1])) << "word " << w << " byte " << b;
+        const uint8_t* t = wordtext + wordstarts[w];
+        if (length == 2 && furtherhanzi(t[0], t[1])) {
+            // after the GB2312 entries of its first three letters
+            ASSERT_TRUE(
+                w + 1 == n ||
+                !gb2312hanzi(wordtext[wordstarts[w + 1]], wordtext[wordstarts[w + 1] + 1]) ||
+                (wordcodes[w] & 0xFFFFFF) != (wordcodes[w + 1] & 0xFFFFFF))
+                << "word " << w;
+        } else {
+            for (int32_t b = wordstarts[w]; b < wordstarts[w + 1]; b += 2)
+                ASSERT_TRUE(gb2312hanzi(wordtext[b], wordtext[b + 1]))
+                    << "word " << w << " byte " << b;
+        }
         ASSERT_TRUE(wellformedcode(wordcodes[w])) << "word " << w;
         // first three letters read as a string, zero bytes (shorter codes) first
         uint32_t prefix = uint32_t(wordcodes[w] & 0xFF) << 16 |

@@ -242,12 +242,12 @@ TEST_F(imetest, pinyinPagesForwardAndBackWithWordSuggestions) {
 
 TEST_F(imetest, pinyinPagingPastTheEndAndBackKeepsWhatWasOnShow) {
     setmode(modepinyin);
-    type("kou");  // nine characters: 口扣抠寇叩蔻, then 眍筘芤
-    EXPECT_EQ(characters(in.selector1), "口扣抠寇叩蔻");
+    type("kong");  // seven characters: 空孔控恐倥箜, then 崆
+    EXPECT_EQ(characters(in.selector1), "空孔控恐倥箜");
     type(".");
     // A short page leaves the slots beyond its matches as they were.
     std::string last = characters(in.selector1);
-    EXPECT_EQ(last, "眍筘芤寇叩蔻");
+    EXPECT_EQ(last, "崆孔控恐倥箜");
     std::string lastwords = characters(in.selector2);
     type("...");
     EXPECT_EQ(characters(in.selector1), last);
@@ -255,9 +255,43 @@ TEST_F(imetest, pinyinPagingPastTheEndAndBackKeepsWhatWasOnShow) {
     EXPECT_EQ(characters(in.selector1), last);
     EXPECT_EQ(characters(in.selector2), lastwords);
     type(",");
-    EXPECT_EQ(characters(in.selector1), "口扣抠寇叩蔻");
+    EXPECT_EQ(characters(in.selector1), "空孔控恐倥箜");
     type(".");
     EXPECT_EQ(characters(in.selector1), last);
+}
+
+TEST_F(imetest, furtherHanziFollowTheGb2312OnesOfASyllableOrCode) {
+    // The candidates' characters, the hints left out (a GBK trail byte may
+    // be below 0x80).
+    auto heads = [](const digiselview& s) {
+        std::string all;
+        for (int32_t d = s.first; d <= s.last; d++)
+            if (s.itemlengths[d] >= 2) all.append(s.item(d), 2);
+        return gbktoutf8(all, badbytes::drop);
+    };
+    setmode(modepinyin);
+    type("zhong");  // three pages of GB2312 hanzi, then the further ones
+    type("...");
+    EXPECT_EQ(heads(in.selector1), "種終眾塚鐘鍾");
+    EXPECT_EQ(items(in.selector1)[5], "鍾qtgf ");
+    type("5");
+    EXPECT_EQ(sent(), "鍾");
+    type("ge......");  // six pages from 个各格歌哥隔 to 仡蛤合塥, then 個
+    EXPECT_EQ(heads(in.selector1).substr(0, 3), "個");
+    type(" ");
+    EXPECT_EQ(sent(), "個");
+
+    setmode(modewubi);
+    // After the GB2312 entries of the code; two entries or more stay on show.
+    type("qtgf");
+    EXPECT_EQ(items(in.selector1), (strings{"锤qtgf ", "锺qtgf ", "鍾qtgf ", "錘qtgf ", "", ""}));
+    EXPECT_EQ(sent(), "");
+    type("3");
+    EXPECT_EQ(sent(), "錘");
+    // A code that a further hanzi alone has commits it at once.
+    type("wldg");
+    EXPECT_EQ(sent(), "個");
+    EXPECT_EQ(std::string(in.composition), "");
 }
 
 TEST_F(imetest, pinyinDigitsAndClicksPickCandidatesAndWords) {

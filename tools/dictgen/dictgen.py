@@ -6,6 +6,8 @@ Sources (Debian packages, read from /usr/share/rime-data):
   luna_pinyin.dict.yaml  rime-data-luna-pinyin  readings of the hanzi that
                                                 pinyin_simp lacks
   wubi86.dict.yaml       rime-data-wubi         text, code, weight[, stem]
+and the codes of the stroke font's further GBK hanzi (the GBK hanzi beyond
+GB2312 that it draws) from font/fontdataext.cpp.
 
 A .dict.yaml file is a YAML header, a line "...", then tab-separated rows;
 lines starting with # are comments or commented-out alternatives.
@@ -15,7 +17,9 @@ the rest zero, compared as little-endian uint64, first letter lowest):
   charlist       one entry per (hanzi, reading): GBK bytes, lead byte first;
                  by syllable alphabetically, within a syllable by weight,
                  highest first, ties in file order (pinyin_simp rows before the
-                 luna_pinyin fill, which has no weights and counts as 0)
+                 luna_pinyin fill, which has no weights and counts as 0);
+                 the further hanzi after every GB2312 hanzi of the syllable,
+                 among themselves the same way
   pinyincodes    the syllable of each charlist entry, sorted ascending, stable
   pinyinchar     charlist index of each pinyincodes entry
   wubicodes      full Wubi 86 code (the longest single-character code that
@@ -23,16 +27,19 @@ the rest zero, compared as little-endian uint64, first letter lowest):
                  ties: highest weight, then file order) of each charlist entry,
                  sorted ascending, stable by charlist index
   wubichar       charlist index of each wubicodes entry
-  wordcodes      Wubi code of each word entry (1 to 9 GB2312 hanzi), sorted by
-                 the code's first three letters as a string, within one prefix
-                 by weight, highest first, ties in file order
+  wordcodes      Wubi code of each word entry (1 to 9 GB2312 hanzi, or one
+                 further hanzi), sorted by the code's first three letters as a
+                 string, within one prefix GB2312 entries first, then by weight,
+                 highest first, ties in file order; a further hanzi is left out
+                 of a four-letter code that one GB2312 entry alone has
   wordstarts     byte offset of each word in wordtext, closed by its length
   wordtext       GBK text of the words back to back
 The character tables end with an all-zero entry.
 
 Usage:
-  dictgen.py [--datadir DIR] [--out FILE]   write the tables (default ime/dictdata.cpp)
-  dictgen.py --check [--datadir DIR] [--out FILE]
+  dictgen.py [--datadir DIR] [--fontext FILE] [--out FILE]
+                                            write the tables (default ime/dictdata.cpp)
+  dictgen.py --check [--datadir DIR] [--fontext FILE] [--out FILE]
                                             rebuild in memory, compare with FILE,
                                             print the figures and the sample rows
 """
@@ -68,6 +75,31 @@ def gb2312hanzi():
             if lead == 0xD7 and trail >= 0xFA:
                 continue
             chars.append(bytes([lead, trail]).decode("gb2312"))
+    return chars
+
+
+def furtherhanzi(path):
+    """The further hanzi of the stroke font in GBK order: the codes of
+    extglyphcodes in font/fontdataext.cpp (lead byte in the low byte)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as e:
+        sys.exit("dictgen: %s: %s" % (path, e.strerror))
+    m = re.search(r"extglyphcodes\[\]\s*=\s*\{([^}]*)\}", text)
+    if not m:
+        sys.exit("dictgen: %s: no extglyphcodes table" % path)
+    chars = []
+    for v in re.findall(r"0x([0-9a-fA-F]{4})", m.group(1)):
+        code = int(v, 16)
+        b = bytes([code & 0xFF, code >> 8])
+        try:
+            ch = b.decode("gbk")
+        except UnicodeDecodeError:
+            sys.exit("dictgen: %s: %s is no GBK character" % (path, b.hex()))
+        if len(ch) != 1 or ch.encode("gbk") != b:
+            sys.exit("dictgen: %s: %s is no GBK character" % (path, b.hex()))
+        chars.append(ch)
     return chars
 
 
@@ -121,10 +153,15 @@ class tables:
     pass
 
 
-def build(datadir):
-    """Read the three sources and return the tables and some counts of skipped rows."""
+def build(datadir, fontext):
+    """Read the sources and return the tables and some counts of skipped rows.
+
+    fontext is the further hanzi's font table (font/fontdataext.cpp)."""
     hanzi = gb2312hanzi()
     hanziset = set(hanzi)
+    further = [ch for ch in furtherhanzi(fontext) if ch not in hanziset]
+    furtherset = set(further)
+    known = hanziset | furtherset
     t = tables()
     t.skipped = {}
 
@@ -132,7 +169,7 @@ def build(datadir):
     readings = {}  # hanzi -> list of (syllable, weight, source, fileindex)
     badsyllables = 0
     for index, cols in readrows(os.path.join(datadir, "pinyin_simp.dict.yaml")):
-        if len(cols) < 2 or cols[0] not in hanziset:
+        if len(cols) < 2 or cols[0] not in known:
             continue
         if not codepattern.fullmatch(cols[1]):
             badsyllables += 1
@@ -142,45 +179,43 @@ def build(datadir):
     t.filled = []
     lunarows = {}
     for index, cols in readrows(os.path.join(datadir, "luna_pinyin.dict.yaml")):
-        if len(cols) < 2 or cols[0] not in hanziset or cols[0] in readings:
+        if len(cols) < 2 or cols[0] not in known or cols[0] in readings:
             continue
         if not codepattern.fullmatch(cols[1]):
             badsyllables += 1
             continue
         lunarows.setdefault(cols[0], []).append((cols[1], 0, 1, index))
-    for ch in hanzi:
+    for ch in hanzi + further:
         if ch in lunarows:
             readings[ch] = lunarows[ch]
-            t.filled.append(ch)
+            if ch in hanziset:
+                t.filled.append(ch)
     t.skipped["bad syllables"] = badsyllables
-
-    entries = []  # (syllable, weight, source, fileindex, hanzi)
     for ch in hanzi:
         if ch not in readings:
             sys.exit("dictgen: %s (%s) has no reading" % (ch, ch.encode("gb2312").hex()))
-        best = {}  # one entry per reading: the heaviest row, the first of equals
-        for syllable, weight, source, index in readings[ch]:
-            if syllable not in best or weight > best[syllable][0]:
-                best[syllable] = (weight, source, index)
-        for syllable, (weight, source, index) in best.items():
-            entries.append((syllable, weight, source, index, ch))
-    entries.sort(key=lambda e: (e[0], -e[1], e[2], e[3]))
-    t.charlist = [e[4] for e in entries]
-    t.syllables = [e[0] for e in entries]
-    t.pinyinchar = sorted(range(len(entries)), key=lambda i: (codecell(t.syllables[i]), i))
+    # A further hanzi is read only as a syllable that GB2312 hanzi have.
+    syllableset = set(r[0] for ch in hanzi for r in readings[ch])
+    othersyllables = 0
+    for ch in further:
+        kept = [r for r in readings.get(ch, []) if r[0] in syllableset]
+        othersyllables += len(readings.get(ch, [])) - len(kept)
+        readings[ch] = kept
+    t.skipped["further readings of other syllables"] = othersyllables
 
     # Wubi: single-character rows give each hanzi its full (longest) code; all
-    # rows of 1 to 9 hanzi form the word tables.
+    # rows of 1 to 9 GB2312 hanzi, and those of one further hanzi, form the
+    # word tables.
     fullcode = {}  # hanzi -> (not a z code, length, weight, -fileindex, code)
-    words = {}  # (text, code) -> (weight, fileindex)
+    rows = []  # (text, code, weight, fileindex)
     badcodes = 0
     outside = 0
-    duplicates = 0
     for index, cols in readrows(os.path.join(datadir, "wubi86.dict.yaml")):
         if len(cols) < 2:
             continue
         text, code = cols[0], cols[1]
-        if not (1 <= len(text) <= maxwordchars and all(c in hanziset for c in text)):
+        if not (1 <= len(text) <= maxwordchars and all(c in hanziset for c in text)
+                or text in furtherset):
             outside += 1
             continue
         if not codepattern.fullmatch(code):
@@ -192,22 +227,59 @@ def build(datadir):
             key = (not code.startswith("z"), len(code), weight, -index, code)
             if text not in fullcode or key > fullcode[text]:
                 fullcode[text] = key
+        rows.append((text, code, weight, index))
+    t.skipped["wubi rows outside the hanzi"] = outside
+    t.skipped["bad wubi codes"] = badcodes
+    for ch in hanzi:
+        if ch not in fullcode:
+            sys.exit("dictgen: %s (%s) has no Wubi code" % (ch, ch.encode("gb2312").hex()))
+    # The further hanzi the tables hold: those with a reading and a Wubi code.
+    t.further = [ch for ch in further if readings[ch] and ch in fullcode]
+    t.furtherdropped = [ch for ch in further if not (readings[ch] and ch in fullcode)]
+    keptset = set(t.further)
+
+    entries = []  # (syllable, further, weight, source, fileindex, hanzi)
+    for ch in hanzi + t.further:
+        best = {}  # one entry per reading: the heaviest row, the first of equals
+        for syllable, weight, source, index in readings[ch]:
+            if syllable not in best or weight > best[syllable][0]:
+                best[syllable] = (weight, source, index)
+        for syllable, (weight, source, index) in best.items():
+            entries.append((syllable, ch in keptset, weight, source, index, ch))
+    entries.sort(key=lambda e: (e[0], e[1], -e[2], e[3], e[4]))
+    t.charlist = [e[5] for e in entries]
+    t.syllables = [e[0] for e in entries]
+    t.pinyinchar = sorted(range(len(entries)), key=lambda i: (codecell(t.syllables[i]), i))
+    t.wubi = [fullcode[ch][-1] for ch in t.charlist]
+    t.wubichar = sorted(range(len(t.charlist)), key=lambda i: (codecell(t.wubi[i]), i))
+
+    words = {}  # (text, code) -> (weight, fileindex)
+    duplicates = 0
+    for text, code, weight, index in rows:
+        if text in furtherset and text not in keptset:
+            continue
         old = words.get((text, code))
         duplicates += old is not None
         if old is None or weight > old[0]:
             words[(text, code)] = (weight, index)
-    t.skipped["wubi rows outside GB2312 hanzi"] = outside
-    t.skipped["bad wubi codes"] = badcodes
     t.skipped["duplicate word rows"] = duplicates
-    for ch in hanzi:
-        if ch not in fullcode:
-            sys.exit("dictgen: %s (%s) has no Wubi code" % (ch, ch.encode("gb2312").hex()))
-    t.wubi = [fullcode[ch][-1] for ch in t.charlist]
-    t.wubichar = sorted(range(len(t.charlist)), key=lambda i: (codecell(t.wubi[i]), i))
+    # A four-letter code that one GB2312 entry alone has commits it at once:
+    # no further hanzi joins it.
+    percode = {}
+    for text, code in words:
+        if text not in furtherset:
+            percode[code] = percode.get(code, 0) + 1
+    t.uniquekept = []
+    for text, code in sorted(words):
+        if text in furtherset and len(code) == 4 and percode.get(code) == 1:
+            t.uniquekept.append((code, text))
+            del words[(text, code)]
+    t.skipped["further rows of unique codes"] = len(t.uniquekept)
 
-    wordlist = sorted(((code[:3], -w, index, text, code) for (text, code), (w, index) in words.items()))
-    t.wordtexts = [e[3] for e in wordlist]
-    t.wordcodes = [e[4] for e in wordlist]
+    wordlist = sorted(((code[:3], text in furtherset, -w, index, text, code)
+                       for (text, code), (w, index) in words.items()))
+    t.wordtexts = [e[4] for e in wordlist]
+    t.wordcodes = [e[5] for e in wordlist]
     return t
 
 
@@ -232,10 +304,10 @@ def render(t, versions):
     n = len(t.charlist)
     header = ("// generated by %s from rime-data-pinyin-simp %s (pinyin_simp.dict.yaml), "
               "rime-data-luna-pinyin %s (luna_pinyin.dict.yaml), "
-              "rime-data-wubi %s (wubi86.dict.yaml); do not edit\n"
+              "rime-data-wubi %s (wubi86.dict.yaml) and font/fontdataext.cpp; do not edit\n"
               % (toolname, versions["rime-data-pinyin-simp"],
                  versions["rime-data-luna-pinyin"], versions["rime-data-wubi"]))
-    gbk = [ch.encode("gb2312") for ch in t.charlist]
+    gbk = [ch.encode("gbk") for ch in t.charlist]
     out = [header, '#include "ime/dictdata.h"\n\n']
     out.append("const int32_t dictcharcount = %d;\n\n" % n)
 
@@ -257,7 +329,7 @@ def render(t, versions):
     starts = [0]
     text = bytearray()
     for w in t.wordtexts:
-        text += w.encode("gb2312")
+        text += w.encode("gbk")
         starts.append(len(text))
     out.append("const int32_t wordstarts[] = {\n" + declist(starts, 20) + "\n};\n\n")
     out.append("const uint8_t wordtext[] = {\n" + hexlist(list(text), 2, 24) + "\n};\n")
@@ -278,6 +350,12 @@ def report(t, versions):
         multi[ch] = multi.get(ch, 0) + 1
     print("characters with several readings %d" % sum(1 for v in multi.values() if v > 1))
     print("filled from luna_pinyin   %d: %s" % (len(t.filled), "".join(t.filled)))
+    print("further hanzi             %d (of %d in the font; %d without a reading or a Wubi code)"
+          % (len(t.further), len(t.further) + len(t.furtherdropped), len(t.furtherdropped)))
+    print("further hanzi readings    %d" % sum(1 for ch in t.charlist if ch in set(t.further)))
+    print("further hanzi not in the word tables: %d rows of a unique four-letter code, %s"
+          % (len(t.uniquekept), " ".join("%s %s" % r for r in t.uniquekept[:8])
+             + (" ..." if len(t.uniquekept) > 8 else "")))
     print("syllables                 %d" % len(set(t.syllables)))
     print("distinct wubi codes       %d (of %d entries)" % (len(set(t.wubi)), n))
     print("words (wordcount)         %d" % len(t.wordcodes))
@@ -344,6 +422,8 @@ def maxpercode(codes):
 def main():
     ap = argparse.ArgumentParser(description="Build ime/dictdata.cpp from the RIME dictionaries.")
     ap.add_argument("--datadir", default="/usr/share/rime-data", help="folder of the .dict.yaml files")
+    ap.add_argument("--fontext", default=os.path.join(repodir, "font", "fontdataext.cpp"),
+                    help="the further hanzi's font table, whose codes the tables add")
     ap.add_argument("--out", default=os.path.join(repodir, "ime", "dictdata.cpp"), help="file to write or check")
     ap.add_argument("--check", action="store_true", help="compare with --out and print figures; write nothing")
     args = ap.parse_args()
@@ -353,7 +433,7 @@ def main():
         if v != pinnedversions[p]:
             print("dictgen: warning: %s is %s, the tables were pinned to %s"
                   % (p, v, pinnedversions[p]), file=sys.stderr)
-    t = build(args.datadir)
+    t = build(args.datadir, args.fontext)
     text = render(t, versions).encode("utf-8")
     if args.check:
         report(t, versions)
