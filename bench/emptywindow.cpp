@@ -1,4 +1,5 @@
-// The peer of startup_bench: an empty GTK 3 window with the program's
+// The peer of startup_bench: an empty GTK 3 application window, its
+// application registered on the session bus as the program's is, with the program's
 // header bar (its title in Chinese, so drawn with the same CJK font, the
 // close button, a menu button with the window menu's icon) and a drawing
 // area, maximised and shown the way quillarc shows its
@@ -24,18 +25,16 @@ gboolean ondraw(GtkWidget*, cairo_t* cr, gpointer) {
     return TRUE;
 }
 
-}  // namespace
+struct windowoptions {
+    bool latin = false;
+};
 
-int main(int argc, char** argv) {
-    trace = getenv("QUILLARC_TRACE") != nullptr;
-    // As quillarc does: no OpenGL probing when the display opens.
-    setenv("GDK_GL", "disable", 0);
-    gtk_init(&argc, &argv);
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+void onactivate(GtkApplication* app, gpointer data) {
+    const windowoptions& o = *static_cast<const windowoptions*>(data);
+    GtkWidget* window = gtk_application_window_new(app);
     // --latin-title: the Latin title of the earlier runs, which needs no
     // CJK font.
-    bool latin = argc > 1 && strcmp(argv[1], "--latin-title") == 0;
-    const char* title = latin ? "quillarc" : "字符飞行程序";
+    const char* title = o.latin ? "quillarc" : "字符飞行程序";
     gtk_window_set_title(GTK_WINDOW(window), title);
     GtkWidget* header = gtk_header_bar_new();
     gtk_header_bar_set_title(GTK_HEADER_BAR(header), title);
@@ -48,9 +47,24 @@ int main(int argc, char** argv) {
     GtkWidget* area = gtk_drawing_area_new();
     g_signal_connect(area, "draw", G_CALLBACK(ondraw), nullptr);
     gtk_container_add(GTK_CONTAINER(window), area);
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_window_maximize(GTK_WINDOW(window));
     gtk_widget_show_all(window);
-    gtk_main();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    trace = getenv("QUILLARC_TRACE") != nullptr;
+    // As quillarc does: no OpenGL probing when the display opens.
+    setenv("GDK_GL", "disable", 0);
+    windowoptions o;
+    o.latin = argc > 1 && strcmp(argv[1], "--latin-title") == 0;
+    // Registered under an ID of its own, as the program registers its own.
+    GtkApplication* app =
+        gtk_application_new("org.quillarc.EmptyWindow", G_APPLICATION_DEFAULT_FLAGS);
+    g_signal_connect(app, "activate", G_CALLBACK(onactivate), &o);
+    char* plain[] = {argv[0], nullptr};
+    int status = g_application_run(G_APPLICATION(app), 1, plain);
+    g_object_unref(app);
+    return status;
 }

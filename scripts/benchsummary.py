@@ -125,6 +125,16 @@ def rows(bench):
           "right after one at the end", "text_type_ends", None, "", "≤ 1 ms", lambda o, p: o <= 1)
     timed("replace 10,000 ranges", "10,000 ranges of 50 MB replaced as one undo step, laid out",
           "text_replaceranges", None, "", "", lambda o, p: None)
+    timed("find the last word", "find the last occurrence of a 4-character word, 50 MB GBK text",
+          "find_last", "gtk_backward_search", "GtkTextBuffer backward_search", "≤ 100 ms",
+          lambda o, p: o <= 100)
+    timed("count the matches", "count the matches of a frequent word (10,000), 50 MB GBK text",
+          "find_count", None, "", "", lambda o, p: None)
+    timed("replace all", "replace all of a frequent word (10,000 matches), 50 MB GBK text: "
+          "find and build the new text", "replace_all", None, "", "≤ 1 s", lambda o, p: o <= 1000)
+    timed("replace all in the editor", "replace all in the editor, 50 MB GBK text, 10,000 matches, "
+          "undo step and layout included", "replace_all_editor", None, "", "≤ 1 s",
+          lambda o, p: o <= 1000)
     if "text_memory" in bench:
         b = bench["text_memory"]
         out.append(row("text memory", f"resident memory for a 50 MB text, undo history included "
